@@ -1,0 +1,42 @@
+include(GoogleTest)
+
+# Warnings for our own targets.
+add_library(quaro_warnings INTERFACE)
+target_compile_options(quaro_warnings INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter
+  $<$<BOOL:${QUARO_WERROR}>:-Werror>)
+
+macro(quaro_add_folders)
+  foreach(_dir ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_dir}/CMakeLists.txt)
+      add_subdirectory(${_dir})
+    endif()
+  endforeach()
+endmacro()
+
+# quaro_library(name SOURCES ... LIBS ...): a static library of ours; includes are rooted at the
+# repository top, so code includes "runtime/core/GameObject.h".
+function(quaro_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_LIBS} PRIVATE quaro_warnings ${A_PRIVATE_LIBS})
+endfunction()
+
+# quaro_test(name SOURCES ... LIBS ...): one GoogleTest binary, each test case its own CTest test.
+function(quaro_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main
+    quaro_warnings)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QUARO_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUARO_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endfunction()
+
+# quaro_bench(name SOURCES ... LIBS ...): one Google Benchmark binary under bench/.
+function(quaro_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark quaro_warnings)
+endfunction()
