@@ -1,0 +1,129 @@
+#include "runtime/app/Options.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+
+namespace runtime {
+namespace {
+bool ParseDouble(std::string_view s, double& out) {
+  char* end = nullptr;
+  std::string str(s);
+  out = std::strtod(str.c_str(), &end);
+  return !str.empty() && end && *end == '\0';
+}
+bool ParseInt(std::string_view s, int& out) {
+  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+bool ParseU64(std::string_view s, uint64_t& out) {
+  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+}  // namespace
+
+std::optional<AppOptions> ParseOptions(int argc, const char* const* argv, std::string* error) {
+  AppOptions o;
+  auto fail = [&](const std::string& why) -> std::optional<AppOptions> {
+    if (error) *error = why;
+    return std::nullopt;
+  };
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    std::string_view value;
+    bool hasInline = false;
+    if (a.rfind("--", 0) == 0) {
+      size_t eq = a.find('=');
+      if (eq != std::string_view::npos) {
+        value = a.substr(eq + 1);
+        a = a.substr(0, eq);
+        hasInline = true;
+      }
+    }
+    auto next = [&](std::string_view name) -> std::optional<std::string_view> {
+      if (hasInline) return value;
+      if (i + 1 >= argc) return std::nullopt;
+      return std::string_view(argv[++i]);
+    };
+    auto need = [&](std::string_view name, std::string_view& out) -> bool {
+      auto v = next(name);
+      if (!v) return false;
+      out = *v;
+      return true;
+    };
+    std::string_view v;
+    if (a == "--headless") o.headless = true;
+    else if (a == "--fast") o.fast = true;
+    else if (a == "--dev") o.dev = true;
+    else if (a == "--autoplay") o.autoplay = true;
+    else if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "--seconds") {
+      if (!need(a, v) || !ParseDouble(v, o.seconds) || o.seconds < 0) return fail("--seconds needs a number of seconds");
+    } else if (a == "--seed") {
+      uint64_t s = 0;
+      if (!need(a, v) || !ParseU64(v, s)) return fail("--seed needs a whole number");
+      o.seed = s;
+    } else if (a == "--server") {
+      if (!need(a, v) || v.empty()) return fail("--server needs a URL");
+      o.server = v;
+    } else if (a == "--country") {
+      if (!need(a, v) || v.size() != 2) return fail("--country needs a two-letter country code");
+      o.country = v;
+    } else if (a == "--data-dir") {
+      if (!need(a, v) || v.empty()) return fail("--data-dir needs a folder");
+      o.dataDir = v;
+    } else if (a == "--content") {
+      if (!need(a, v) || v.empty()) return fail("--content needs a folder");
+      o.contentDir = v;
+    } else if (a == "--screenshot") {
+      if (!need(a, v) || v.empty()) return fail("--screenshot needs a file name");
+      o.screenshot = v;
+    } else if (a == "--at") {
+      if (!need(a, v) || !ParseDouble(v, o.screenshotAt) || o.screenshotAt < 0) return fail("--at needs a number of seconds");
+    } else if (a == "--ads") {
+      if (!need(a, v) || (v != "ok" && v != "fail")) return fail("--ads takes ok or fail");
+      o.ads = v;
+    } else if (a == "--ad-seconds") {
+      if (!need(a, v) || !ParseDouble(v, o.adSeconds) || o.adSeconds < 0) return fail("--ad-seconds needs a number of seconds");
+    } else if (a == "--size") {
+      // WIDTHxHEIGHT
+      if (!need(a, v)) return fail("--size needs WIDTHxHEIGHT");
+      size_t x = v.find('x');
+      if (x == std::string_view::npos || !ParseInt(v.substr(0, x), o.width) ||
+          !ParseInt(v.substr(x + 1), o.height) || o.width < 64 || o.height < 64)
+        return fail("--size needs WIDTHxHEIGHT (at least 64x64)");
+    } else if (a == "--fps") {
+      if (!need(a, v) || !ParseInt(v, o.fps) || o.fps < 1 || o.fps > 1000) return fail("--fps needs 1..1000");
+    } else {
+      return fail("unknown option: " + std::string(argv[i]) + " (see --help)");
+    }
+  }
+  return o;
+}
+
+std::string OptionsHelp(const std::string& program) {
+  return "usage: " + program + R"( [options]
+
+Quaro: launch numbered cars down the street; equal cars that touch merge.
+
+  --headless          run without a window (null drawing and audio back ends)
+  --fast              virtual clock: step frames as fast as the CPU allows (waits for the server)
+  --seconds N         stop after N seconds of game time, saving as a quit does
+  --seed S            fix every random draw
+  --dev               development mode: write the development log
+  --autoplay          a built-in player drags and launches cars
+  --server URL        game server base URL (default: the local server scripts/play starts)
+  --country CC        the country the desktop SDK reports (default: the system's, else US)
+  --data-dir DIR      folder for the player store and logs (default: ~/.local/share/quaro)
+  --content DIR       content folder (default: the one the build knows)
+  --screenshot FILE   write a PNG of the frame at --at SECONDS of game time
+  --at SECONDS        when to take the screenshot
+  --ads ok|fail       how the desktop SDK's advertisements end (default ok)
+  --ad-seconds N      how long an advertisement shows (default 3; 0 in --fast runs)
+  --size WxH          window size (default 540x960)
+  --fps N             frame rate when the game asks for none (default 60)
+  --help              this text
+)";
+}
+
+}  // namespace runtime

@@ -1,0 +1,15 @@
+#pragma once
+// Everything of the runtime core in one include, for game code and tests.
+#include "runtime/core/Application.h"
+#include "runtime/core/Component.h"
+#include "runtime/core/ComponentRegistry.h"
+#include "runtime/core/Fields.h"
+#include "runtime/core/GameObject.h"
+#include "runtime/core/Instantiate.h"
+#include "runtime/core/Layers.h"
+#include "runtime/core/Log.h"
+#include "runtime/core/Ref.h"
+#include "runtime/core/Scene.h"
+#include "runtime/core/Time.h"
+#include "runtime/core/Transform.h"
+#include "runtime/routine/Routine.h"

@@ -1,0 +1,108 @@
+#pragma once
+// Resumable routines on C++20 coroutines. A routine is started on a host component
+// (host.StartRoutine(MyRoutine(...))), runs at once up to its first wait, and is resumed by the
+// frame loop once per frame after Update. It stops when its host is destroyed.
+//
+//   runtime::Routine Blink(runtime::Ref<Lamp> lamp) {
+//     co_await runtime::WaitForSeconds{0.5f};         // game time
+//     co_await runtime::NextFrame{};
+//     co_await runtime::WaitUntil{[=] { return lamp && lamp->ready; }};
+//     co_await OtherRoutine();                          // runs it, resumes when it ends
+//   }
+//
+// A routine's parameters are copied into its frame; a lambda coroutine's captures are NOT (the
+// lambda object dies first), so write routines as functions taking what they need by value.
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <utility>
+
+namespace runtime {
+
+struct NextFrame {};
+struct WaitForSeconds {
+  float seconds = 0;
+};
+struct WaitUntil {
+  std::function<bool()> predicate;
+};
+
+class RoutineRunner;
+
+class Routine {
+public:
+  enum class Wait { None, NextFrame, Seconds, Until, Child };
+
+  struct promise_type {
+    Wait wait = Wait::None;
+    int64_t suspendFrame = 0;
+    double resumeAt = 0;
+    std::function<bool()> predicate;
+    std::coroutine_handle<promise_type> parent;
+    bool done = false;
+
+    Routine get_return_object() {
+      return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+    }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    struct FinalAwaiter {
+      bool await_ready() noexcept { return false; }
+      std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+        auto parent = h.promise().parent;
+        if (parent) return parent;
+        return std::noop_coroutine();
+      }
+      void await_resume() noexcept {}
+    };
+    FinalAwaiter final_suspend() noexcept {
+      done = true;
+      return {};
+    }
+    void return_void() {}
+    void unhandled_exception();
+
+    std::suspend_always await_transform(NextFrame);
+    std::suspend_always await_transform(WaitForSeconds w);
+    std::suspend_always await_transform(WaitUntil w);
+    struct ChildAwaiter {
+      std::coroutine_handle<promise_type> child;
+      bool await_ready() noexcept { return !child || child.done(); }
+      std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> parent) noexcept;
+      void await_resume() noexcept {}
+    };
+    ChildAwaiter await_transform(Routine&& child);
+  };
+  using Handle = std::coroutine_handle<promise_type>;
+
+  Routine() = default;
+  explicit Routine(Handle h) : _handle(h) {}
+  Routine(Routine&& other) noexcept : _handle(std::exchange(other._handle, {})) {}
+  Routine& operator=(Routine&& other) noexcept {
+    if (this != &other) {
+      if (_handle) _handle.destroy();
+      _handle = std::exchange(other._handle, {});
+    }
+    return *this;
+  }
+  Routine(const Routine&) = delete;
+  Routine& operator=(const Routine&) = delete;
+  ~Routine() {
+    if (_handle) _handle.destroy();
+  }
+
+  Handle Release() { return std::exchange(_handle, {}); }
+  bool Valid() const { return static_cast<bool>(_handle); }
+
+private:
+  Handle _handle;
+};
+
+// Identifies a started routine, for StopRoutine. Zero is none.
+struct RoutineId {
+  uint64_t value = 0;
+  explicit operator bool() const { return value != 0; }
+  bool operator==(const RoutineId&) const = default;
+};
+
+}  // namespace runtime
