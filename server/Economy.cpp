@@ -1,0 +1,227 @@
+#include "server/Economy.h"
+
+#include <fstream>
+#include <initializer_list>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace server {
+namespace {
+
+using nlohmann::json;
+
+AmountBand Band(std::optional<Cents> below, Cents min, Cents max) { return AmountBand{below, min, max}; }
+
+// Collects the first error with the path of the offending key.
+class Reader {
+ public:
+  std::string error;
+
+  bool Fail(const std::string& where, const std::string& what) {
+    if (error.empty()) error = where + " " + what;
+    return false;
+  }
+
+  bool OnlyKeys(const json& object, const std::string& where, std::initializer_list<const char*> keys) {
+    if (!object.is_object()) return Fail(where, "must be an object");
+    for (auto it = object.begin(); it != object.end(); ++it) {
+      bool known = false;
+      for (const char* key : keys) known = known || it.key() == key;
+      if (!known) return Fail(where.empty() ? it.key() : where + "." + it.key(), "is not a known key");
+    }
+    return true;
+  }
+
+  bool Int(const json& object, const char* key, const std::string& where, std::int32_t& out,
+           std::int64_t min = std::numeric_limits<std::int32_t>::min()) {
+    auto it = object.find(key);
+    if (it == object.end()) return true;
+    const std::string path = where.empty() ? key : where + "." + key;
+    if (!it->is_number_integer()) return Fail(path, "must be an integer");
+    const auto value = it->get<std::int64_t>();
+    if (value < min || value > std::numeric_limits<std::int32_t>::max()) return Fail(path, "is out of range");
+    out = static_cast<std::int32_t>(value);
+    return true;
+  }
+
+  bool Text(const json& object, const char* key, const std::string& where, std::string& out) {
+    auto it = object.find(key);
+    if (it == object.end()) return true;
+    if (!it->is_string()) return Fail(where.empty() ? key : where + "." + key, "must be a string");
+    out = it->get<std::string>();
+    return true;
+  }
+
+  bool Money(const json& object, const char* key, const std::string& where, Cents& out) {
+    auto it = object.find(key);
+    if (it == object.end()) return true;
+    const std::string path = where.empty() ? key : where + "." + key;
+    if (!it->is_string()) return Fail(path, "must be a decimal text such as \"1.50\"");
+    const auto cents = ParseMoney(it->get<std::string>());
+    if (!cents || *cents < 0) return Fail(path, "must be a non-negative amount with at most two decimals");
+    out = *cents;
+    return true;
+  }
+
+  bool Bands(const json& object, const char* key, std::vector<AmountBand>& out) {
+    auto it = object.find(key);
+    if (it == object.end()) return true;
+    if (!it->is_array() || it->empty()) return Fail(key, "must be a non-empty list of bands");
+    std::vector<AmountBand> bands;
+    for (std::size_t i = 0; i < it->size(); ++i) {
+      const std::string where = std::string(key) + "[" + std::to_string(i) + "]";
+      const json& item = (*it)[i];
+      if (!OnlyKeys(item, where, {"below", "min", "max"})) return false;
+      AmountBand band;
+      if (item.contains("below")) {
+        Cents below = 0;
+        if (!Money(item, "below", where, below)) return false;
+        band.below = below;
+      }
+      if (!item.contains("min") || !item.contains("max")) return Fail(where, "needs min and max");
+      if (!Money(item, "min", where, band.min) || !Money(item, "max", where, band.max)) return false;
+      if (band.max < band.min) return Fail(where, "has max below min");
+      const bool last = i + 1 == it->size();
+      if (last && band.below) return Fail(where, "is the last band and must not have a bound");
+      if (!last && !band.below) return Fail(where, "needs a bound (only the last band has none)");
+      if (!bands.empty() && band.below && *band.below <= *bands.back().below)
+        return Fail(where, "bound must be above the previous band's");
+      bands.push_back(band);
+    }
+    out = std::move(bands);
+    return true;
+  }
+
+  bool Config(const json& object, wire::ConfigQuaroS2CData& c) {
+    auto it = object.find("config");
+    if (it == object.end()) return true;
+    const json& cfg = *it;
+    if (!OnlyKeys(cfg, "config", {"CoinInitCount", "LDCfg", "LBCoin", "LBShowInterval", "Merge1", "Merge2",
+                                  "InterAD", "B1", "B2", "BID", "KS", "EDTimes", "EDCoin", "VInterval", "AdData"}))
+      return false;
+    const std::string w = "config";
+    if (!(Int(cfg, "CoinInitCount", w, c.CoinInitCount) && Text(cfg, "LDCfg", w, c.LDCfg) &&
+          Int(cfg, "LBCoin", w, c.LBCoin) && Int(cfg, "LBShowInterval", w, c.LBShowInterval) &&
+          Int(cfg, "Merge1", w, c.Merge1) && Int(cfg, "Merge2", w, c.Merge2) && Int(cfg, "InterAD", w, c.InterAD) &&
+          Int(cfg, "B1", w, c.B1) && Int(cfg, "B2", w, c.B2) && Text(cfg, "BID", w, c.BID) &&
+          Text(cfg, "KS", w, c.KS) && Int(cfg, "EDTimes", w, c.EDTimes) && Int(cfg, "EDCoin", w, c.EDCoin) &&
+          Int(cfg, "VInterval", w, c.VInterval) && Text(cfg, "AdData", w, c.AdData)))
+      return false;
+    std::string why;
+    if (!wire::IsValidLuckyDrawRule(c.LDCfg, &why)) return Fail("config.LDCfg", "is malformed: " + why);
+    if (!wire::IsValidAdRule(c.AdData, &why)) return Fail("config.AdData", "is malformed: " + why);
+    return true;
+  }
+
+  bool CashTiers(const json& object, std::vector<CashTier>& out) {
+    auto it = object.find("cashTiers");
+    if (it == object.end()) return true;
+    // The withdrawal screen always shows the first cash tier, so one must exist.
+    if (!it->is_array() || it->empty()) return Fail("cashTiers", "must be a non-empty list");
+    std::vector<CashTier> tiers;
+    for (std::size_t i = 0; i < it->size(); ++i) {
+      const std::string where = "cashTiers[" + std::to_string(i) + "]";
+      const json& item = (*it)[i];
+      if (!OnlyKeys(item, where, {"target", "minBalance", "loginDays", "level", "limit", "tag"})) return false;
+      CashTier tier;
+      if (!item.contains("target") || !item.contains("minBalance")) return Fail(where, "needs target and minBalance");
+      if (!(Text(item, "target", where, tier.target) && Money(item, "minBalance", where, tier.minBalance) &&
+            Int(item, "loginDays", where, tier.loginDays, 0) && Int(item, "level", where, tier.level, 0) &&
+            Int(item, "limit", where, tier.limit, 0) && Int(item, "tag", where, tier.tag)))
+        return false;
+      tiers.push_back(tier);
+    }
+    out = std::move(tiers);
+    return true;
+  }
+
+  bool CarTiers(const json& object, std::vector<CarTier>& out) {
+    auto it = object.find("carTiers");
+    if (it == object.end()) return true;
+    if (!it->is_array()) return Fail("carTiers", "must be a list");
+    std::vector<CarTier> tiers;
+    for (std::size_t i = 0; i < it->size(); ++i) {
+      const std::string where = "carTiers[" + std::to_string(i) + "]";
+      const json& item = (*it)[i];
+      if (!OnlyKeys(item, where, {"target", "shownBalance", "cars2048", "level", "limit"})) return false;
+      CarTier tier;
+      if (!item.contains("target") || !item.contains("cars2048")) return Fail(where, "needs target and cars2048");
+      if (!(Text(item, "target", where, tier.target) && Money(item, "shownBalance", where, tier.shownBalance) &&
+            Int(item, "cars2048", where, tier.cars2048, 0) && Int(item, "level", where, tier.level, 0) &&
+            Int(item, "limit", where, tier.limit, 0)))
+        return false;
+      tiers.push_back(tier);
+    }
+    out = std::move(tiers);
+    return true;
+  }
+};
+
+}  // namespace
+
+Economy DefaultEconomy() {
+  Economy e;
+  e.newPlayerReward = 3000;
+  e.mergeDirect = {Band(5000, 50, 100), Band(8000, 10, 30), Band(9500, 2, 8), Band(9900, 1, 2), Band({}, 1, 1)};
+  e.mergeOffer = {Band(5000, 150, 300), Band(8000, 30, 90), Band(9500, 6, 24), Band(9900, 3, 6), Band({}, 1, 2)};
+  e.offerAdMultiplier = 2;
+  e.luckyDraw = {Band(5000, 200, 500), Band(8000, 50, 150), Band(9500, 10, 40), Band(9900, 5, 10), Band({}, 1, 3)};
+  e.minPayout = 100;
+  e.cashTiers = {CashTier{"100", 10000, 3, 5, 1, 1}, CashTier{"200", 20000, 7, 10, 0, 0},
+                 CashTier{"500", 50000, 15, 20, 0, 0}, CashTier{"1000", 100000, 30, 30, 0, 0}};
+  e.carTiers = {CarTier{"50", 5000, 3, 10, 0}, CarTier{"100", 10000, 10, 20, 0}, CarTier{"300", 30000, 30, 30, 0}};
+  e.dayOffsetMinutes = 0;
+  return e;
+}
+
+EconomyLoad ParseEconomy(std::string_view text) {
+  EconomyLoad result;
+  const json root = json::parse(text.begin(), text.end(), nullptr, false);
+  if (root.is_discarded()) {
+    result.error = "economy file is not valid JSON";
+    return result;
+  }
+  Reader r;
+  Economy e = DefaultEconomy();
+  const bool ok =
+      r.OnlyKeys(root, "", {"config", "newPlayerReward", "mergeDirect", "mergeOffer", "offerAdMultiplier",
+                            "luckyDraw", "minPayout", "cashTiers", "carTiers", "dayOffsetMinutes"}) &&
+      r.Config(root, e.config) && r.Money(root, "newPlayerReward", "", e.newPlayerReward) &&
+      r.Bands(root, "mergeDirect", e.mergeDirect) && r.Bands(root, "mergeOffer", e.mergeOffer) &&
+      r.Int(root, "offerAdMultiplier", "", e.offerAdMultiplier, 1) && r.Bands(root, "luckyDraw", e.luckyDraw) &&
+      r.Money(root, "minPayout", "", e.minPayout) && r.CashTiers(root, e.cashTiers) &&
+      r.CarTiers(root, e.carTiers) && r.Int(root, "dayOffsetMinutes", "", e.dayOffsetMinutes, -24 * 60);
+  if (ok && (e.dayOffsetMinutes > 24 * 60)) r.Fail("dayOffsetMinutes", "is out of range");
+  if (ok && e.offerAdMultiplier > 100) r.Fail("offerAdMultiplier", "is out of range");
+  if (!r.error.empty()) {
+    result.error = r.error;
+    return result;
+  }
+  result.economy = std::move(e);
+  return result;
+}
+
+EconomyLoad LoadEconomyFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return EconomyLoad{std::nullopt, "cannot read economy file " + path};
+  std::ostringstream text;
+  text << in.rdbuf();
+  EconomyLoad load = ParseEconomy(text.str());
+  if (!load.economy) load.error = path + ": " + load.error;
+  return load;
+}
+
+Cents PickAmount(const std::vector<AmountBand>& bands, Cents balance, std::uint64_t random) {
+  if (bands.empty()) return 0;
+  const AmountBand* band = &bands.back();
+  for (const auto& candidate : bands)
+    if (candidate.below && balance < *candidate.below) {
+      band = &candidate;
+      break;
+    }
+  const auto span = static_cast<std::uint64_t>(band->max - band->min) + 1;
+  return band->min + static_cast<Cents>(random % span);
+}
+
+}  // namespace server

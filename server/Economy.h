@@ -1,0 +1,76 @@
+#pragma once
+// The reward economy an operator tunes in one JSON file: the configuration handed to the game,
+// the reward amounts (which shrink as the balance grows, so a withdrawal takes real play) and
+// the withdrawal tiers. A missing file means the built-in defaults, which equal
+// server/economy/default.json.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "server/Money.h"
+#include "server/Wire.h"
+
+namespace server {
+
+// One band of a reward: while the balance is below `below` (no bound on the last band), the
+// amount is drawn evenly from [min, max] cents.
+struct AmountBand {
+  std::optional<Cents> below;
+  Cents min = 0;
+  Cents max = 0;
+  bool operator==(const AmountBand&) const = default;
+};
+
+// A cash tier (`comList`): withdraw once the balance, login days and level reach it.
+struct CashTier {
+  std::string target;  // the amount offered, as shown by the game
+  Cents minBalance = 0;
+  std::int32_t loginDays = 0;
+  std::int32_t level = 0;
+  std::int32_t limit = 0;  // withdrawals per player through this tier; 0 = no limit
+  std::int32_t tag = 0;
+  bool operator==(const CashTier&) const = default;
+};
+
+// A 2048-car tier (`spgList`): withdraw once enough 2048 cars were made and the level reached.
+struct CarTier {
+  std::string target;
+  Cents shownBalance = 0;  // sent as `s1Bal`; the game does not show it
+  std::int32_t cars2048 = 0;
+  std::int32_t level = 0;
+  std::int32_t limit = 0;
+  bool operator==(const CarTier&) const = default;
+};
+
+struct Economy {
+  wire::ConfigQuaroS2CData config;
+  Cents newPlayerReward = 3000;
+  std::vector<AmountBand> mergeDirect;  // "/pop/award/action"
+  std::vector<AmountBand> mergeOffer;   // "/pop/award/show"
+  std::int32_t offerAdMultiplier = 2;   // a claim after an advertisement pays this many times
+  std::vector<AmountBand> luckyDraw;    // "/pop/rdm/draw"
+  Cents minPayout = 100;                // smallest balance any withdrawal moves
+  std::vector<CashTier> cashTiers;
+  std::vector<CarTier> carTiers;
+  std::int32_t dayOffsetMinutes = 0;    // calendar days start at 00:00 UTC + this offset
+  bool operator==(const Economy&) const = default;
+};
+
+Economy DefaultEconomy();
+
+struct EconomyLoad {
+  std::optional<Economy> economy;
+  std::string error;
+};
+
+// Keys missing from the text keep the defaults; unknown keys, wrong types, malformed amounts,
+// bands out of order and malformed configuration rules are refused with a message.
+EconomyLoad ParseEconomy(std::string_view text);
+EconomyLoad LoadEconomyFile(const std::string& path);
+
+// The band that applies to `balance`, and a draw from it; `random` is any 64-bit value.
+Cents PickAmount(const std::vector<AmountBand>& bands, Cents balance, std::uint64_t random);
+
+}  // namespace server

@@ -1,0 +1,435 @@
+#include "server/GameService.h"
+
+#include <chrono>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <random>
+
+namespace server {
+namespace {
+
+using wire::Operation;
+namespace code = wire::code;
+
+constexpr std::size_t kMaxHeaderText = 128;
+constexpr std::size_t kMaxCountry = 32;
+constexpr std::int32_t kChannels = 3;  // the most payment channels any country offers
+
+std::uint64_t NextRandom() {
+  thread_local std::mt19937_64 engine{[] {
+    std::random_device device;
+    return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+  }()};
+  return engine();
+}
+
+std::string NewPlayerId() {
+  std::random_device device;
+  unsigned char bytes[16];
+  for (int i = 0; i < 16; i += 4) {
+    const auto word = device();
+    for (int j = 0; j < 4; ++j) bytes[i + j] = static_cast<unsigned char>(word >> (8 * j));
+  }
+  bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);  // version 4
+  bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);  // variant 1
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (int i = 0; i < 16; ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
+    out += digits[bytes[i] >> 4];
+    out += digits[bytes[i] & 15];
+  }
+  return out;
+}
+
+std::string Trimmed(const std::optional<std::string>& text) {
+  if (!text) return {};
+  const auto first = text->find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  const auto last = text->find_last_not_of(" \t\r\n");
+  return text->substr(first, last - first + 1);
+}
+
+}  // namespace
+
+ServiceClock ServiceClock::System() {
+  ServiceClock clock;
+  clock.nowMs = [] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  };
+  clock.steadySeconds = [] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  };
+  return clock;
+}
+
+// What one request carries into its transaction and what it brings out.
+struct GameService::Context {
+  Operation op;
+  const wire::RequestBody& body;
+  std::int64_t nowMs;
+  std::int32_t today;
+  wire::S2CBase base;
+  std::string answer;  // the written answer, once decided
+};
+
+GameService::GameService(Store& store, Economy economy, RateLimiter& limiter, const PayoutSealer& sealer,
+                         ServiceClock clock)
+    : _store(store), _economy(std::move(economy)), _limiter(limiter), _sealer(sealer), _clock(std::move(clock)) {}
+
+std::int32_t GameService::DayOf(std::int64_t nowMs) const {
+  const std::int64_t shifted = nowMs + static_cast<std::int64_t>(_economy.dayOffsetMinutes) * 60000;
+  const std::int64_t day = shifted >= 0 ? shifted / 86400000 : (shifted - 86399999) / 86400000;
+  return static_cast<std::int32_t>(day);
+}
+
+bool GameService::IsPlayerId(std::string_view text) {
+  if (text.size() != 36) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    if (dash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+ServiceAnswer GameService::Handle(const ServiceRequest& request) {
+  const std::int64_t nowMs = _clock.nowMs();
+  ServiceAnswer out;
+  auto fail = [&](int status, std::string_view resCode, std::string message) {
+    out.status = status;
+    out.resCode = std::string(resCode);
+    out.body = wire::WriteAnswer(wire::S2CBase{out.resCode, std::move(message), nowMs});
+    return out;
+  };
+  // A refused configuration request still carries the configuration: the game stores whatever
+  // answer it gets as its configuration, and defaults would overwrite the operator's values.
+  auto refuseConfig = [&](std::string_view resCode, std::string message) {
+    out.status = 200;
+    out.resCode = std::string(resCode);
+    out.body = wire::WriteAnswer(wire::S2CBase{out.resCode, std::move(message), nowMs}, _economy.config);
+    return out;
+  };
+
+  const wire::BodyParse parsed = wire::ParseRequestBody(request.body);
+  if (!parsed.body) return fail(400, code::kBadRequest, parsed.error);
+  const wire::RequestBody& body = *parsed.body;
+
+  try {
+    if (request.op == Operation::Logon) return Register(body, request, nowMs);
+
+    if (!body.appUuid || !IsPlayerId(*body.appUuid)) {
+      if (request.op == Operation::Config) return refuseConfig(code::kUnknownPlayer, "unknown player");
+      return fail(200, code::kUnknownPlayer, "unknown player");
+    }
+    const std::string& uuid = *body.appUuid;
+    out.playerUuid = uuid;
+
+    if (request.op == Operation::MergeClaim && body.actType && *body.actType != 0 && *body.actType != 1)
+      return fail(400, code::kBadRequest, "act-type must be 0 or 1");
+    if (request.op == Operation::LuckyDraw && (!body.rdmCount || *body.rdmCount < 1))
+      return fail(400, code::kBadRequest, "rdmCount must be a spin count of 1 or more");
+    if (wire::IsCrediting(request.op) && !_limiter.Allow(uuid, _clock.steadySeconds()))
+      return fail(200, code::kRateLimited, "too many requests, try again shortly");
+
+    Context ctx{request.op, body, nowMs, DayOf(nowMs), {}, {}};
+    bool signOk = true;
+    const bool found = _store.WithPlayer(uuid, nowMs, [&](PlayerTx& tx) {
+      // The caller names its player; the sign count captured at registration proves it.
+      if (tx.Player().signCount != request.signCount) {
+        signOk = false;
+        return;
+      }
+      ctx.base = wire::S2CBase{std::string(code::kSuccess), "", nowMs};
+      ctx.answer.clear();
+      Apply(ctx, tx);
+    });
+    if (!found || !signOk) {
+      if (request.op == Operation::Config) return refuseConfig(code::kUnknownPlayer, "unknown player");
+      return fail(200, code::kUnknownPlayer, "unknown player");
+    }
+    out.resCode = ctx.base.resCode;
+    out.body = std::move(ctx.answer);
+    return out;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "quaro-server: %s failed: %s\n", std::string(wire::PathOf(request.op)).c_str(), error.what());
+    return fail(500, code::kServerError, "the server could not store this request; try again");
+  }
+}
+
+ServiceAnswer GameService::Register(const wire::RequestBody& body, const ServiceRequest& request,
+                                    std::int64_t nowMs) {
+  ServiceAnswer out;
+  if (request.signCount.size() > kMaxHeaderText || request.prdtCode.size() > kMaxHeaderText ||
+      (body.prdCode && body.prdCode->size() > kMaxHeaderText)) {
+    out.status = 400;
+    out.resCode = std::string(code::kBadRequest);
+    out.body = wire::WriteAnswer(wire::S2CBase{out.resCode, "a registration value is too long", nowMs});
+    return out;
+  }
+  const std::int32_t today = DayOf(nowMs);
+  PlayerRow row;
+  row.uuid = NewPlayerId();
+  row.signCount = std::string(request.signCount);
+  row.prdtCode = std::string(request.prdtCode);
+  row.prdCode = body.prdCode.value_or("");
+  row.createdMs = nowMs;
+  row.loginDays = 1;
+  row.lastDay = today;
+  row.firstDay = today;
+  row.mergeDay = today;
+  row.cars2048Day = today;
+  _store.CreatePlayer(row);
+  out.resCode = std::string(code::kSuccess);
+  out.playerUuid = row.uuid;
+  out.body = wire::WriteAnswer(wire::S2CBase{out.resCode, "", nowMs}, wire::RegisterS2CData{row.uuid});
+  return out;
+}
+
+void GameService::Apply(Context& ctx, PlayerTx& tx) {
+  PlayerRow& p = tx.Player();
+  // A login day is a calendar day with at least one request.
+  if (ctx.today > p.lastDay) {
+    ++p.loginDays;
+    p.lastDay = ctx.today;
+  }
+  if (ctx.body.country && (ctx.op == Operation::InitData || ctx.op == Operation::Config))
+    p.country = ctx.body.country->substr(0, kMaxCountry);
+  switch (ctx.op) {
+    case Operation::InitData: return Reset(ctx, tx);
+    case Operation::Config: ctx.answer = wire::WriteAnswer(ctx.base, _economy.config); return;
+    case Operation::TierList: return TierList(ctx, tx);
+    case Operation::Withdraw: return Withdraw(ctx, tx);
+    case Operation::LuckyDraw: return LuckyDraw(ctx, tx);
+    case Operation::MergeOffer: return MergeOffer(ctx, tx);
+    case Operation::MergeClaim: return MergeClaim(ctx, tx);
+    case Operation::MergeDirect: return MergeDirect(ctx, tx);
+    case Operation::NewPlayerReward: return NewPlayerReward(ctx, tx);
+    case Operation::Car2048: return Car2048(ctx, tx);
+    case Operation::Logon: return;  // handled before any transaction
+  }
+}
+
+void GameService::Reset(Context& ctx, PlayerTx& tx) {
+  PlayerRow& p = tx.Player();
+  // The ledger keeps every entry; the reset is one more entry that takes the balance to zero.
+  // Pending payouts stay: that money is owed to the player. The new-player reward stays spent.
+  if (p.balance > 0) tx.Post("reset", -p.balance, "");
+  tx.ExpireOffers();
+  p.loginDays = 1;
+  p.lastDay = ctx.today;
+  p.merges = 0;
+  p.mergesToday = 0;
+  p.mergeDay = ctx.today;
+  p.cars2048 = 0;
+  p.cars2048Today = 0;
+  p.cars2048Day = ctx.today;
+  p.drawCount = 0;
+  p.lastDrawAmount = 0;
+  p.lastDrawBalance = 0;
+  ctx.answer = wire::WriteAnswer(ctx.base, std::string_view("0"));
+}
+
+void GameService::TierList(Context& ctx, PlayerTx& tx) {
+  const PlayerRow& p = tx.Player();
+  wire::GoldRewardS2CData data;
+  data.lvCount = static_cast<std::int32_t>(_economy.cashTiers.size());
+  data.spTodAct = p.cars2048Day == ctx.today ? p.cars2048Today : 0;
+  data.tdyGates = p.mergeDay == ctx.today ? p.mergesToday : 0;
+  data.daysCount = ctx.today - p.firstDay + 1;
+  data.nowDays = p.loginDays;
+  data.spAllAct = p.cars2048;
+  data.nowBal = FormatMoney(p.balance);
+  for (std::size_t i = 0; i < _economy.cashTiers.size(); ++i) {
+    const CashTier& t = _economy.cashTiers[i];
+    const auto index = static_cast<std::int32_t>(i);
+    if (p.balance >= t.minBalance) data.nowLvl = index + 1;
+    data.comList.push_back(wire::ComList{index, t.target, FormatMoney(t.minBalance), t.loginDays,
+                                         tx.CountPayouts("cash", index), t.tag, t.level});
+  }
+  for (std::size_t i = 0; i < _economy.carTiers.size(); ++i) {
+    const CarTier& t = _economy.carTiers[i];
+    const auto index = static_cast<std::int32_t>(i);
+    data.spgList.push_back(wire::SpgList{index, t.target, FormatMoney(t.shownBalance), t.cars2048,
+                                         tx.CountPayouts("car", index), t.level});
+  }
+  ctx.answer = wire::WriteAnswer(ctx.base, data);
+}
+
+void GameService::Withdraw(Context& ctx, PlayerTx& tx) {
+  PlayerRow& p = tx.Player();
+  const wire::RequestBody& b = ctx.body;
+  auto refuse = [&](std::string_view reason, std::string message) {
+    ctx.base.resCode = std::string(code::kWithdrawRefused);
+    ctx.base.resMsg = std::move(message);
+    // Never "0": the game counts "0" as an accepted withdrawal whatever the result code says.
+    ctx.answer = wire::WriteAnswer(ctx.base, reason);
+  };
+
+  const std::string name = Trimmed(b.userName);
+  const std::string email = Trimmed(b.userEmail);
+  const std::string phone = Trimmed(b.cellPhoneNumber);
+  const std::string ext = Trimmed(b.extInfo);
+  const std::int32_t channel = b.getChannel.value_or(-1);
+  // The same lengths the game's account entry asks for.
+  const bool hasContact = phone.size() >= 5 || email.size() >= 6 || ext.size() > 4;
+  if (!hasContact || channel < 0 || channel >= kChannels)
+    return refuse("5", "payment account details are missing");
+
+  const std::int32_t level = b.reqVal.value_or(0);
+  const Cents balance = p.balance;
+  if (balance <= 0 || balance < _economy.minPayout)
+    return refuse("1", "the balance is below the smallest withdrawal of " + FormatMoney(_economy.minPayout));
+
+  struct Choice {
+    const char* kind;
+    std::int32_t index;
+    std::string target;
+  };
+  std::optional<Choice> chosen;
+  for (std::size_t i = 0; i < _economy.cashTiers.size(); ++i) {
+    const CashTier& t = _economy.cashTiers[i];
+    const auto index = static_cast<std::int32_t>(i);
+    if (balance >= t.minBalance && p.loginDays >= t.loginDays && level >= t.level &&
+        (t.limit == 0 || tx.CountPayouts("cash", index) < t.limit))
+      chosen = Choice{"cash", index, t.target};  // the last met tier is the best one
+  }
+  if (!chosen) {
+    for (std::size_t i = 0; i < _economy.carTiers.size(); ++i) {
+      const CarTier& t = _economy.carTiers[i];
+      const auto index = static_cast<std::int32_t>(i);
+      if (p.cars2048 >= t.cars2048 && level >= t.level && (t.limit == 0 || tx.CountPayouts("car", index) < t.limit))
+        chosen = Choice{"car", index, t.target};
+    }
+  }
+  if (!chosen) {
+    // Explain against the first cash tier, the one the withdrawal screen opens on.
+    const CashTier& first = _economy.cashTiers.front();
+    if (balance < first.minBalance) return refuse("1", "the balance is below " + FormatMoney(first.minBalance));
+    if (p.loginDays < first.loginDays)
+      return refuse("2", "needs " + std::to_string(first.loginDays) + " login days");
+    if (level < first.level) return refuse("3", "needs level " + std::to_string(first.level));
+    return refuse("6", "this withdrawal tier has been used up");
+  }
+
+  nlohmann::json details = {{"userName", name}, {"userEmail", email}, {"cellPhoneNumber", phone}, {"extInfo", ext}};
+  PayoutRow payout;
+  payout.playerUuid = p.uuid;
+  payout.amount = balance;
+  payout.tierKind = chosen->kind;
+  payout.tierIndex = chosen->index;
+  payout.target = chosen->target;
+  payout.channel = channel;
+  payout.reportedLevel = level;
+  payout.sealedDetails =
+      _sealer.Seal(details.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), p.uuid);
+  const std::int64_t id = tx.AddPayout(payout);
+  // The whole balance moves into the payout: the game shows it as withdrawn and sets it to 0.
+  tx.Post("payout", -balance, "payout:" + std::to_string(id));
+  ctx.answer = wire::WriteAnswer(ctx.base, std::string_view("0"));
+}
+
+void GameService::LuckyDraw(Context& ctx, PlayerTx& tx) {
+  PlayerRow& p = tx.Player();
+  const std::int32_t spin = *ctx.body.rdmCount;
+  if (spin == p.drawCount) {
+    // The answer to this spin was lost on the way: repeat it, pay nothing more.
+    ctx.answer = wire::WriteAnswer(
+        ctx.base, wire::LuckyDrawQuaroS2CData{FormatMoney(p.lastDrawAmount), FormatMoney(p.lastDrawBalance), spin});
+    return;
+  }
+  if (spin < p.drawCount) {
+    ctx.base.resCode = std::string(code::kDrawRefused);
+    ctx.base.resMsg = "this spin has already been paid";
+    ctx.answer = wire::WriteAnswer(ctx.base);
+    return;
+  }
+  const Cents amount = PickAmount(_economy.luckyDraw, p.balance, NextRandom());
+  tx.Post("luckyDraw", amount, "spin:" + std::to_string(spin));
+  p.drawCount = spin;
+  p.lastDrawAmount = amount;
+  p.lastDrawBalance = p.balance;
+  ctx.answer =
+      wire::WriteAnswer(ctx.base, wire::LuckyDrawQuaroS2CData{FormatMoney(amount), FormatMoney(p.balance), spin});
+}
+
+namespace {
+void CountMerge(PlayerRow& p, std::int32_t today) {
+  if (p.mergeDay != today) {
+    p.mergeDay = today;
+    p.mergesToday = 0;
+  }
+  ++p.merges;
+  ++p.mergesToday;
+}
+}  // namespace
+
+void GameService::MergeOffer(Context& ctx, PlayerTx& tx) {
+  PlayerRow& p = tx.Player();
+  CountMerge(p, ctx.today);
+  const Cents amount = PickAmount(_economy.mergeOffer, p.balance, NextRandom());
+  tx.OpenOffer(amount);
+  ctx.answer = wire::WriteAnswer(ctx.base, wire::MergeRewardQuaroS2CData{FormatMoney(amount)});
+}
+
+void GameService::MergeClaim(Context& ctx, PlayerTx& tx) {
+  std::optional<OfferRow> offer = tx.LatestOffer();
+  if (!offer || offer->state == OfferState::Expired) {
+    ctx.base.resCode = std::string(code::kNoOffer);
+    ctx.base.resMsg = "no merge reward is on offer";
+    ctx.answer = wire::WriteAnswer(ctx.base);
+    return;
+  }
+  if (offer->state == OfferState::Claimed) {
+    // A claim is paid once; asking again gets the same answer.
+    ctx.answer = wire::WriteAnswer(
+        ctx.base, wire::MergeRewardGetQuaroS2CData{FormatMoney(offer->paid), FormatMoney(offer->balanceAfter)});
+    return;
+  }
+  const std::int32_t actType = ctx.body.actType.value_or(0);
+  const Cents paid = offer->amount * (actType == 1 ? _economy.offerAdMultiplier : 1);
+  tx.Post("mergeClaim", paid, "offer:" + std::to_string(offer->id));
+  offer->state = OfferState::Claimed;
+  offer->paid = paid;
+  offer->balanceAfter = tx.Player().balance;
+  offer->actType = actType;
+  tx.UpdateOffer(*offer);
+  ctx.answer =
+      wire::WriteAnswer(ctx.base, wire::MergeRewardGetQuaroS2CData{FormatMoney(paid), FormatMoney(offer->balanceAfter)});
+}
+
+void GameService::MergeDirect(Context& ctx, PlayerTx& tx) {
+  PlayerRow& p = tx.Player();
+  CountMerge(p, ctx.today);
+  const Cents amount = PickAmount(_economy.mergeDirect, p.balance, NextRandom());
+  tx.Post("mergeDirect", amount, "");
+  ctx.answer = wire::WriteAnswer(ctx.base, wire::MergeRewardGetQuaroS2CData{FormatMoney(amount), FormatMoney(p.balance)});
+}
+
+void GameService::NewPlayerReward(Context& ctx, PlayerTx& tx) {
+  PlayerRow& p = tx.Player();
+  if (p.newPlayerClaimed) {
+    ctx.base.resCode = std::string(code::kAlreadyClaimed);
+    ctx.base.resMsg = "the new-player reward has been paid";
+    ctx.answer = wire::WriteAnswer(ctx.base);
+    return;
+  }
+  p.newPlayerClaimed = true;
+  tx.Post("newPlayer", _economy.newPlayerReward, "");
+  ctx.answer = wire::WriteAnswer(
+      ctx.base, wire::MergeRewardGetQuaroS2CData{FormatMoney(_economy.newPlayerReward), FormatMoney(p.balance)});
+}
+
+void GameService::Car2048(Context& ctx, PlayerTx& tx) {
+  PlayerRow& p = tx.Player();
+  if (p.cars2048Day != ctx.today) {
+    p.cars2048Day = ctx.today;
+    p.cars2048Today = 0;
+  }
+  ++p.cars2048;
+  ++p.cars2048Today;
+  ctx.answer = wire::WriteAnswer(ctx.base, wire::UploadQuaroS2CData{p.cars2048, p.cars2048Today});
+}
+
+}  // namespace server

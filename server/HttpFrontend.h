@@ -1,0 +1,39 @@
+#pragma once
+// The HTTP side of the game server: POST "/vendra/pop/…" for the eleven operations,
+// GET "/healthz", JSON answers, bodies over the limit refused with 413.
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace server {
+
+class GameService;
+class Store;
+class AccessLog;
+
+struct HttpOptions {
+  std::string bind = "127.0.0.1";
+  int port = 8080;  // 0 picks a free port
+  int threads = 16;
+  int keepAliveMax = 100;  // requests on one connection before it is closed
+  std::size_t maxBody = 64 * 1024;
+  bool benchTrivial = false;  // also answer POST /vendra/bench/trivial without touching the store
+};
+
+class HttpFrontend {
+ public:
+  HttpFrontend(GameService& service, Store& store, AccessLog& log, HttpOptions options);
+  ~HttpFrontend();
+
+  // Binds the socket; returns the port. Throws std::runtime_error when it cannot.
+  int Bind();
+  // Serves until Stop; requests in progress finish first.
+  void Run();
+  void Stop();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace server

@@ -1,0 +1,154 @@
+#include "server/ServerMain.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "server/AccessLog.h"
+#include "server/GameService.h"
+#include "server/HttpFrontend.h"
+#include "server/ServerOptions.h"
+
+namespace server {
+namespace {
+
+std::int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+int ListPayouts(Store& store, const PayoutSealer& sealer) {
+  for (const PayoutRow& p : store.PendingPayouts()) {
+    nlohmann::json line = {{"id", p.id},           {"player", p.playerUuid},   {"amount", FormatMoney(p.amount)},
+                           {"tier", p.tierKind},   {"tierIndex", p.tierIndex}, {"target", p.target},
+                           {"channel", p.channel}, {"reportedLevel", p.reportedLevel},
+                           {"createdMs", p.createdMs}};
+    const auto details = sealer.Open(p.sealedDetails, p.playerUuid);
+    if (details) {
+      line["details"] = nlohmann::json::parse(*details, nullptr, false);
+    } else {
+      line["details"] = nullptr;
+      line["error"] = "account details cannot be decrypted with this payout key";
+    }
+    std::printf("%s\n", line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+  }
+  return 0;
+}
+
+}  // namespace
+
+int ServerMain(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const OptionsParse parsed = ParseServerOptions(args);
+  if (!parsed.options) {
+    std::fprintf(stderr, "quaro-server: %s\n", parsed.error.c_str());
+    return 2;
+  }
+  const ServerOptions& o = *parsed.options;
+  if (o.help) {
+    std::fputs(ServerUsage().c_str(), stdout);
+    return 0;
+  }
+
+  // Stop signals go to one waiting thread only; every thread made later inherits this mask.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  Economy economy = DefaultEconomy();
+  if (!o.economyFile.empty()) {
+    EconomyLoad load = LoadEconomyFile(o.economyFile);
+    if (!load.economy) {
+      std::fprintf(stderr, "quaro-server: %s\n", load.error.c_str());
+      return 1;
+    }
+    economy = std::move(*load.economy);
+  }
+
+  std::unique_ptr<Store> store;
+  std::optional<PayoutSealer> sealer;
+  try {
+    store = OpenStore(StoreOptions{o.db, o.http.threads});
+    bool created = false;
+    sealer.emplace(PayoutSealer::FromKeyFile(o.payoutKeyFile, &created));
+    if (created) std::fprintf(stderr, "quaro-server: created payout key %s; keep it safe and out of backups of the database\n", o.payoutKeyFile.c_str());
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "quaro-server: %s\n", error.what());
+    return 1;
+  }
+
+  if (o.listPayouts) return ListPayouts(*store, *sealer);
+  if (o.markPaid) {
+    if (!store->MarkPayoutPaid(*o.markPaid, NowMs())) {
+      std::fprintf(stderr, "quaro-server: no pending payout %lld\n", static_cast<long long>(*o.markPaid));
+      return 1;
+    }
+    std::printf("payout %lld marked paid\n", static_cast<long long>(*o.markPaid));
+    return 0;
+  }
+
+  int logFd = -1;
+  bool ownLogFd = false;
+  if (o.accessLog == "-") {
+    logFd = STDOUT_FILENO;
+  } else if (o.accessLog != "off") {
+    logFd = ::open(o.accessLog.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0640);
+    if (logFd < 0) {
+      std::fprintf(stderr, "quaro-server: cannot open access log %s\n", o.accessLog.c_str());
+      return 1;
+    }
+    ownLogFd = true;
+  }
+
+  int exitCode = 0;
+  {
+    AccessLog log(logFd);
+    RateLimiter limiter(o.rateLimit, o.rateLimit * 2);
+    GameService service(*store, std::move(economy), limiter, *sealer);
+    HttpFrontend frontend(service, *store, log, o.http);
+    int port = 0;
+    try {
+      port = frontend.Bind();
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "quaro-server: %s\n", error.what());
+      return 1;
+    }
+    std::fprintf(stderr, "quaro-server: store %s, economy %s, %d threads, rate limit %g/s\n",
+                 std::string(store->Kind()).c_str(), o.economyFile.empty() ? "built-in" : o.economyFile.c_str(),
+                 o.http.threads, o.rateLimit);
+    std::printf("listening on %s:%d\n", o.http.bind.c_str(), port);
+    std::fflush(stdout);
+
+    std::atomic<bool> finished{false};
+    std::thread signalWaiter([&] {
+      int received = 0;
+      sigwait(&stopSignals, &received);
+      // A stop that lands before the listener has started would be lost; repeat it until done.
+      while (!finished.load()) {
+        frontend.Stop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
+    frontend.Run();
+    finished.store(true);
+    // When the server stopped on its own, wake the waiter so it can finish.
+    pthread_kill(signalWaiter.native_handle(), SIGTERM);
+    signalWaiter.join();
+  }
+  store.reset();  // drains and closes the database
+  if (ownLogFd) ::close(logFd);
+  std::printf("stopped\n");
+  std::fflush(stdout);
+  return exitCode;
+}
+
+}  // namespace server

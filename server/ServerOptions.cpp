@@ -1,0 +1,102 @@
+#include "server/ServerOptions.h"
+
+#include <charconv>
+
+namespace server {
+namespace {
+
+bool ToInt(const std::string& text, long long min, long long max, long long& out) {
+  const auto* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return !text.empty() && ec == std::errc() && ptr == end && out >= min && out <= max;
+}
+
+}  // namespace
+
+std::string ServerUsage() {
+  return R"(quaro-server: the Quaro game server
+
+Usage: quaro-server [options]
+
+  --port N            TCP port to listen on (default 8080; 0 picks a free port and prints it)
+  --bind ADDR         address to listen on (default 127.0.0.1; put TLS in front, see server/README.md)
+  --db URL            sqlite:PATH (default sqlite:quaro-server.db) or postgresql://user@host:port/dbname
+  --economy FILE      economy file (JSON); without it the built-in economy, equal to server/economy/default.json
+  --threads N         HTTP worker threads (default 16); each open keep-alive connection holds one
+  --keep-alive N      requests served on one connection before it is closed (default 100)
+  --rate-limit N      crediting requests per player and second, bursts up to 2N (default 4; 0 turns it off)
+  --payout-key FILE   key that encrypts withdrawal account details; created when missing
+                      (default: PATH.payout-key beside a SQLite file, else ./quaro-payout.key)
+  --access-log FILE   where the access log goes: '-' standard output (default), 'off', or a file
+  --list-payouts      print the pending payouts with their account details as JSON lines, then exit
+  --mark-paid ID      mark pending payout ID as paid, then exit
+  --bench-trivial     also answer POST /vendra/bench/trivial without the store (for benchmarks)
+  --help              print this text
+
+The game's operations are POST /vendra/pop/...; GET /healthz answers 200 while the store works.
+SIGTERM or SIGINT stops the server after the requests in progress.
+)";
+}
+
+std::string DefaultPayoutKeyFile(const std::string& db) {
+  if (db.rfind("sqlite:", 0) == 0) return db.substr(7) + ".payout-key";
+  return "quaro-payout.key";
+}
+
+OptionsParse ParseServerOptions(const std::vector<std::string>& args) {
+  OptionsParse result;
+  ServerOptions o;
+  auto fail = [&](std::string message) {
+    result.error = std::move(message);
+    return result;
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string text;
+    long long number = 0;
+    if (arg == "--help" || arg == "-h") {
+      o.help = true;
+    } else if (arg == "--port") {
+      if (!value(text) || !ToInt(text, 0, 65535, number)) return fail("--port needs a port number 0-65535");
+      o.http.port = static_cast<int>(number);
+    } else if (arg == "--bind") {
+      if (!value(o.http.bind) || o.http.bind.empty()) return fail("--bind needs an address");
+    } else if (arg == "--db") {
+      if (!value(o.db)) return fail("--db needs sqlite:PATH or postgresql://…");
+    } else if (arg == "--economy") {
+      if (!value(o.economyFile) || o.economyFile.empty()) return fail("--economy needs a file");
+    } else if (arg == "--threads") {
+      if (!value(text) || !ToInt(text, 1, 1024, number)) return fail("--threads needs a number 1-1024");
+      o.http.threads = static_cast<int>(number);
+    } else if (arg == "--keep-alive") {
+      if (!value(text) || !ToInt(text, 1, 100000, number)) return fail("--keep-alive needs a number 1-100000");
+      o.http.keepAliveMax = static_cast<int>(number);
+    } else if (arg == "--rate-limit") {
+      if (!value(text) || !ToInt(text, 0, 1000000, number)) return fail("--rate-limit needs a number 0-1000000");
+      o.rateLimit = static_cast<double>(number);
+    } else if (arg == "--payout-key") {
+      if (!value(o.payoutKeyFile) || o.payoutKeyFile.empty()) return fail("--payout-key needs a file");
+    } else if (arg == "--access-log") {
+      if (!value(o.accessLog) || o.accessLog.empty()) return fail("--access-log needs '-', 'off' or a file");
+    } else if (arg == "--list-payouts") {
+      o.listPayouts = true;
+    } else if (arg == "--mark-paid") {
+      if (!value(text) || !ToInt(text, 1, INT64_MAX, number)) return fail("--mark-paid needs a payout id");
+      o.markPaid = number;
+    } else if (arg == "--bench-trivial") {
+      o.http.benchTrivial = true;
+    } else {
+      return fail("unknown option " + arg + " (see --help)");
+    }
+  }
+  if (o.payoutKeyFile.empty()) o.payoutKeyFile = DefaultPayoutKeyFile(o.db);
+  result.options = std::move(o);
+  return result;
+}
+
+}  // namespace server

@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "server/HttpFrontend.h"
+
+namespace server {
+
+struct ServerOptions {
+  HttpOptions http;
+  std::string db = "sqlite:quaro-server.db";
+  std::string economyFile;  // empty: the built-in economy
+  double rateLimit = 4;     // crediting requests per player per second; 0 = off
+  std::string payoutKeyFile;  // empty: beside the SQLite file, or quaro-payout.key
+  std::string accessLog = "-";
+  bool help = false;
+  bool listPayouts = false;
+  std::optional<std::int64_t> markPaid;
+};
+
+struct OptionsParse {
+  std::optional<ServerOptions> options;
+  std::string error;
+};
+
+OptionsParse ParseServerOptions(const std::vector<std::string>& args);
+std::string ServerUsage();
+// Where the payout key lives when --payout-key is not given.
+std::string DefaultPayoutKeyFile(const std::string& db);
+
+}  // namespace server

@@ -1,0 +1,171 @@
+#include "server/SqlSchema.h"
+
+namespace server {
+namespace {
+
+// Version 1. Money columns hold cents. The ledger refuses UPDATE and DELETE.
+const char* kSqliteV1 = R"sql(
+CREATE TABLE players (
+  uuid TEXT PRIMARY KEY,
+  sign_count TEXT NOT NULL,
+  prdt_code TEXT NOT NULL,
+  prd_code TEXT NOT NULL,
+  country TEXT NOT NULL,
+  created_ms INTEGER NOT NULL,
+  balance_cents INTEGER NOT NULL CHECK (balance_cents >= 0),
+  login_days INTEGER NOT NULL,
+  last_day INTEGER NOT NULL,
+  first_day INTEGER NOT NULL,
+  merges INTEGER NOT NULL,
+  merges_today INTEGER NOT NULL,
+  merge_day INTEGER NOT NULL,
+  cars2048 INTEGER NOT NULL,
+  cars2048_today INTEGER NOT NULL,
+  cars2048_day INTEGER NOT NULL,
+  draw_count INTEGER NOT NULL,
+  last_draw_amount INTEGER NOT NULL,
+  last_draw_balance INTEGER NOT NULL,
+  new_player_claimed INTEGER NOT NULL
+);
+CREATE TABLE ledger (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  player_uuid TEXT NOT NULL REFERENCES players(uuid),
+  kind TEXT NOT NULL,
+  amount_cents INTEGER NOT NULL,
+  balance_cents INTEGER NOT NULL,
+  ref TEXT NOT NULL,
+  created_ms INTEGER NOT NULL
+);
+CREATE INDEX ledger_player ON ledger(player_uuid, id);
+CREATE TRIGGER ledger_no_update BEFORE UPDATE ON ledger BEGIN SELECT RAISE(ABORT, 'the ledger is append-only'); END;
+CREATE TRIGGER ledger_no_delete BEFORE DELETE ON ledger BEGIN SELECT RAISE(ABORT, 'the ledger is append-only'); END;
+CREATE TABLE offers (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  player_uuid TEXT NOT NULL REFERENCES players(uuid),
+  amount_cents INTEGER NOT NULL,
+  state INTEGER NOT NULL,
+  paid_cents INTEGER NOT NULL,
+  balance_cents INTEGER NOT NULL,
+  act_type INTEGER NOT NULL,
+  created_ms INTEGER NOT NULL,
+  claimed_ms INTEGER NOT NULL
+);
+CREATE INDEX offers_player ON offers(player_uuid, id);
+CREATE TABLE payouts (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  player_uuid TEXT NOT NULL REFERENCES players(uuid),
+  amount_cents INTEGER NOT NULL,
+  tier_kind TEXT NOT NULL,
+  tier_index INTEGER NOT NULL,
+  target TEXT NOT NULL,
+  channel INTEGER NOT NULL,
+  reported_level INTEGER NOT NULL,
+  details TEXT NOT NULL,
+  state TEXT NOT NULL,
+  created_ms INTEGER NOT NULL,
+  paid_ms INTEGER NOT NULL
+);
+CREATE INDEX payouts_player ON payouts(player_uuid, tier_kind, tier_index);
+CREATE INDEX payouts_state ON payouts(state, id);
+)sql";
+
+const char* kPostgresV1 = R"sql(
+CREATE TABLE players (
+  uuid TEXT PRIMARY KEY,
+  sign_count TEXT NOT NULL,
+  prdt_code TEXT NOT NULL,
+  prd_code TEXT NOT NULL,
+  country TEXT NOT NULL,
+  created_ms BIGINT NOT NULL,
+  balance_cents BIGINT NOT NULL CHECK (balance_cents >= 0),
+  login_days INTEGER NOT NULL,
+  last_day INTEGER NOT NULL,
+  first_day INTEGER NOT NULL,
+  merges INTEGER NOT NULL,
+  merges_today INTEGER NOT NULL,
+  merge_day INTEGER NOT NULL,
+  cars2048 INTEGER NOT NULL,
+  cars2048_today INTEGER NOT NULL,
+  cars2048_day INTEGER NOT NULL,
+  draw_count INTEGER NOT NULL,
+  last_draw_amount BIGINT NOT NULL,
+  last_draw_balance BIGINT NOT NULL,
+  new_player_claimed INTEGER NOT NULL
+);
+CREATE TABLE ledger (
+  id BIGSERIAL PRIMARY KEY,
+  player_uuid TEXT NOT NULL REFERENCES players(uuid),
+  kind TEXT NOT NULL,
+  amount_cents BIGINT NOT NULL,
+  balance_cents BIGINT NOT NULL,
+  ref TEXT NOT NULL,
+  created_ms BIGINT NOT NULL
+);
+CREATE INDEX ledger_player ON ledger(player_uuid, id);
+CREATE FUNCTION ledger_append_only() RETURNS trigger LANGUAGE plpgsql AS
+  $body$ BEGIN RAISE EXCEPTION 'the ledger is append-only'; END $body$;
+CREATE TRIGGER ledger_no_change BEFORE UPDATE OR DELETE ON ledger
+  FOR EACH ROW EXECUTE FUNCTION ledger_append_only();
+CREATE TRIGGER ledger_no_truncate BEFORE TRUNCATE ON ledger
+  FOR EACH STATEMENT EXECUTE FUNCTION ledger_append_only();
+CREATE TABLE offers (
+  id BIGSERIAL PRIMARY KEY,
+  player_uuid TEXT NOT NULL REFERENCES players(uuid),
+  amount_cents BIGINT NOT NULL,
+  state INTEGER NOT NULL,
+  paid_cents BIGINT NOT NULL,
+  balance_cents BIGINT NOT NULL,
+  act_type INTEGER NOT NULL,
+  created_ms BIGINT NOT NULL,
+  claimed_ms BIGINT NOT NULL
+);
+CREATE INDEX offers_player ON offers(player_uuid, id);
+CREATE TABLE payouts (
+  id BIGSERIAL PRIMARY KEY,
+  player_uuid TEXT NOT NULL REFERENCES players(uuid),
+  amount_cents BIGINT NOT NULL,
+  tier_kind TEXT NOT NULL,
+  tier_index INTEGER NOT NULL,
+  target TEXT NOT NULL,
+  channel INTEGER NOT NULL,
+  reported_level INTEGER NOT NULL,
+  details TEXT NOT NULL,
+  state TEXT NOT NULL,
+  created_ms BIGINT NOT NULL,
+  paid_ms BIGINT NOT NULL
+);
+CREATE INDEX payouts_player ON payouts(player_uuid, tier_kind, tier_index);
+CREATE INDEX payouts_state ON payouts(state, id);
+)sql";
+
+}  // namespace
+
+void MigrateSchema(SqlConnection& conn) {
+  const bool postgres = conn.Dialect() == SqlDialect::Postgres;
+  conn.Exec(postgres ? "BEGIN" : "BEGIN IMMEDIATE");
+  try {
+    if (postgres) conn.Exec("SELECT pg_advisory_xact_lock(7211048)");
+    conn.Exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+    const auto rows = conn.Query("SELECT version FROM schema_version", {});
+    const std::int64_t version = rows.empty() ? 0 : AsInt(rows[0][0]);
+    if (version > kSchemaVersion)
+      throw StoreError("the database has schema version " + std::to_string(version) +
+                       ", newer than this server knows (" + std::to_string(kSchemaVersion) +
+                       "); run a newer quaro-server");
+    if (version < 1) {
+      conn.Exec(postgres ? kPostgresV1 : kSqliteV1);
+      conn.Query("DELETE FROM schema_version", {});
+      conn.Query("INSERT INTO schema_version (version) VALUES ($1)", {std::int64_t{1}});
+    }
+    // Later versions add their steps here, each moving the version up by one.
+    conn.Exec("COMMIT");
+  } catch (...) {
+    try {
+      conn.Exec("ROLLBACK");
+    } catch (const StoreError&) {
+    }
+    throw;
+  }
+}
+
+}  // namespace server

@@ -1,0 +1,109 @@
+#include "server/SqliteConnection.h"
+
+#include <charconv>
+#include <sqlite3.h>
+
+namespace server {
+
+std::int64_t AsInt(const std::optional<std::string>& cell) {
+  if (!cell) return 0;
+  std::int64_t value = 0;
+  std::from_chars(cell->data(), cell->data() + cell->size(), value);
+  return value;
+}
+
+std::string AsText(const std::optional<std::string>& cell) { return cell ? *cell : std::string(); }
+
+std::unique_ptr<SqliteConnection> SqliteConnection::Open(const std::string& path) {
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+  if (rc != SQLITE_OK) {
+    std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close(db);
+    throw StoreError("cannot open SQLite database " + path + ": " + message);
+  }
+  std::unique_ptr<SqliteConnection> conn(new SqliteConnection(db));
+  sqlite3_busy_timeout(db, 5000);
+  conn->Exec("PRAGMA journal_mode=WAL");
+  conn->Exec("PRAGMA synchronous=FULL");
+  conn->Exec("PRAGMA foreign_keys=ON");
+  const auto mode = conn->Query("PRAGMA journal_mode", {});
+  if (mode.empty() || AsText(mode[0][0]) != "wal") throw StoreError("SQLite database " + path + " refused WAL mode");
+  return conn;
+}
+
+SqliteConnection::~SqliteConnection() {
+  for (auto& [sql, stmt] : _statements) sqlite3_finalize(stmt);
+  sqlite3_close(_db);
+}
+
+void SqliteConnection::Exec(const std::string& sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(_db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    std::string message = error ? error : sqlite3_errmsg(_db);
+    sqlite3_free(error);
+    throw StoreError("SQLite: " + message);
+  }
+}
+
+sqlite3_stmt* SqliteConnection::Prepare(const std::string& sql) {
+  auto it = _statements.find(sql);
+  if (it != _statements.end()) return it->second;
+  // The statements are written with $N placeholders; SQLite's numbered form is ?N.
+  std::string text = sql;
+  for (std::size_t i = 0; i + 1 < text.size(); ++i)
+    if (text[i] == '$' && text[i + 1] >= '0' && text[i + 1] <= '9') text[i] = '?';
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v3(_db, text.c_str(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                         nullptr) != SQLITE_OK)
+    throw StoreError(std::string("SQLite: ") + sqlite3_errmsg(_db));
+  _statements.emplace(sql, stmt);
+  return stmt;
+}
+
+std::vector<SqlRow> SqliteConnection::Query(const std::string& sql, const std::vector<SqlValue>& params) {
+  sqlite3_stmt* stmt = Prepare(sql);
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    const int index = static_cast<int>(i) + 1;
+    const SqlValue& value = params[i];
+    int rc = SQLITE_OK;
+    if (std::holds_alternative<std::nullptr_t>(value)) {
+      rc = sqlite3_bind_null(stmt, index);
+    } else if (const auto* number = std::get_if<std::int64_t>(&value)) {
+      rc = sqlite3_bind_int64(stmt, index, *number);
+    } else {
+      const auto& text = std::get<std::string>(value);
+      rc = sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+    if (rc != SQLITE_OK) throw StoreError(std::string("SQLite bind: ") + sqlite3_errmsg(_db));
+  }
+  std::vector<SqlRow> rows;
+  while (true) {
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) {
+      std::string message = sqlite3_errmsg(_db);
+      sqlite3_reset(stmt);
+      throw StoreError("SQLite: " + message);
+    }
+    const int columns = sqlite3_column_count(stmt);
+    SqlRow row;
+    row.reserve(static_cast<std::size_t>(columns));
+    for (int c = 0; c < columns; ++c) {
+      if (sqlite3_column_type(stmt, c) == SQLITE_NULL) {
+        row.emplace_back(std::nullopt);
+      } else {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+        row.emplace_back(std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, c))));
+      }
+    }
+    rows.push_back(std::move(row));
+  }
+  sqlite3_reset(stmt);
+  return rows;
+}
+
+}  // namespace server

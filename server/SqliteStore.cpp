@@ -1,0 +1,135 @@
+#include "server/SqliteStore.h"
+
+#include "server/SqlPlayerOps.h"
+#include "server/SqlSchema.h"
+
+namespace server {
+
+struct SqliteStore::Job {
+  const std::function<void(SqlConnection&)>* work = nullptr;
+  std::exception_ptr error;
+  bool finished = false;
+};
+
+SqliteStore::SqliteStore(const std::string& path) : _conn(SqliteConnection::Open(path)) {
+  MigrateSchema(*_conn);
+  _writer = std::thread([this] { WriterLoop(); });
+}
+
+SqliteStore::~SqliteStore() {
+  {
+    std::lock_guard lock(_mutex);
+    _stopping = true;
+  }
+  _wake.notify_all();
+  _writer.join();
+}
+
+void SqliteStore::Run(const std::function<void(SqlConnection&)>& work) {
+  Job job;
+  job.work = &work;
+  std::unique_lock lock(_mutex);
+  if (_stopping) throw StoreError("the store is shutting down");
+  _queue.push_back(&job);
+  _wake.notify_one();
+  _done.wait(lock, [&] { return job.finished; });
+  if (job.error) std::rethrow_exception(job.error);
+}
+
+void SqliteStore::WriterLoop() {
+  while (true) {
+    std::deque<Job*> batch;
+    {
+      std::unique_lock lock(_mutex);
+      _wake.wait(lock, [&] { return _stopping || !_queue.empty(); });
+      if (_queue.empty()) return;  // stopping and drained
+      batch.swap(_queue);
+    }
+    RunBatch(batch);
+    {
+      std::lock_guard lock(_mutex);
+      for (Job* job : batch) job->finished = true;
+    }
+    _done.notify_all();
+  }
+}
+
+void SqliteStore::RunBatch(std::deque<Job*>& batch) {
+  try {
+    _conn->Exec("BEGIN IMMEDIATE");
+  } catch (...) {
+    for (Job* job : batch) job->error = std::current_exception();
+    return;
+  }
+  for (Job* job : batch) {
+    try {
+      _conn->Exec("SAVEPOINT job");
+    } catch (...) {
+      job->error = std::current_exception();
+      continue;
+    }
+    try {
+      (*job->work)(*_conn);
+      _conn->Exec("RELEASE job");
+    } catch (...) {
+      job->error = std::current_exception();
+      try {
+        _conn->Exec("ROLLBACK TO job");
+        _conn->Exec("RELEASE job");
+      } catch (const StoreError&) {
+      }
+    }
+  }
+  try {
+    _conn->Exec("COMMIT");
+  } catch (...) {
+    // Nothing of this batch is durable: every caller hears a failure, none an acknowledgement.
+    const auto error = std::current_exception();
+    for (Job* job : batch)
+      if (!job->error) job->error = error;
+    try {
+      _conn->Exec("ROLLBACK");
+    } catch (const StoreError&) {
+    }
+  }
+}
+
+void SqliteStore::CreatePlayer(const PlayerRow& row) {
+  Run([&](SqlConnection& conn) { sql::InsertPlayer(conn, row); });
+}
+
+bool SqliteStore::WithPlayer(const std::string& uuid, std::int64_t nowMs,
+                             const std::function<void(PlayerTx&)>& work) {
+  bool found = false;
+  Run([&](SqlConnection& conn) { found = sql::RunOnPlayer(conn, uuid, nowMs, work); });
+  return found;
+}
+
+bool SqliteStore::Healthy() {
+  try {
+    Run([](SqlConnection& conn) { conn.Query("SELECT 1", {}); });
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+std::vector<PayoutRow> SqliteStore::PendingPayouts() {
+  std::vector<PayoutRow> out;
+  Run([&](SqlConnection& conn) { out = sql::PendingPayouts(conn); });
+  return out;
+}
+
+bool SqliteStore::MarkPayoutPaid(std::int64_t id, std::int64_t nowMs) {
+  bool marked = false;
+  Run([&](SqlConnection& conn) { marked = sql::MarkPayoutPaid(conn, id, nowMs); });
+  return marked;
+}
+
+std::vector<LedgerRow> SqliteStore::Ledger(const std::string& uuid) {
+  std::vector<LedgerRow> out;
+  Run([&](SqlConnection& conn) { out = sql::Ledger(conn, uuid); });
+  return out;
+}
+
+}  // namespace server

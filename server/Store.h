@@ -1,0 +1,122 @@
+#pragma once
+// Storage of player accounts, the append-only ledger, merge-reward offers and pending payouts,
+// behind one interface with a SQLite and a PostgreSQL back end. Every change to one player runs
+// inside WithPlayer: one transaction on that player's row, durable before WithPlayer returns.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "server/Money.h"
+
+namespace server {
+
+struct StoreError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct PlayerRow {
+  std::string uuid;
+  std::string signCount;  // "ref-sign-count" at registration; later requests must repeat it
+  std::string prdtCode;   // "ref-prdt-code" at registration
+  std::string prdCode;    // "prd-code" at registration
+  std::string country;    // the last "country" sent
+  std::int64_t createdMs = 0;
+  Cents balance = 0;
+  std::int32_t loginDays = 0;  // calendar days with at least one request
+  std::int32_t lastDay = 0;    // day number of the last request
+  std::int32_t firstDay = 0;   // day number of the registration
+  std::int32_t merges = 0;     // merges the game reported (offers and direct rewards)
+  std::int32_t mergesToday = 0;
+  std::int32_t mergeDay = 0;
+  std::int32_t cars2048 = 0;
+  std::int32_t cars2048Today = 0;
+  std::int32_t cars2048Day = 0;
+  std::int32_t drawCount = 0;  // the highest lucky-draw spin count paid
+  Cents lastDrawAmount = 0;
+  Cents lastDrawBalance = 0;
+  bool newPlayerClaimed = false;
+
+  bool operator==(const PlayerRow&) const = default;
+};
+
+enum class OfferState : std::int32_t { Open = 0, Claimed = 1, Expired = 2 };
+
+struct OfferRow {
+  std::int64_t id = 0;
+  Cents amount = 0;  // offered
+  OfferState state = OfferState::Open;
+  Cents paid = 0;          // credited by the claim
+  Cents balanceAfter = 0;  // balance right after the claim, repeated to a repeated claim
+  std::int32_t actType = 0;
+};
+
+struct PayoutRow {
+  std::int64_t id = 0;
+  std::string playerUuid;
+  Cents amount = 0;
+  std::string tierKind;  // "cash" (comList) or "car" (spgList)
+  std::int32_t tierIndex = 0;
+  std::string target;
+  std::int32_t channel = 0;
+  std::int32_t reportedLevel = 0;
+  std::string sealedDetails;  // account details, encrypted (PayoutSealer)
+  std::string state;          // "pending" or "paid"
+  std::int64_t createdMs = 0;
+};
+
+struct LedgerRow {
+  std::int64_t id = 0;
+  std::string kind;
+  Cents amount = 0;
+  Cents balanceAfter = 0;
+  std::string ref;
+};
+
+// One player's row, locked for the length of the transaction. Player() is written back when
+// the work returns; the other calls write at once, inside the same transaction.
+class PlayerTx {
+ public:
+  virtual ~PlayerTx() = default;
+  virtual PlayerRow& Player() = 0;
+  // Adds `amount` (negative for a debit) to the balance and appends one ledger entry.
+  virtual void Post(std::string_view kind, Cents amount, std::string_view ref) = 0;
+  virtual std::optional<OfferRow> LatestOffer() = 0;
+  // Expires any open offer and opens a new one.
+  virtual std::int64_t OpenOffer(Cents amount) = 0;
+  virtual void ExpireOffers() = 0;
+  virtual void UpdateOffer(const OfferRow& offer) = 0;
+  virtual std::int32_t CountPayouts(std::string_view tierKind, std::int32_t tierIndex) = 0;
+  virtual std::int64_t AddPayout(const PayoutRow& payout) = 0;
+};
+
+class Store {
+ public:
+  virtual ~Store() = default;
+  virtual std::string_view Kind() const = 0;  // "sqlite" or "postgresql"
+  // Throws StoreError on failure (for example a repeated uuid).
+  virtual void CreatePlayer(const PlayerRow& row) = 0;
+  // Runs `work` in one transaction on the player's row. False when there is no such player.
+  // When `work` throws, nothing of it is kept and the exception reaches the caller. A
+  // StoreError means the transaction could not be made durable.
+  virtual bool WithPlayer(const std::string& uuid, std::int64_t nowMs,
+                          const std::function<void(PlayerTx&)>& work) = 0;
+  virtual bool Healthy() = 0;
+  virtual std::vector<PayoutRow> PendingPayouts() = 0;
+  virtual bool MarkPayoutPaid(std::int64_t id, std::int64_t nowMs) = 0;
+  virtual std::vector<LedgerRow> Ledger(const std::string& uuid) = 0;
+};
+
+struct StoreOptions {
+  std::string url;  // "sqlite:PATH" or "postgresql://…" / "postgres://…"
+  int connections = 4;  // PostgreSQL pool size
+};
+
+// Opens the store and brings its schema up to date. Throws StoreError with a clear message.
+std::unique_ptr<Store> OpenStore(const StoreOptions& options);
+
+}  // namespace server
