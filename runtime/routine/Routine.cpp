@@ -32,10 +32,11 @@ std::suspend_always Routine::promise_type::await_transform(WaitForSeconds w) {
   return {};
 }
 
-std::suspend_always Routine::promise_type::await_transform(WaitUntil w) {
+std::suspend_always Routine::promise_type::await_transform(const WaitUntil& w) {
   wait = Wait::Until;
   suspendFrame = Time::frameCount();
-  predicate = std::move(w.predicate);
+  // Copied, not moved: the awaited temporary is destroyed by the compiler after the suspension.
+  predicate = w.predicate;
   return {};
 }
 

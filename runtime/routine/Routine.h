@@ -64,7 +64,7 @@ public:
 
     std::suspend_always await_transform(NextFrame);
     std::suspend_always await_transform(WaitForSeconds w);
-    std::suspend_always await_transform(WaitUntil w);
+    std::suspend_always await_transform(const WaitUntil& w);
     struct ChildAwaiter {
       std::coroutine_handle<promise_type> child;
       bool await_ready() noexcept { return !child || child.done(); }
