@@ -26,7 +26,6 @@ void GameStart::Start() {
 void GameStart::Mark(int stage) {
   _stage = stage;
   _marks.push_back({stage, runtime::Time::timeAsDouble(), runtime::Time::frameCount()});
-  DebugUtil::Log("start-up stage " + std::to_string(stage));
 }
 
 runtime::Routine GameStart::StartUp() {
@@ -86,7 +85,9 @@ runtime::Routine GameStart::StartUp() {
   _stage = 11;
 }
 
-void GameStart::SaveRecord() { NotYet(-1, "UserQuaroManager.SaveData()"); }
+void GameStart::SaveRecord() {
+  DebugUtil::Log("saving the player record: UserQuaroManager.SaveData() is not built yet");
+}
 
 void GameStart::OnApplicationPause(bool) { SaveRecord(); }
 
