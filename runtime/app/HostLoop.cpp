@@ -34,7 +34,8 @@ long RunLoop(Scene& scene, Clock& clock, const LoopSettings& settings) {
     }
     if (settings.afterFrame && !settings.afterFrame()) break;
     if (Application::QuitRequested()) break;
-    if (settings.seconds >= 0 && Time::timeAsDouble() + 1e-9 >= settings.seconds) break;
+    // Half a frame of slack: game time sums float frame times.
+    if (settings.seconds >= 0 && Time::timeAsDouble() + 0.5 * dt >= settings.seconds) break;
     if (!clock.IsVirtual()) {
       nextFrame = std::max(nextFrame + frameTime, clock.Now() - frameTime);
       clock.SleepUntil(nextFrame);

@@ -171,8 +171,9 @@ void TweenSystem::OnLateFrame(Scene&, float dt) {
   size_t n = _tweens.size();
   bool drop = false;
   for (size_t i = 0; i < n; ++i) {
-    // Hold a reference: a callback may kill or add tweens (adding may move the list).
-    std::shared_ptr<TweenCore> t = _tweens[i];
+    // A callback may kill or add tweens; adding may move the list but never the tweens, and
+    // nothing leaves the list until the sweep below.
+    TweenCore* t = _tweens[i].get();
     if (!t->Advance(dt)) drop = true;
   }
   if (drop) {
