@@ -130,15 +130,19 @@ ServiceAnswer GameService::Handle(const ServiceRequest& request) {
       return fail(400, code::kBadRequest, "act-type must be 0 or 1");
     if (request.op == Operation::LuckyDraw && (!body.rdmCount || *body.rdmCount < 1))
       return fail(400, code::kBadRequest, "rdmCount must be a spin count of 1 or more");
-    if (wire::IsCrediting(request.op) && !_limiter.Allow(uuid, _clock.steadySeconds()))
-      return fail(200, code::kRateLimited, "too many requests, try again shortly");
 
     Context ctx{request.op, body, nowMs, DayOf(nowMs), {}, {}};
     bool signOk = true;
+    bool limited = false;
     const bool found = _store.WithPlayer(uuid, nowMs, [&](PlayerTx& tx) {
       // The caller names its player; the sign count captured at registration proves it.
       if (tx.Player().signCount != request.signCount) {
         signOk = false;
+        return;
+      }
+      // Counted only for the real player, so nobody can use up another player's allowance.
+      if (wire::IsCrediting(request.op) && !_limiter.Allow(uuid, _clock.steadySeconds())) {
+        limited = true;
         return;
       }
       ctx.base = wire::S2CBase{std::string(code::kSuccess), "", nowMs};
@@ -149,6 +153,7 @@ ServiceAnswer GameService::Handle(const ServiceRequest& request) {
       if (request.op == Operation::Config) return refuseConfig(code::kUnknownPlayer, "unknown player");
       return fail(200, code::kUnknownPlayer, "unknown player");
     }
+    if (limited) return fail(200, code::kRateLimited, "too many requests, try again shortly");
     out.resCode = ctx.base.resCode;
     out.body = std::move(ctx.answer);
     return out;

@@ -44,7 +44,7 @@ const json* FindKey(const json& object, std::string_view hyphenated) {
 }
 
 bool ReadText(const json& object, std::string_view key, std::optional<std::string>& out,
-              std::string& error) {
+              std::string& error, bool numberAsText = false) {
   const json* value = FindKey(object, key);
   if (value == nullptr || value->is_null()) return true;
   if (value->is_string()) {
@@ -57,7 +57,7 @@ bool ReadText(const json& object, std::string_view key, std::optional<std::strin
     return true;
   }
   // A version code may arrive as a number; keep it as its decimal text.
-  if (value->is_number_integer()) {
+  if (numberAsText && value->is_number_integer()) {
     out = value->dump();
     return true;
   }
@@ -140,7 +140,7 @@ BodyParse ParseRequestBody(std::string_view text) {
   }
   RequestBody body;
   std::string& error = result.error;
-  const bool ok = ReadText(parsed, "prd-code", body.prdCode, error) &&
+  const bool ok = ReadText(parsed, "prd-code", body.prdCode, error, true) &&
                   ReadText(parsed, "app-uuid", body.appUuid, error) &&
                   ReadText(parsed, "country", body.country, error) &&
                   ReadInt(parsed, "req-val", body.reqVal, error) &&

@@ -1,0 +1,67 @@
+#include "tests/server/GameClient.h"
+
+#include <curl/curl.h>
+
+namespace servertest {
+namespace {
+
+std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user) {
+  static_cast<std::string*>(user)->append(data, size * count);
+  return size * count;
+}
+
+HttpReply Perform(int port, const std::string& path, const std::string* body, const std::vector<std::string>& headers) {
+  HttpReply reply;
+  CURL* curl = curl_easy_init();
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + path;
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 20L);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
+  curl_slist* list = nullptr;
+  list = curl_slist_append(list, "Expect:");
+  for (const auto& h : headers) list = curl_slist_append(list, h.c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+  if (body) {
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->data());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+  }
+  if (curl_easy_perform(curl) == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
+  curl_slist_free_all(list);
+  curl_easy_cleanup(curl);
+  reply.json = nlohmann::json::parse(reply.body, nullptr, false);
+  return reply;
+}
+
+}  // namespace
+
+HttpReply HttpPost(int port, const std::string& path, const std::string& body, const std::vector<std::string>& headers) {
+  return Perform(port, path, &body, headers);
+}
+
+HttpReply HttpGet(int port, const std::string& path) { return Perform(port, path, nullptr, {}); }
+
+std::string GameClient::Code(const HttpReply& reply) {
+  if (!reply.json.is_object() || !reply.json.contains("resCode") || !reply.json["resCode"].is_string()) return "";
+  return reply.json["resCode"].get<std::string>();
+}
+
+bool GameClient::Register(const std::string& deviceId) {
+  _uuid = deviceId;  // a first start sends the device's id; the server answers with its own
+  const HttpReply reply = Call("/pop/base/logon");
+  if (Code(reply) != "SUC-ERR") return false;
+  _uuid = reply.json["resData"]["userUuid"].get<std::string>();
+  return true;
+}
+
+HttpReply GameClient::Call(const std::string& op, const nlohmann::json& fields) const {
+  nlohmann::json body = {{"prd-code", "7"}, {"app-uuid", _uuid}};
+  for (auto it = fields.begin(); it != fields.end(); ++it) body[it.key()] = it.value();
+  std::vector<std::string> headers = {"Content-Type: application/json;charset=utf-8", "ref-prdt-code: marker-3"};
+  if (_sendSign) headers.push_back("ref-sign-count: " + _signCount);
+  return HttpPost(_port, "/vendra" + op, body.dump(), headers);
+}
+
+}  // namespace servertest

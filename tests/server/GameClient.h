@@ -1,0 +1,44 @@
+#pragma once
+// Talks to a running server the way the game does: POST, JSON body with hyphenated keys, the
+// "ref-sign-count" and "ref-prdt-code" headers, through real curl.
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace servertest {
+
+struct HttpReply {
+  long status = 0;  // 0 when no answer came
+  std::string body;
+  nlohmann::json json;  // discarded when the body is not JSON
+};
+
+HttpReply HttpPost(int port, const std::string& path, const std::string& body,
+                   const std::vector<std::string>& headers);
+HttpReply HttpGet(int port, const std::string& path);
+
+class GameClient {
+ public:
+  explicit GameClient(int port, std::string signCount = "group-7") : _port(port), _signCount(std::move(signCount)) {}
+
+  // "/pop/base/logon" with the device id; keeps the server's uuid.
+  bool Register(const std::string& deviceId = "device-id-1");
+  // One operation ("/pop/award/action"); `fields` are added to prd-code and app-uuid.
+  HttpReply Call(const std::string& op, const nlohmann::json& fields = nlohmann::json::object()) const;
+  // The answer's resCode, or "" when there is none.
+  static std::string Code(const HttpReply& reply);
+
+  const std::string& uuid() const { return _uuid; }
+  void set_uuid(std::string uuid) { _uuid = std::move(uuid); }
+  void set_port(int port) { _port = port; }
+  void set_signCount(std::string sign) { _signCount = std::move(sign); }
+  void set_sendSignCount(bool send) { _sendSign = send; }
+
+ private:
+  int _port;
+  std::string _signCount;
+  bool _sendSign = true;
+  std::string _uuid;
+};
+
+}  // namespace servertest

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "server/PayoutSealer.h"
+#include "server/RateLimiter.h"
+#include "tests/server/ServerProcess.h"
+
+namespace server {
+namespace {
+
+int CountAllowed(RateLimiter& limiter, const std::string& key, int tries, double now) {
+  int allowed = 0;
+  for (int i = 0; i < tries; ++i) allowed += limiter.Allow(key, now) ? 1 : 0;
+  return allowed;
+}
+
+TEST(RateLimiter, BurstThenSteadyRate) {
+  RateLimiter limiter(4, 8);
+  EXPECT_EQ(CountAllowed(limiter, "a", 20, 100.0), 8);
+  EXPECT_EQ(CountAllowed(limiter, "a", 5, 100.25), 1);  // a quarter second earns one request
+  EXPECT_EQ(CountAllowed(limiter, "a", 20, 101.25), 4);
+  EXPECT_EQ(CountAllowed(limiter, "a", 20, 200.0), 8);  // a long pause refills only to the burst
+}
+
+TEST(RateLimiter, PlayersHaveTheirOwnAllowance) {
+  RateLimiter limiter(4, 8);
+  EXPECT_EQ(CountAllowed(limiter, "a", 8, 0.0), 8);
+  EXPECT_EQ(CountAllowed(limiter, "b", 9, 0.0), 8);
+  EXPECT_FALSE(limiter.Allow("a", 0.0));
+}
+
+TEST(RateLimiter, ZeroRateTurnsItOff) {
+  RateLimiter limiter(0, 0);
+  EXPECT_EQ(CountAllowed(limiter, "a", 1000, 0.0), 1000);
+}
+
+TEST(RateLimiter, ManyPlayers_StillLimitTheBusyOne) {
+  RateLimiter limiter(4, 8);
+  EXPECT_EQ(CountAllowed(limiter, "busy", 8, 0.0), 8);
+  for (int i = 0; i < 100000; ++i) limiter.Allow("p" + std::to_string(i), i * 1e-7);
+  EXPECT_FALSE(limiter.Allow("busy", 0.1));  // its empty bucket was not swept away
+  EXPECT_TRUE(limiter.Allow("p5", 0.1));     // nor were the others' allowances
+}
+
+TEST(PayoutSealer, RoundTripAndTamperDetection) {
+  PayoutSealer::Key key{};
+  key[0] = 7;
+  const PayoutSealer sealer(key);
+  const std::string sealed = sealer.Seal(R"({"userEmail":"ana@example.org"})", "player-1");
+  EXPECT_EQ(sealed.find("ana@example.org"), std::string::npos);
+  EXPECT_EQ(sealer.Open(sealed, "player-1"), R"({"userEmail":"ana@example.org"})");
+  EXPECT_FALSE(sealer.Open(sealed, "player-2"));
+  std::string altered = sealed;
+  altered[10] = altered[10] == 'A' ? 'B' : 'A';
+  EXPECT_FALSE(sealer.Open(altered, "player-1"));
+  PayoutSealer::Key other = key;
+  other[1] = 1;
+  EXPECT_FALSE(PayoutSealer(other).Open(sealed, "player-1"));
+  EXPECT_FALSE(sealer.Open("v1:", "player-1"));
+  EXPECT_FALSE(sealer.Open("not sealed", "player-1"));
+  EXPECT_EQ(sealer.Open(sealer.Seal("", "p"), "p"), "");
+}
+
+TEST(PayoutSealer, KeyFile_IsCreatedPrivateAndReadBack) {
+  servertest::TempDir dir;
+  const std::string path = dir.File("payout.key");
+  bool created = false;
+  const PayoutSealer first = PayoutSealer::FromKeyFile(path, &created);
+  EXPECT_TRUE(created);
+  struct stat info {};
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  const PayoutSealer again = PayoutSealer::FromKeyFile(path, &created);
+  EXPECT_FALSE(created);
+  EXPECT_EQ(again.Open(first.Seal("details", "p"), "p"), "details");
+
+  servertest::WriteFile(dir.File("bad.key"), "not-a-key\n");
+  EXPECT_THROW(PayoutSealer::FromKeyFile(dir.File("bad.key"), nullptr), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace server

@@ -1,0 +1,167 @@
+// What an operator sees: options, start-up refusals, shutdown, the schema, the access log.
+#include <sqlite3.h>
+
+#include <regex>
+
+#include "tests/server/ServerFixture.h"
+
+namespace servertest {
+namespace {
+
+std::string SqliteExec(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  char* error = nullptr;
+  std::string result;
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) result = error ? error : "error";
+  sqlite3_free(error);
+  sqlite3_close(db);
+  return result;  // empty on success
+}
+
+long long SqliteValue(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  sqlite3_stmt* stmt = nullptr;
+  long long value = -1;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+    value = sqlite3_column_int64(stmt, 0);
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return value;
+}
+
+TEST(ServerOps, Help_ListsTheSettings) {
+  std::string out;
+  ASSERT_EQ(ServerProcess::RunToEnd({"--help"}, &out, nullptr), 0);
+  for (const char* option : {"--port", "--bind", "--db", "--economy", "--threads", "--rate-limit", "--payout-key",
+                             "--access-log", "sqlite:", "postgresql://"})
+    EXPECT_NE(out.find(option), std::string::npos) << option;
+}
+
+TEST(ServerOps, BadSettings_RefuseToStartWithAMessage) {
+  TempDir dir;
+  WriteFile(dir.File("bad.json"), R"({"cashTiers": [{"target": "1", "minBalance": "lots"}]})");
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    const char* mentions;
+  } cases[] = {
+      {{"--colour"}, 2, "unknown option --colour"},
+      {{"--port", "70000"}, 2, "--port"},
+      {{"--threads", "0"}, 2, "--threads"},
+      {{"--db", "mysql://x"}, 1, "--db must be"},
+      {{"--db", "sqlite:" + dir.File("a.db"), "--economy", dir.File("missing.json")}, 1, "cannot read economy"},
+      {{"--db", "sqlite:" + dir.File("a.db"), "--economy", dir.File("bad.json")}, 1, "cashTiers[0].minBalance"},
+      {{"--db", "sqlite:" + dir.File("no/such/dir/a.db")}, 1, "cannot open SQLite"},
+  };
+  for (const auto& c : cases) {
+    std::string err;
+    EXPECT_EQ(ServerProcess::RunToEnd(c.args, nullptr, &err), c.code) << c.args[0];
+    EXPECT_NE(err.find(c.mentions), std::string::npos) << err;
+  }
+}
+
+TEST(ServerOps, Sigterm_StopsCleanlyAndKeepsTheData) {
+  TempDir dir;
+  const std::vector<std::string> args = {"--db", "sqlite:" + dir.File("q.db"), "--access-log", "off"};
+  std::string error;
+  auto server = ServerProcess::Start(args, &error);
+  ASSERT_TRUE(server) << error;
+  GameClient game(server->port());
+  ASSERT_TRUE(game.Register());
+  ASSERT_EQ(GameClient::Code(game.Call("/pop/newer/draw")), "SUC-ERR");
+  EXPECT_EQ(server->Terminate(), 0);
+  const auto lines = server->OutputLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "stopped");
+
+  server = ServerProcess::Start(args, &error);
+  ASSERT_TRUE(server) << error;
+  GameClient again(server->port());
+  again.set_uuid(game.uuid());
+  EXPECT_EQ(again.Call("/pop/cfg/tarList").json["resData"]["nowBal"], "30.00");
+}
+
+TEST(ServerOps, Schema_IsVersionedAndANewerOneIsRefused) {
+  TempDir dir;
+  const std::string db = dir.File("q.db");
+  std::string error;
+  auto server = ServerProcess::Start({"--db", "sqlite:" + db}, &error);
+  ASSERT_TRUE(server) << error;
+  ASSERT_EQ(server->Terminate(), 0);
+  EXPECT_EQ(SqliteValue(db, "SELECT version FROM schema_version"), 1);
+
+  // Starting again on a current schema changes nothing.
+  server = ServerProcess::Start({"--db", "sqlite:" + db}, &error);
+  ASSERT_TRUE(server) << error;
+  ASSERT_EQ(server->Terminate(), 0);
+  EXPECT_EQ(SqliteValue(db, "SELECT COUNT(*) FROM schema_version"), 1);
+
+  ASSERT_EQ(SqliteExec(db, "UPDATE schema_version SET version = 99"), "");
+  std::string err;
+  EXPECT_EQ(ServerProcess::RunToEnd({"--db", "sqlite:" + db, "--port", "0"}, nullptr, &err), 1);
+  EXPECT_NE(err.find("schema version 99"), std::string::npos) << err;
+}
+
+TEST(ServerOps, Ledger_RefusesChangesAndRemovals) {
+  TempDir dir;
+  const std::string db = dir.File("q.db");
+  std::string error;
+  auto server = ServerProcess::Start({"--db", "sqlite:" + db}, &error);
+  ASSERT_TRUE(server) << error;
+  GameClient game(server->port());
+  ASSERT_TRUE(game.Register());
+  game.Call("/pop/newer/draw");
+  ASSERT_EQ(server->Terminate(), 0);
+  EXPECT_EQ(SqliteValue(db, "SELECT COUNT(*) FROM ledger"), 1);
+  EXPECT_NE(SqliteExec(db, "UPDATE ledger SET amount_cents = 999999").find("append-only"), std::string::npos);
+  EXPECT_NE(SqliteExec(db, "DELETE FROM ledger").find("append-only"), std::string::npos);
+  EXPECT_EQ(SqliteValue(db, "SELECT SUM(amount_cents) FROM ledger"), 3000);
+}
+
+TEST(ServerOps, AccessLog_OneLinePerRequestWithoutPersonalDetails) {
+  TempDir dir;
+  const std::string db = dir.File("q.db");
+  std::string error;
+  WriteFile(dir.File("easy.json"), kEasyEconomy);
+  auto server =
+      ServerProcess::Start({"--db", "sqlite:" + db, "--rate-limit", "100", "--economy", dir.File("easy.json")}, &error);
+  ASSERT_TRUE(server) << error;
+  GameClient game(server->port());
+  ASSERT_TRUE(game.Register("native-device-77"));
+  game.Call("/pop/newer/draw");
+  const nlohmann::json account = {{"req-val", 50}, {"getChannel", 1}, {"userName", "Ana Example"},
+                                  {"userEmail", "ana.example@mail.test"}, {"cellPhoneNumber", "5551234567"},
+                                  {"extInfo", "IBAN XX00 1234"}};
+  ASSERT_EQ(game.Call("/pop/target/obj/trans", account).json["resData"], "0");
+  HttpGet(server->port(), "/healthz");
+  ASSERT_EQ(server->Terminate(), 0);
+
+  std::vector<std::string> requests;
+  for (const auto& line : server->OutputLines())
+    if (line.find(" POST ") != std::string::npos || line.find(" GET ") != std::string::npos) requests.push_back(line);
+  ASSERT_EQ(requests.size(), 4u);
+  const std::regex shape(R"(^\S+Z (POST|GET) (/\S+) (\d{3}) (\S+) ([0-9.]+)ms player=(\S+)$)");
+  const char* paths[] = {"/vendra/pop/base/logon", "/vendra/pop/newer/draw", "/vendra/pop/target/obj/trans", "/healthz"};
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(requests[i], m, shape)) << requests[i];
+    EXPECT_EQ(m[2], paths[i]);
+    EXPECT_EQ(m[3], "200");
+    if (i < 3) EXPECT_EQ(m[6], game.uuid()) << requests[i];
+  }
+  // Neither the log nor the database file holds the account details or the device id.
+  std::string everything;
+  for (const auto& line : server->OutputLines()) everything += line + "\n";
+  everything += server->ErrorText();
+  const std::string stored = ReadFile(db) + ReadFile(db + "-wal");
+  for (const char* secret : {"Ana Example", "ana.example@mail.test", "5551234567", "IBAN XX00", "native-device-77"}) {
+    EXPECT_EQ(everything.find(secret), std::string::npos) << secret;
+    EXPECT_EQ(stored.find(secret), std::string::npos) << secret;
+  }
+  EXPECT_EQ(SqliteValue(db, "SELECT COUNT(*) FROM payouts WHERE state = 'pending'"), 1);
+}
+
+}  // namespace
+}  // namespace servertest

@@ -1,0 +1,189 @@
+// The operations in-process, on a real SQLite store, with a clock the test moves.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "server/GameService.h"
+#include "server/SqliteStore.h"
+#include "tests/server/ServerProcess.h"
+
+namespace server {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::int64_t kDay = 86400000;
+constexpr std::int64_t kStart = 20000LL * kDay + 10 * 3600000;  // 10:00 UTC on some day
+
+class ServiceTest : public ::testing::Test {
+ protected:
+  void Make(Economy economy = DefaultEconomy()) {
+    _store = std::make_unique<SqliteStore>(_dir.File("quaro.db"));
+    ServiceClock clock;
+    clock.nowMs = [this] { return _now; };
+    clock.steadySeconds = [this] { return static_cast<double>(_now) / 1000.0; };
+    _service = std::make_unique<GameService>(*_store, std::move(economy), _limiter, _sealer, clock);
+  }
+
+  json Call(wire::Operation op, json fields = json::object()) {
+    fields["prd-code"] = "7";
+    if (!fields.contains("app-uuid")) fields["app-uuid"] = _uuid;
+    ServiceRequest request;
+    request.op = op;
+    const std::string body = fields.dump();
+    request.body = body;
+    request.signCount = "g";
+    const ServiceAnswer answer = _service->Handle(request);
+    EXPECT_EQ(answer.status, 200) << answer.body;
+    return json::parse(answer.body);
+  }
+
+  void Register() {
+    const json answer = Call(wire::Operation::Logon, {{"app-uuid", "device"}});
+    ASSERT_EQ(answer["resCode"], "SUC-ERR");
+    _uuid = answer["resData"]["userUuid"];
+  }
+
+  Cents LedgerSum() {
+    Cents sum = 0;
+    for (const auto& row : _store->Ledger(_uuid)) sum += row.amount;
+    return sum;
+  }
+
+  servertest::TempDir _dir;
+  RateLimiter _limiter{0, 0};
+  PayoutSealer _sealer{PayoutSealer::Key{1, 2, 3}};
+  std::unique_ptr<SqliteStore> _store;
+  std::unique_ptr<GameService> _service;
+  std::int64_t _now = kStart;
+  std::string _uuid;
+};
+
+TEST_F(ServiceTest, LoginDays_CountCalendarDaysWithARequest) {
+  Make();
+  Register();
+  const struct {
+    std::int64_t at;
+    int days;
+  } steps[] = {
+      {kStart, 1},
+      {kStart + 13 * 3600000 + 59 * 60000, 1},  // 23:59 the same day
+      {kStart + 14 * 3600000 + 60000, 2},       // 00:01 the next day
+      {kStart + 14 * 3600000 + 120000, 2},
+      {kStart + 6 * kDay, 3},                   // days without a request do not count
+  };
+  for (const auto& step : steps) {
+    _now = step.at;
+    const json answer = Call(wire::Operation::TierList);
+    EXPECT_EQ(answer["resData"]["nowDays"], step.days) << step.at;
+  }
+  EXPECT_EQ(Call(wire::Operation::TierList)["resData"]["daysCount"], 7);
+}
+
+TEST_F(ServiceTest, DayOffset_MovesTheStartOfTheDay) {
+  Economy economy = DefaultEconomy();
+  economy.dayOffsetMinutes = 120;
+  Make(economy);
+  const std::int64_t lateUtc = 20000LL * kDay + 23 * 3600000;  // 23:00 UTC is 01:00 the next day
+  EXPECT_EQ(_service->DayOf(lateUtc), 20001);
+  EXPECT_EQ(_service->DayOf(20000LL * kDay + 21 * 3600000), 20000);
+}
+
+TEST_F(ServiceTest, DirectMergeReward_ShrinksAsTheBalanceGrows) {
+  Make();
+  Register();
+  ASSERT_EQ(Call(wire::Operation::NewPlayerReward)["resData"]["balance"], "30.00");
+  for (int i = 0; i < 10; ++i) {
+    const json answer = Call(wire::Operation::MergeDirect);
+    const Cents amount = *ParseMoney(answer["resData"]["amount"].get<std::string>());
+    EXPECT_GE(amount, 50);
+    EXPECT_LE(amount, 100);
+  }
+
+  Economy rich = DefaultEconomy();
+  rich.newPlayerReward = 9950;  // past every bound: the smallest band pays
+  _store.reset();
+  _service.reset();
+  Make(rich);
+  Register();
+  Call(wire::Operation::NewPlayerReward);
+  EXPECT_EQ(Call(wire::Operation::MergeDirect)["resData"]["amount"], "0.01");
+  EXPECT_EQ(LedgerSum(), 9951);
+}
+
+TEST_F(ServiceTest, Withdrawal_WaitsForLoginDays_ThenMovesTheBalanceToAPayout) {
+  Economy economy = DefaultEconomy();
+  economy.cashTiers = {CashTier{"10", 2000, 2, 1, 0, 0}};
+  economy.carTiers = {};
+  Make(economy);
+  Register();
+  Call(wire::Operation::NewPlayerReward);
+  const json details = {{"req-val", 4}, {"getChannel", 1}, {"userName", "Ana Example"},
+                        {"cellPhoneNumber", " 5551234567 "}, {"userEmail", nullptr}, {"extInfo", nullptr}};
+  json answer = Call(wire::Operation::Withdraw, details);
+  EXPECT_EQ(answer["resCode"], "WITHDRAW-REFUSED");
+  EXPECT_EQ(answer["resData"], "2");
+
+  _now += kDay;
+  answer = Call(wire::Operation::Withdraw, details);
+  EXPECT_EQ(answer["resCode"], "SUC-ERR");
+  EXPECT_EQ(answer["resData"], "0");
+  EXPECT_EQ(Call(wire::Operation::TierList)["resData"]["nowBal"], "0.00");
+  EXPECT_EQ(LedgerSum(), 0);
+
+  const auto payouts = _store->PendingPayouts();
+  ASSERT_EQ(payouts.size(), 1u);
+  EXPECT_EQ(payouts[0].amount, 3000);
+  EXPECT_EQ(payouts[0].tierKind, "cash");
+  EXPECT_EQ(payouts[0].channel, 1);
+  EXPECT_EQ(payouts[0].reportedLevel, 4);
+  EXPECT_EQ(payouts[0].sealedDetails.find("5551234567"), std::string::npos);
+  const auto opened = _sealer.Open(payouts[0].sealedDetails, _uuid);
+  ASSERT_TRUE(opened);
+  const json plain = json::parse(*opened);
+  EXPECT_EQ(plain["cellPhoneNumber"], "5551234567");
+  EXPECT_EQ(plain["userName"], "Ana Example");
+  EXPECT_TRUE(_store->MarkPayoutPaid(payouts[0].id, _now));
+  EXPECT_FALSE(_store->MarkPayoutPaid(payouts[0].id, _now));
+  EXPECT_TRUE(_store->PendingPayouts().empty());
+}
+
+TEST_F(ServiceTest, Withdrawal_ThroughA2048CarTier) {
+  Economy economy = DefaultEconomy();
+  economy.cashTiers = {CashTier{"100", 10000, 1, 1, 0, 0}};
+  economy.carTiers = {CarTier{"50", 5000, 2, 3, 1}};
+  Make(economy);
+  Register();
+  Call(wire::Operation::NewPlayerReward);
+  const json details = {{"req-val", 3}, {"getChannel", 0}, {"userEmail", "ana@example.org"}};
+  Call(wire::Operation::Car2048);
+  EXPECT_EQ(Call(wire::Operation::Withdraw, details)["resData"], "1");  // neither tier holds yet
+  EXPECT_EQ(Call(wire::Operation::Car2048)["resData"]["allSpActs"], 2);
+  EXPECT_EQ(Call(wire::Operation::Withdraw, details)["resData"], "0");
+  const auto payouts = _store->PendingPayouts();
+  ASSERT_EQ(payouts.size(), 1u);
+  EXPECT_EQ(payouts[0].tierKind, "car");
+  EXPECT_EQ(Call(wire::Operation::TierList)["resData"]["spgList"][0]["dwCount"], 1);
+}
+
+TEST_F(ServiceTest, Ledger_HoldsEveryCreditAndMatchesTheBalance) {
+  Make();
+  Register();
+  Call(wire::Operation::NewPlayerReward);
+  Call(wire::Operation::MergeDirect);
+  Call(wire::Operation::MergeOffer);
+  Call(wire::Operation::MergeClaim, {{"act-type", 1}});
+  Call(wire::Operation::LuckyDraw, {{"rdmCount", 1}});
+  const auto ledger = _store->Ledger(_uuid);
+  ASSERT_EQ(ledger.size(), 4u);
+  EXPECT_EQ(ledger[0].kind, "newPlayer");
+  EXPECT_EQ(ledger[1].kind, "mergeDirect");
+  EXPECT_EQ(ledger[2].kind, "mergeClaim");
+  EXPECT_EQ(ledger[3].kind, "luckyDraw");
+  const std::string balance = Call(wire::Operation::TierList)["resData"]["nowBal"];
+  EXPECT_EQ(FormatMoney(LedgerSum()), balance);
+  EXPECT_EQ(ledger.back().balanceAfter, LedgerSum());
+}
+
+}  // namespace
+}  // namespace server
