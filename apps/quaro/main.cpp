@@ -14,6 +14,7 @@
 #include "runtime/core/Clock.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Scene.h"
+#include "runtime/services/HttpSystem.h"
 #include "runtime/services/Random.h"
 
 namespace fs = std::filesystem;
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
   runtime::Resources::AddRoot(QUARO_GENERATED_CONTENT_DIR);
 
   runtime::Scene scene;
+  runtime::AddHttpSystem(scene);
   RegisterGameComponents();
   if (!options.headless)
     runtime::Log::Info("the game window is not built yet: running headless");

@@ -73,6 +73,8 @@ void HttpClient::Poll() {
     for (auto& rejected : _rejected) _finished.push_back(std::move(rejected));
     _rejected.clear();
   }
+  for (auto& ready : _ready) _finished.push_back(std::move(ready));
+  _ready.clear();
   _transport->Collect(_finished);
   // Callbacks may Send again (a retry starts at once); those land in _callbacks and go out on a
   // later Poll, never in the middle of this loop.
@@ -92,6 +94,10 @@ void HttpClient::Poll() {
   }
   _finished.clear();
   _polling = false;
+}
+
+void HttpClient::Progress() {
+  if (_transport->InFlight() > 0) _transport->Collect(_ready);
 }
 
 bool HttpClient::WaitForActivity(double maxSeconds) {

@@ -47,6 +47,11 @@ public:
   // Blocks until an exchange may have moved on or `maxSeconds` passed; follow with Poll(). False
   // (at once) when nothing is pending.
   bool WaitForActivity(double maxSeconds);
+  // Exchanges still on the wire (finished ones may wait in the client for the next Poll).
+  bool HasInFlight() const { return _transport->InFlight() > 0; }
+  // Moves exchanges along and keeps those that finished for the next Poll; calls no callback.
+  // Lets a host wait between frames without answering outside a frame.
+  void Progress();
 
   HttpTransport& Transport() { return *_transport; }
 
@@ -60,6 +65,7 @@ private:
   std::unordered_map<HttpExchangeId, Pending> _callbacks;
   std::vector<HttpFinished> _finished;  // reused every frame
   std::vector<HttpFinished> _rejected;  // malformed requests, answered on the next Poll
+  std::vector<HttpFinished> _ready;     // finished by Progress, answered on the next Poll
   HttpExchangeId _nextId = 1;
   bool _polling = false;
 };
