@@ -19,11 +19,16 @@ bool IsTokenChar(unsigned char c) {
          std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
+// A header line carries no line breaks or NUL bytes inside; one that does is not trusted.
+bool HasControlBreaks(std::string_view line) {
+  return line.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
 }  // namespace
 
 std::optional<StatusLine> ParseStatusLine(std::string_view line) {
   line = TrimLineEnd(line);
-  if (line.substr(0, 5) != "HTTP/") return std::nullopt;
+  if (HasControlBreaks(line) || line.substr(0, 5) != "HTTP/") return std::nullopt;
   const auto space = line.find(' ');
   if (space == std::string_view::npos) return std::nullopt;
   std::string_view rest = line.substr(space + 1);
@@ -43,7 +48,7 @@ std::optional<StatusLine> ParseStatusLine(std::string_view line) {
 
 std::optional<HttpHeader> ParseHeaderLine(std::string_view line) {
   line = TrimLineEnd(line);
-  if (line.empty() || line.front() == ' ' || line.front() == '\t') return std::nullopt;
+  if (line.empty() || line.front() == ' ' || line.front() == '\t' || HasControlBreaks(line)) return std::nullopt;
   const auto colon = line.find(':');
   if (colon == std::string_view::npos || colon == 0) return std::nullopt;
   const std::string_view name = line.substr(0, colon);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "runtime/services/HttpHeaderParse.h"
 
 using runtime::http_detail::ParseHeaderLine;
 using runtime::http_detail::ParseStatusLine;
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -39,7 +42,7 @@ TEST(HttpHeaderParse, StatusLines) {
 
 TEST(HttpHeaderParse, HeaderLines) {
   const struct {
-    const char* line;
+    std::string_view line;
     bool ok;
     const char* name;
     const char* value;
@@ -53,6 +56,8 @@ TEST(HttpHeaderParse, HeaderLines) {
       {": no name\r\n", false, "", ""},
       {"No colon here\r\n", false, "", ""},
       {"Bad Name: v\r\n", false, "", ""},
+      {"X-Split: a\nb\r\n", false, "", ""},
+      {"X-Nul: a\0b\r\n"sv, false, "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
