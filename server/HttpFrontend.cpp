@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <stdexcept>
 
@@ -43,6 +45,7 @@ struct HttpFrontend::Impl {
   HttpOptions options;
   httplib::Server http;
   int port = -1;
+  int listenFd = -1;
 
   Impl(GameService& s, Store& st, AccessLog& l, HttpOptions o) : service(s), store(st), log(l), options(std::move(o)) {}
 
@@ -50,6 +53,14 @@ struct HttpFrontend::Impl {
     const int threads = std::max(1, options.threads);
     http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
     http.set_tcp_nodelay(true);
+    // The library listens with a backlog of 5, so a burst of new connections (a reconnecting
+    // client pool, many players at once) overflows it and waits for SYN retries. Keep the
+    // socket to raise the backlog once it listens.
+    http.set_socket_options([this](int fd) {
+      int yes = 1;
+      ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+      listenFd = fd;
+    });
     http.set_payload_max_length(options.maxBody);
     http.set_keep_alive_max_count(static_cast<std::size_t>(std::max(1, options.keepAliveMax)));
     // An idle game connection holds a worker; let it go soon.
@@ -150,6 +161,7 @@ int HttpFrontend::Bind() {
   else
     port = _impl->http.bind_to_port(o.bind.c_str(), o.port) ? o.port : -1;
   if (port <= 0) throw std::runtime_error("cannot listen on " + o.bind + ":" + std::to_string(o.port));
+  if (_impl->listenFd >= 0) ::listen(_impl->listenFd, SOMAXCONN);
   _impl->port = port;
   return port;
 }

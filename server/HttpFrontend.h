@@ -15,7 +15,9 @@ struct HttpOptions {
   std::string bind = "127.0.0.1";
   int port = 8080;  // 0 picks a free port
   int threads = 16;
-  int keepAliveMax = 100;  // requests on one connection before it is closed
+  // Requests on one connection before it is closed. Each open connection holds a worker thread,
+  // so by default a connection serves one request and a waiting connection never starves.
+  int keepAliveMax = 1;
   std::size_t maxBody = 64 * 1024;
   bool benchTrivial = false;  // also answer POST /vendra/bench/trivial without touching the store
 };

@@ -19,6 +19,7 @@ void RateLimiter::Sweep(Shard& shard, double now) {
     else
       ++it;
   }
+  shard.sweepAt = std::max(kSweepAbove, 2 * shard.buckets.size());
 }
 
 bool RateLimiter::Allow(std::string_view key, double now) {
@@ -27,7 +28,7 @@ bool RateLimiter::Allow(std::string_view key, double now) {
   std::lock_guard lock(shard.mutex);
   auto it = shard.buckets.find(std::string(key));
   if (it == shard.buckets.end()) {
-    if (shard.buckets.size() >= kSweepAbove) Sweep(shard, now);
+    if (shard.buckets.size() >= shard.sweepAt) Sweep(shard, now);
     it = shard.buckets.emplace(std::string(key), Bucket{_burst, now}).first;
   }
   Bucket& bucket = it->second;

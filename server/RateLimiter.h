@@ -28,6 +28,7 @@ class RateLimiter {
   struct Shard {
     std::mutex mutex;
     std::unordered_map<std::string, Bucket> buckets;
+    std::size_t sweepAt = 4096;  // grows with the live entries, so sweeps stay rare
   };
   void Sweep(Shard& shard, double now);
 

@@ -23,7 +23,8 @@ Usage: quaro-server [options]
   --db URL            sqlite:PATH (default sqlite:quaro-server.db) or postgresql://user@host:port/dbname
   --economy FILE      economy file (JSON); without it the built-in economy, equal to server/economy/default.json
   --threads N         HTTP worker threads (default 16); each open keep-alive connection holds one
-  --keep-alive N      requests served on one connection before it is closed (default 100)
+  --keep-alive N      requests served on one connection before it is closed (default 1: each open
+                      connection holds a worker thread, so idle ones must not keep them)
   --rate-limit N      crediting requests per player and second, bursts up to 2N (default 4; 0 turns it off)
   --payout-key FILE   key that encrypts withdrawal account details; created when missing
                       (default: PATH.payout-key beside a SQLite file, else ./quaro-payout.key)

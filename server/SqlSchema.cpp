@@ -3,7 +3,9 @@
 namespace server {
 namespace {
 
-// Version 1. Money columns hold cents. The ledger refuses UPDATE and DELETE.
+// Version 1. Money columns hold cents. The ledger refuses UPDATE and DELETE. SQLite ids are
+// plain rowids (no AUTOINCREMENT, which costs one more page per commit): rows are never
+// deleted, so ids only grow.
 const char* kSqliteV1 = R"sql(
 CREATE TABLE players (
   uuid TEXT PRIMARY KEY,
@@ -28,7 +30,7 @@ CREATE TABLE players (
   new_player_claimed INTEGER NOT NULL
 );
 CREATE TABLE ledger (
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  id INTEGER PRIMARY KEY,
   player_uuid TEXT NOT NULL REFERENCES players(uuid),
   kind TEXT NOT NULL,
   amount_cents INTEGER NOT NULL,
@@ -40,7 +42,7 @@ CREATE INDEX ledger_player ON ledger(player_uuid, id);
 CREATE TRIGGER ledger_no_update BEFORE UPDATE ON ledger BEGIN SELECT RAISE(ABORT, 'the ledger is append-only'); END;
 CREATE TRIGGER ledger_no_delete BEFORE DELETE ON ledger BEGIN SELECT RAISE(ABORT, 'the ledger is append-only'); END;
 CREATE TABLE offers (
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  id INTEGER PRIMARY KEY,
   player_uuid TEXT NOT NULL REFERENCES players(uuid),
   amount_cents INTEGER NOT NULL,
   state INTEGER NOT NULL,
@@ -52,7 +54,7 @@ CREATE TABLE offers (
 );
 CREATE INDEX offers_player ON offers(player_uuid, id);
 CREATE TABLE payouts (
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  id INTEGER PRIMARY KEY,
   player_uuid TEXT NOT NULL REFERENCES players(uuid),
   amount_cents INTEGER NOT NULL,
   tier_kind TEXT NOT NULL,

@@ -8,7 +8,7 @@ namespace server {
 struct SqliteStore::Job {
   const std::function<void(SqlConnection&)>* work = nullptr;
   std::exception_ptr error;
-  bool finished = false;
+  std::binary_semaphore finished{0};  // each caller is woken alone, not the whole crowd
 };
 
 SqliteStore::SqliteStore(const std::string& path) : _conn(SqliteConnection::Open(path)) {
@@ -28,11 +28,13 @@ SqliteStore::~SqliteStore() {
 void SqliteStore::Run(const std::function<void(SqlConnection&)>& work) {
   Job job;
   job.work = &work;
-  std::unique_lock lock(_mutex);
-  if (_stopping) throw StoreError("the store is shutting down");
-  _queue.push_back(&job);
+  {
+    std::lock_guard lock(_mutex);
+    if (_stopping) throw StoreError("the store is shutting down");
+    _queue.push_back(&job);
+  }
   _wake.notify_one();
-  _done.wait(lock, [&] { return job.finished; });
+  job.finished.acquire();
   if (job.error) std::rethrow_exception(job.error);
 }
 
@@ -46,11 +48,8 @@ void SqliteStore::WriterLoop() {
       batch.swap(_queue);
     }
     RunBatch(batch);
-    {
-      std::lock_guard lock(_mutex);
-      for (Job* job : batch) job->finished = true;
-    }
-    _done.notify_all();
+    // A released job may be gone at once: touch none after its release.
+    for (Job* job : batch) job->finished.release();
   }
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <semaphore>
 #include <thread>
 
 #include "server/SqliteConnection.h"
@@ -39,7 +40,6 @@ class SqliteStore final : public Store {
   std::unique_ptr<SqliteConnection> _conn;
   std::mutex _mutex;
   std::condition_variable _wake;
-  std::condition_variable _done;
   std::deque<Job*> _queue;
   bool _stopping = false;
   std::thread _writer;
