@@ -8,13 +8,11 @@
 //   AdData  "0-20_5_5|21-60_5_4|61-150_4_3|151-*_3_3"   lower-upper _ x _ y ("*": no upper limit)
 // A piece that cannot be read (a missing part, a part that is not a whole number, a key seen
 // before) is skipped with one error line; the rest of the rule stays in force, so a bad rule from
-// the server never stops start-up.
+// the server never stops start-up. The JSON layout is in ConfigQuaroS2CDataJson.h.
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "runtime/services/Json.h"
 
 namespace runtime {
 class Random;
@@ -67,6 +65,3 @@ private:
   std::vector<std::pair<int32_t, int32_t>> _luckyDrawInfos;  // prize key -> weight
   std::vector<AdShowEntry> _adShowConfigDic;                 // (lower, upper) -> (x, y)
 };
-
-QUARO_JSON_FIELDS(ConfigQuaroS2CData, CoinInitCount, LDCfg, LBCoin, LBShowInterval, Merge1, Merge2,
-                  InterAD, B1, B2, BID, KS, EDTimes, EDCoin, VInterval, AdData)
