@@ -275,6 +275,7 @@ bool IsValidLuckyDrawRule(std::string_view ldCfg, std::string* why) {
 }
 
 bool IsValidAdRule(std::string_view adData, std::string* why) {
+  std::vector<std::string_view> ranges;
   for (auto piece : Split(adData, '|')) {
     const auto parts = Split(piece, '_');
     const auto range = parts.size() == 3 ? Split(parts[0], '-') : std::vector<std::string_view>{};
@@ -284,6 +285,12 @@ bool IsValidAdRule(std::string_view adData, std::string* why) {
       if (why) *why = "AdData piece \"" + std::string(piece) + "\" is not low-high_x_y";
       return false;
     }
+    for (auto range : ranges)
+      if (range == parts[0]) {
+        if (why) *why = "AdData repeats the range " + std::string(range);
+        return false;
+      }
+    ranges.push_back(parts[0]);
   }
   return true;
 }

@@ -348,7 +348,10 @@ TEST_P(ServerTest, KillHard_DuringCreditBurst_LosesNoAcknowledgedCredit) {
       }
     });
   }
-  while (total.load() < 300) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (total.load() < 300 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_GE(total.load(), 300) << "the burst did not get going";
   _server->KillHard();  // mid-burst: requests are in flight
   stop = true;
   for (auto& t : senders) t.join();

@@ -85,7 +85,7 @@ TEST(Wire, ConfigRules_AcceptWellFormedAndRefuseMalformed) {
   EXPECT_TRUE(IsValidAdRule("0-*_0_0", nullptr));
   EXPECT_TRUE(IsValidAdRule("0-20_5_5|21-60_5_4|61-150_4_3|151-*_3_3", nullptr));
   for (const char* bad : {"", "a_1", "1_", "1_2_3", "0_1|0_2", "0_11|"}) EXPECT_FALSE(IsValidLuckyDrawRule(bad, nullptr)) << bad;
-  for (const char* bad : {"", "0-20_5", "0-20_5_x", "*-20_5_5", "0_5_5", "0-20-30_5_5"})
+  for (const char* bad : {"", "0-20_5", "0-20_5_x", "*-20_5_5", "0_5_5", "0-20-30_5_5", "0-20_5_5|0-20_4_4"})
     EXPECT_FALSE(IsValidAdRule(bad, nullptr)) << bad;
 }
 
