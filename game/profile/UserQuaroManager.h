@@ -1,0 +1,103 @@
+#pragma once
+// UserQuaroManager: owns the player record for the whole run and applies every rule that changes
+// it: coins, gold, the lucky-draw score, experience and player levels, skin availability, the
+// level counter and the reset after a failed level. Init loads (or creates) the record at start-up.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "game/profile/UserData.h"
+#include "game/profile/UserQuaroLinks.h"
+#include "game/shell/Singleton.h"
+
+namespace runtime {
+class KeyValueStore;
+}
+
+class UserQuaroManager : public Singleton<UserQuaroManager> {
+public:
+  // The store key of the record, and where a stored text that cannot be read is kept.
+  static constexpr const char* kUserDataKey = "UserData";
+  static constexpr const char* kUnreadableKey = "UserData.unreadable";
+  // The store file in the data folder, used when no store was given before Init.
+  static constexpr const char* kStoreFileName = "PlayerData.db";
+
+  bool IsInitDone = false;  // the server account is ready
+  std::unique_ptr<::UserData> UserData;
+  std::string Area;                 // region text from the native SDK; sent to the server
+  std::string CountryCode;          // two-letter country, upper case, from the native SDK
+  std::string CountryLanguageCode;  // Language + "-" + CountryCode, e.g. "pt-BR"
+  std::string Language;             // the text language
+  std::string PhoneAreaNumber;      // dialling code without "+"
+  int32_t LoginDays = 0;            // as counted by the server
+  bool IsFirstGame = false;         // this start created the record
+
+  UserQuaroLinks Links;
+
+  // The store the record lives in. Give it before Init; otherwise Init opens the SQLite store in
+  // the data folder.
+  void UseStore(std::unique_ptr<runtime::KeyValueStore> store);
+  runtime::KeyValueStore* Store() const { return _store.get(); }
+
+  // Start-up: loads or creates the record, derives the country values, starts the account chain.
+  void Init();
+
+  bool IsGuiding() const;
+
+  // Coins: `coin` may be negative (purchases); with `isModified` the credit is CoinModified(coin).
+  // A change that would leave the 32-bit range is refused and logged.
+  void AddCoin(int32_t coin, bool isRefreshUI, bool isModified);
+  // The smallest whole number >= coin * 0.3, the product taken in 32-bit float (50 gives 16).
+  static int32_t CoinModified(int32_t coin);
+  // Gold: `gold` is decimal text with '.' (any locale); text that is not a number is logged and
+  // changes nothing.
+  void SetGold(const std::string& gold, bool isRefreshUI);
+  void AddGold(float addGold);
+
+  // Score for one merge: 2 x rank + 2 of the merged number.
+  void AddScore(int32_t carNumber);
+  void AddComboScore() {}
+  void ResetScore();
+  bool IsCanLuckyDraw() const;
+  float LuckyDrawScoreJinDu() const;
+
+  void AddExp();
+  bool IsCanLevelUp() const;
+  void PlayerLevelUp();
+  void InitTotalExp();
+  float GetExpPercent() const;
+
+  void AddGameLevel();
+  void PassLevelFailed();
+  bool IsCanGetCar() const;
+  bool IsCanGetScene() const;
+
+  // Writes the record to the store; nothing before Init. True when it was written.
+  bool SaveData();
+  // Saves only on iOS builds.
+  void RealTimeSaveData();
+
+  // Score steps of one free lucky-draw spin.
+  static constexpr int32_t kLuckyDrawStep = 400;
+
+private:
+  friend class Singleton<UserQuaroManager>;
+  UserQuaroManager();
+  ~UserQuaroManager();
+
+  void LoadOrCreate();
+  void CreateRecord();
+  // Keeps an unreadable stored text under its own key; false when it could not be kept.
+  bool KeepUnreadable(const std::string& text);
+  bool IsCanGet(bool isCar) const;
+  IMainHud* Hud() const;
+  void ScoreChanged();
+  bool HasRecord(const char* operation) const;
+
+  int32_t _scorePerMerge = 0;
+  int32_t _totalExp = 0;
+  std::unique_ptr<runtime::KeyValueStore> _store;
+  // Set when an unreadable record could not be copied aside: saving would destroy it.
+  bool _saveBlocked = false;
+};
