@@ -1,9 +1,16 @@
 #include "server/SqliteStore.h"
 
+#include <chrono>
+
 #include "server/SqlPlayerOps.h"
 #include "server/SqlSchema.h"
 
 namespace server {
+
+namespace {
+constexpr auto kBusyWindow = std::chrono::milliseconds(2);
+constexpr auto kGatherWait = std::chrono::microseconds(150);
+}  // namespace
 
 struct SqliteStore::Job {
   const std::function<void(SqlConnection&)>* work = nullptr;
@@ -45,11 +52,20 @@ void SqliteStore::WriterLoop() {
       std::unique_lock lock(_mutex);
       _wake.wait(lock, [&] { return _stopping || !_queue.empty(); });
       if (_queue.empty()) return;  // stopping and drained
+      // Under load, wait a moment for the callers that usually come together, so they share
+      // one disk sync; an idle server commits at once.
+      const auto now = std::chrono::steady_clock::now();
+      if (now - _lastCommit < kBusyWindow && _queue.size() < _recentPeak)
+        _wake.wait_until(lock, now + kGatherWait, [&] { return _stopping || _queue.size() >= _recentPeak; });
       batch.swap(_queue);
     }
+    // The peak follows the load: it rises at once and falls back one step every 64 batches.
+    if (++_peakAge % 64 == 0 && _recentPeak > 1) --_recentPeak;
+    _recentPeak = std::max(_recentPeak, batch.size());
     RunBatch(batch);
     // A released job may be gone at once: touch none after its release.
     for (Job* job : batch) job->finished.release();
+    _lastCommit = std::chrono::steady_clock::now();
   }
 }
 

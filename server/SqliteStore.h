@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -43,6 +44,9 @@ class SqliteStore final : public Store {
   std::deque<Job*> _queue;
   bool _stopping = false;
   std::thread _writer;
+  std::chrono::steady_clock::time_point _lastCommit;
+  std::size_t _recentPeak = 1;
+  std::size_t _peakAge = 0;
 };
 
 }  // namespace server
