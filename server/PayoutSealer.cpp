@@ -54,11 +54,12 @@ int HexValue(char c) {
 
 }  // namespace
 
-PayoutSealer PayoutSealer::FromKeyFile(const std::string& path, bool* created) {
+PayoutSealer PayoutSealer::FromKeyFile(const std::string& path, bool* created, bool create) {
   if (created) *created = false;
   std::ifstream in(path);
   if (!in) {
     if (errno != ENOENT) throw std::runtime_error("cannot read payout key " + path + ": " + std::strerror(errno));
+    if (!create) throw std::runtime_error("payout key " + path + " does not exist");
     Key key{};
     if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1)
       throw std::runtime_error("no random source for a payout key");

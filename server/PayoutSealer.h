@@ -14,9 +14,10 @@ class PayoutSealer {
  public:
   using Key = std::array<std::uint8_t, 32>;
 
-  // Reads the key (64 hex digits) from `path`; when the file does not exist, writes a fresh
-  // random key there (mode 0600) and sets *created. Throws std::runtime_error with a message.
-  static PayoutSealer FromKeyFile(const std::string& path, bool* created);
+  // Reads the key (64 hex digits) from `path`; when the file does not exist and `create` is
+  // set, writes a fresh random key there (mode 0600) and sets *created. Throws
+  // std::runtime_error with a message.
+  static PayoutSealer FromKeyFile(const std::string& path, bool* created, bool create = true);
   explicit PayoutSealer(const Key& key) : _key(key) {}
 
   // "v1:" followed by base64 of nonce, cipher text and tag. `context` is authenticated too.

@@ -78,8 +78,11 @@ int ServerMain(int argc, char** argv) {
   std::optional<PayoutSealer> sealer;
   try {
     store = OpenStore(StoreOptions{o.db, o.http.threads});
+    // A new key cannot read the details of payouts sealed with a lost one: make one only for a
+    // server that owes nothing yet, and never just to list or mark payouts.
+    const bool canCreate = !o.listPayouts && !o.markPaid && store->PendingPayouts().empty();
     bool created = false;
-    sealer.emplace(PayoutSealer::FromKeyFile(o.payoutKeyFile, &created));
+    sealer.emplace(PayoutSealer::FromKeyFile(o.payoutKeyFile, &created, canCreate));
     if (created) std::fprintf(stderr, "quaro-server: created payout key %s; keep it safe and out of backups of the database\n", o.payoutKeyFile.c_str());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "quaro-server: %s\n", error.what());

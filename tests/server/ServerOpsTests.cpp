@@ -1,6 +1,7 @@
 // What an operator sees: options, start-up refusals, shutdown, the schema, the access log.
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <regex>
 
 #include "tests/server/ServerFixture.h"
@@ -161,6 +162,13 @@ TEST(ServerOps, AccessLog_OneLinePerRequestWithoutPersonalDetails) {
     EXPECT_EQ(stored.find(secret), std::string::npos) << secret;
   }
   EXPECT_EQ(SqliteValue(db, "SELECT COUNT(*) FROM payouts WHERE state = 'pending'"), 1);
+
+  // With payouts pending, a lost key is not silently replaced by a new one.
+  std::filesystem::remove(db + ".payout-key");
+  std::string err;
+  EXPECT_EQ(ServerProcess::RunToEnd({"--db", "sqlite:" + db, "--port", "0"}, nullptr, &err), 1);
+  EXPECT_NE(err.find("does not exist"), std::string::npos) << err;
+  EXPECT_FALSE(std::filesystem::exists(db + ".payout-key"));
 }
 
 }  // namespace
