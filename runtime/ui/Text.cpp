@@ -1,0 +1,56 @@
+#include "runtime/ui/Text.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "runtime/core/Fields.h"
+#include "runtime/core/Log.h"
+#include "runtime/render/DrawList.h"
+#include "runtime/render/TextEngine.h"
+#include "runtime/ui/RectTransform.h"
+
+namespace runtime {
+
+glm::vec2 Text::preferredSize() const {
+  TextRequest r;
+  r.text = text;
+  r.font = font;
+  r.sizePx = std::max(1, fontSize);
+  r.lineSpacing = lineSpacing;
+  return TextEngine::Current().Measure(r);
+}
+
+void Text::Reflect(Fields& f) {
+  Graphic::Reflect(f);
+  f("text", text);
+  f("font", font);
+  f("fontSize", fontSize);
+  std::string a = TextAnchorName(alignment);
+  f("alignment", a);
+  if (f.IsReading() && !ParseTextAnchor(a, alignment)) Log::Error("Text: unknown alignment \"" + a + "\"");
+  f("horizontalOverflow", horizontalOverflow);
+  f("lineSpacing", lineSpacing);
+}
+
+void Text::Populate(const UiDrawContext& ctx) {
+  if (text.empty()) return;
+  glm::vec4 c = drawColor(ctx.alpha);
+  if (c.a <= 0.0f) return;
+  UiRect r = rectTransform().rect();
+  TextItem item;
+  item.text = text;
+  item.font = font;
+  float units = static_cast<float>(std::max(1, fontSize));
+  item.rasterSize = std::clamp(static_cast<int>(std::lround(units * ctx.pixelsPerUnit)), 4, 256);
+  item.unitsPerPixel = units / static_cast<float>(item.rasterSize);
+  item.model = ctx.toTarget;
+  item.boxMin = r.min();
+  item.boxSize = r.size();
+  item.alignment = alignment;
+  item.wrap = horizontalOverflow == HorizontalWrap::Wrap;
+  item.lineSpacing = lineSpacing;
+  item.color = c;
+  ctx.layer->AddText(std::move(item), ctx.clip, ctx.layerIndex, ctx.depth);
+}
+
+}  // namespace runtime

@@ -1,0 +1,216 @@
+#include "UiFixture.h"
+#include "runtime/ui/InputField.h"
+#include "runtime/ui/Slider.h"
+#include "runtime/ui/Text.h"
+#include "runtime/ui/Toggle.h"
+
+namespace {
+using runtime::GameObject;
+
+TEST_F(UiFixture, CodeListenersComeAndGoWhileAuthoredOnesStay) {
+  auto tmpl = runtime::ParseTemplate(R"({"name": "Panel", "components": [{"type": "RectTransform"}],
+    "children": [
+      {"name": "Badge"},
+      {"name": "Btn", "components": [{"type": "RectTransform", "sizeDelta": [200, 100]},
+                                     {"type": "Image"},
+                                     {"type": "Button", "onClick": [
+                                        {"target": {"ref": "Badge"}, "method": "GameObject.SetActive",
+                                         "argument": "false"}]}]}]})", "panel");
+  ASSERT_TRUE(tmpl);
+  GameObject* panel = runtime::Instantiate(*tmpl, &canvasGo->transform());
+  ASSERT_NE(panel, nullptr);
+  auto* button = panel->transform().Find("Btn")->gameObject().GetComponent<runtime::Button>();
+  GameObject& badge = panel->transform().Find("Badge")->gameObject();
+  std::vector<int> calls;
+  auto first = button->onClick.AddListener([&] { calls.push_back(1); });
+  button->onClick.AddListener([&] { calls.push_back(2); });
+  Tap({0, 0});
+  EXPECT_EQ(calls, (std::vector<int>{1, 2}));
+  EXPECT_FALSE(badge.activeSelf());  // the authored listener ran
+  EXPECT_TRUE(button->onClick.RemoveListener(first));
+  EXPECT_FALSE(button->onClick.RemoveListener(first));
+  badge.SetActive(true);
+  Tap({0, 0});
+  EXPECT_EQ(calls, (std::vector<int>{1, 2, 2}));
+  EXPECT_FALSE(badge.activeSelf());
+  // Wiring again: remove every code-added listener, add one; the authored one stays.
+  button->onClick.RemoveAllListeners();
+  button->onClick.AddListener([&] { calls.push_back(3); });
+  badge.SetActive(true);
+  Tap({0, 0});
+  EXPECT_EQ(calls, (std::vector<int>{1, 2, 2, 3}));
+  EXPECT_EQ(button->onClick.listenerCount(), 1u);
+  EXPECT_EQ(button->onClick.persistentCount(), 1u);
+  EXPECT_FALSE(badge.activeSelf());
+  // A copy of the panel keeps the authored listener (pointing into the copy), not code-added ones.
+  GameObject* copy = runtime::Instantiate(*panel, &canvasGo->transform());
+  auto* copyButton = copy->transform().Find("Btn")->gameObject().GetComponent<runtime::Button>();
+  EXPECT_EQ(copyButton->onClick.listenerCount(), 0u);
+  ASSERT_EQ(copyButton->onClick.persistentCount(), 1u);
+  EXPECT_EQ(copyButton->onClick.persistent[0].target.Get(), &copy->transform().Find("Badge")->gameObject());
+}
+
+TEST_F(UiFixture, ListenerAddedOrRemovedDuringAClickTakesEffectNextClick) {
+  auto& b = Node("b", {0, 0}, {100, 100}).gameObject().AddComponent<runtime::Button>();
+  int late = 0, removed = 0;
+  runtime::ListenerId victim = 0;
+  b.onClick.AddListener([&] {
+    b.onClick.AddListener([&] { ++late; });
+    b.onClick.RemoveListener(victim);
+  });
+  victim = b.onClick.AddListener([&] { ++removed; });
+  b.Press();
+  EXPECT_EQ(late, 0);
+  EXPECT_EQ(removed, 1);
+  b.Press();
+  EXPECT_EQ(late, 1);
+  EXPECT_EQ(removed, 1);
+}
+
+struct ToggleSet {
+  runtime::ToggleGroup* group;
+  std::vector<runtime::Toggle*> toggles;
+  std::vector<std::string> log;
+};
+
+ToggleSet MakeToggles(UiFixture& f, int n, bool allowOff) {
+  ToggleSet s;
+  auto& groupRt = f.Node("tiers", {0, 0}, {1000, 200});
+  s.group = &groupRt.gameObject().AddComponent<runtime::ToggleGroup>();
+  s.group->allowSwitchOff = allowOff;
+  for (int i = 0; i < n; ++i) {
+    auto& rt = f.Node(("t" + std::to_string(i)).c_str(), {-300.0f + 300.0f * i, 0}, {200, 200}, &groupRt.gameObject());
+    rt.gameObject().AddComponent<runtime::Image>();
+    auto& t = rt.gameObject().AddComponent<runtime::Toggle>();
+    t.SetGroup(s.group);
+    s.toggles.push_back(&t);
+  }
+  return s;
+}
+
+TEST_F(UiFixture, ToggleGroupStaysExclusiveAndTheOneSwitchedOnReportsLast) {
+  ToggleSet s = MakeToggles(*this, 3, false);
+  Frame();  // the group starts: one toggle must be on
+  EXPECT_TRUE(s.toggles[0]->isOn());
+  for (size_t i = 0; i < s.toggles.size(); ++i)
+    s.toggles[i]->onValueChanged.AddListener(
+        [&s, i](bool on) { s.log.push_back(std::to_string(i) + (on ? "+" : "-")); });
+  Tap({0, 0});  // the middle toggle
+  EXPECT_EQ(s.log, (std::vector<std::string>{"0-", "1+"}));
+  EXPECT_FALSE(s.toggles[0]->isOn());
+  EXPECT_TRUE(s.toggles[1]->isOn());
+  // Pressing the toggle that is on keeps it on: the group does not allow none.
+  s.log.clear();
+  Tap({0, 0});
+  EXPECT_TRUE(s.toggles[1]->isOn());
+  EXPECT_EQ(s.group->ActiveToggles().size(), 1u);
+  s.toggles[2]->SetIsOn(true);
+  EXPECT_EQ(s.group->ActiveToggles(), (std::vector<runtime::Toggle*>{s.toggles[2]}));
+}
+
+TEST_F(UiFixture, ToggleGroupThatAllowsOffCanBeEmpty) {
+  ToggleSet s = MakeToggles(*this, 2, true);
+  Frame();
+  EXPECT_TRUE(s.group->ActiveToggles().empty());
+  Tap({-300, 0});
+  Tap({-300, 0});
+  EXPECT_TRUE(s.group->ActiveToggles().empty());
+  s.toggles[0]->SetIsOn(true);
+  s.toggles[1]->SetIsOn(true);
+  EXPECT_FALSE(s.toggles[0]->isOn());
+}
+
+TEST_F(UiFixture, SliderClampsIntoItsRangeAndFillsToTheValue) {
+  auto& rt = Node("bar", {0, 0}, {800, 40});
+  auto& fill = Node("Fill", {0, 0}, {0, 0}, &rt.gameObject());
+  rt.gameObject().AddComponent<runtime::Image>();
+  auto& slider = rt.gameObject().AddComponent<runtime::Slider>();
+  slider.fillRect = &fill;
+  std::vector<float> heard;
+  slider.onValueChanged.AddListener([&](float v) { heard.push_back(v); });
+  struct Case {
+    float in, out;
+  } cases[] = {{0.5f, 0.5f}, {1.5f, 1.0f}, {-2.0f, 0.0f}, {std::nanf(""), 0.0f}, {0.25f, 0.25f}};
+  for (const Case& c : cases) {
+    slider.SetValue(c.in);
+    EXPECT_FLOAT_EQ(slider.value(), c.out) << c.in;
+    EXPECT_FLOAT_EQ(fill.anchorMax().x, c.out) << c.in;
+  }
+  EXPECT_EQ(heard, (std::vector<float>{0.5f, 1.0f, 0.0f, 0.25f}));  // no call when unchanged
+  slider.maxValue = 10;
+  slider.wholeNumbers = true;
+  slider.SetValue(3.6f);
+  EXPECT_FLOAT_EQ(slider.value(), 4.0f);
+  EXPECT_FLOAT_EQ(slider.normalizedValue(), 0.4f);
+  // Pressing on the bar sets the value where it was pressed.
+  slider.maxValue = 1;
+  slider.wholeNumbers = false;
+  Frame();
+  runtime::Input::PushPointer(runtime::PointerPhase::Down, Screen({200, 0}));  // 3/4 across
+  Frame();
+  EXPECT_NEAR(slider.value(), 0.75f, 1e-3f);
+}
+
+TEST_F(UiFixture, SliderReadFromContentIsClamped) {
+  auto tmpl = runtime::ParseTemplate(
+      R"({"name": "s", "components": [{"type": "Slider", "value": 1.5}]})", "s");
+  GameObject* go = runtime::Instantiate(*tmpl, &canvasGo->transform());
+  ASSERT_NE(go, nullptr);
+  EXPECT_FLOAT_EQ(go->GetComponent<runtime::Slider>()->value(), 1.0f);
+}
+
+TEST_F(UiFixture, InputFieldTakesTypedTextUpToItsLimitInCharacters) {
+  auto& rt = Node("field", {0, 0}, {600, 100});
+  rt.gameObject().AddComponent<runtime::Image>();
+  auto& textRt = Node("Text", {0, 0}, {580, 90}, &rt.gameObject());
+  auto& text = textRt.gameObject().AddComponent<runtime::Text>();
+  auto& field = rt.gameObject().AddComponent<runtime::InputField>();
+  field.textComponent = &text;
+  field.characterLimit = 5;
+  std::vector<std::string> ended;
+  field.onEndEdit.AddListener([&](std::string s) { ended.push_back(s); });
+  Tap({0, 0});
+  EXPECT_TRUE(field.isFocused());
+  EXPECT_TRUE(runtime::Input::textInputWanted());
+  runtime::Input::PushText("日本x");
+  Frame();
+  runtime::Input::PushText("ab\x01" "cdef");
+  Frame();
+  EXPECT_EQ(field.text(), "日本xab");  // five characters, nine bytes; control bytes never go in
+  EXPECT_EQ(text.text, "日本xab");
+  runtime::Input::PushKey(runtime::Key::Backspace);
+  runtime::Input::PushKey(runtime::Key::Home);
+  runtime::Input::PushKey(runtime::Key::Delete);
+  Frame();
+  EXPECT_EQ(field.text(), "本xa");
+  runtime::Input::PushKey(runtime::Key::Return);
+  Frame();
+  EXPECT_FALSE(field.isFocused());
+  EXPECT_EQ(ended, (std::vector<std::string>{"本xa"}));
+  // A press somewhere else also ends an edit.
+  Tap({0, 0});
+  ImageNode("elsewhere", {0, 500}, {100, 100});
+  Tap({0, 500});
+  EXPECT_FALSE(field.isFocused());
+  EXPECT_EQ(ended.size(), 2u);
+}
+
+TEST_F(UiFixture, InputFieldContentTypesFilterCharacters) {
+  struct Case {
+    runtime::ContentType type;
+    const char* typed;
+    const char* kept;
+  } cases[] = {{runtime::ContentType::IntegerNumber, "-12-a3", "-123"},
+               {runtime::ContentType::DecimalNumber, "1.5.2x", "1.52"},
+               {runtime::ContentType::Alphanumeric, "ab c!9", "abc9"},
+               {runtime::ContentType::EmailAddress, "a b@c.d", "ab@c.d"}};
+  for (const Case& c : cases) {
+    auto& field = Node("f", {0, 0}, {10, 10}).gameObject().AddComponent<runtime::InputField>();
+    field.contentType = c.type;
+    field.ActivateInputField();
+    field.TypeText(c.typed);
+    EXPECT_EQ(field.text(), c.kept) << c.typed;
+    field.DeactivateInputField();
+  }
+}
+}  // namespace
