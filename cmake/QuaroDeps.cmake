@@ -7,6 +7,7 @@ find_package(nlohmann_json 3.10 REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(CURL REQUIRED)
+find_package(OpenSSL REQUIRED)          # the server keeps withdrawal account details encrypted
 find_package(ICU REQUIRED COMPONENTS uc i18n)
 find_package(glm REQUIRED)
 find_package(SDL2 REQUIRED)
