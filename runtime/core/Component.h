@@ -31,7 +31,8 @@ public:
   // Registered class name (what content writes as "type"); "" for unregistered components.
   std::string_view TypeName() const;
 
-  // Components can be switched off on their own; Transform and colliders ignore it.
+  // Components can be switched off on their own; Transform ignores it (a switched-off collider
+  // or rigid body leaves the physics world).
   bool enabled() const { return _enabled; }
   void SetEnabled(bool on);
   bool isActiveAndEnabled() const;
