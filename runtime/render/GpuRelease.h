@@ -14,13 +14,14 @@ struct GpuRelease {
 
 class GpuReleaseQueue {
 public:
+  // Never destroyed: textures held in static caches die after everything else at exit.
   static std::mutex& mutex() {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
   }
   static std::vector<GpuRelease>& items() {
-    static std::vector<GpuRelease> v;
-    return v;
+    static auto* v = new std::vector<GpuRelease>;
+    return *v;
   }
 };
 

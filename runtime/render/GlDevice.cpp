@@ -1,0 +1,717 @@
+#include "runtime/render/GlDevice.h"
+
+#include <GL/glcorearb.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "runtime/core/Log.h"
+#include "runtime/render/DrawList.h"
+#include "runtime/render/GpuRelease.h"
+#include "runtime/render/Mesh.h"
+#include "runtime/render/Screen.h"
+#include "runtime/render/TextEngine.h"
+#include "runtime/render/Texture.h"
+
+namespace runtime {
+namespace {
+
+#define QUARO_GL_FUNCTIONS(X)                                                                     \
+  X(PFNGLGETSTRINGPROC, GetString) X(PFNGLGETERRORPROC, GetError) X(PFNGLVIEWPORTPROC, Viewport)   \
+  X(PFNGLSCISSORPROC, Scissor) X(PFNGLENABLEPROC, Enable) X(PFNGLDISABLEPROC, Disable)            \
+  X(PFNGLCLEARPROC, Clear) X(PFNGLCLEARCOLORPROC, ClearColor) X(PFNGLBLENDFUNCPROC, BlendFunc)    \
+  X(PFNGLDEPTHMASKPROC, DepthMask) X(PFNGLDEPTHFUNCPROC, DepthFunc) X(PFNGLCULLFACEPROC, CullFace) \
+  X(PFNGLFRONTFACEPROC, FrontFace) X(PFNGLREADPIXELSPROC, ReadPixels)                              \
+  X(PFNGLPIXELSTOREIPROC, PixelStorei) X(PFNGLGENTEXTURESPROC, GenTextures)                        \
+  X(PFNGLDELETETEXTURESPROC, DeleteTextures) X(PFNGLBINDTEXTUREPROC, BindTexture)                  \
+  X(PFNGLTEXIMAGE2DPROC, TexImage2D) X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D)                      \
+  X(PFNGLTEXPARAMETERIPROC, TexParameteri) X(PFNGLGENERATEMIPMAPPROC, GenerateMipmap)             \
+  X(PFNGLACTIVETEXTUREPROC, ActiveTexture) X(PFNGLGENBUFFERSPROC, GenBuffers)                      \
+  X(PFNGLDELETEBUFFERSPROC, DeleteBuffers) X(PFNGLBINDBUFFERPROC, BindBuffer)                      \
+  X(PFNGLBUFFERDATAPROC, BufferData) X(PFNGLBUFFERSUBDATAPROC, BufferSubData)                      \
+  X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays) X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays)  \
+  X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                                                     \
+  X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)                                     \
+  X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)                                             \
+  X(PFNGLVERTEXATTRIBDIVISORPROC, VertexAttribDivisor) X(PFNGLDRAWELEMENTSPROC, DrawElements)      \
+  X(PFNGLDRAWELEMENTSINSTANCEDPROC, DrawElementsInstanced) X(PFNGLCREATESHADERPROC, CreateShader)  \
+  X(PFNGLSHADERSOURCEPROC, ShaderSource) X(PFNGLCOMPILESHADERPROC, CompileShader)                  \
+  X(PFNGLGETSHADERIVPROC, GetShaderiv) X(PFNGLGETSHADERINFOLOGPROC, GetShaderInfoLog)              \
+  X(PFNGLCREATEPROGRAMPROC, CreateProgram) X(PFNGLATTACHSHADERPROC, AttachShader)                  \
+  X(PFNGLLINKPROGRAMPROC, LinkProgram) X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                      \
+  X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog) X(PFNGLUSEPROGRAMPROC, UseProgram)              \
+  X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation) X(PFNGLUNIFORM1IPROC, Uniform1i)              \
+  X(PFNGLUNIFORM3FPROC, Uniform3f) X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)                  \
+  X(PFNGLDELETEPROGRAMPROC, DeleteProgram) X(PFNGLDELETESHADERPROC, DeleteShader)                  \
+  X(PFNGLFINISHPROC, Finish)
+
+struct Gl {
+#define X(type, name) type name = nullptr;
+  QUARO_GL_FUNCTIONS(X)
+#undef X
+  bool Load(GlLoader loader, std::string* missing) {
+#define X(type, name)                                                       \
+  name = reinterpret_cast<type>(loader("gl" #name));                        \
+  if (!name) {                                                              \
+    *missing = "gl" #name;                                                  \
+    return false;                                                           \
+  }
+    QUARO_GL_FUNCTIONS(X)
+#undef X
+    return true;
+  }
+};
+
+const char* kMeshVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in mat4 iModel;
+layout(location = 7) in vec4 iColor;
+uniform mat4 uViewProj;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vec4 w = iModel * vec4(aPos, 1.0);
+  vNormal = transpose(inverse(mat3(iModel))) * aNormal;
+  vUv = aUv;
+  vColor = iColor;
+  gl_Position = uViewProj * w;
+})";
+
+const char* kMeshFs = R"(
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform int uLit;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+out vec4 oColor;
+void main() {
+  vec4 c = texture(uTex, vec2(vUv.x, 1.0 - vUv.y)) * vColor;
+  if (uLit == 1) {
+    vec3 n = normalize(vNormal);
+    float d = max(dot(n, -uLightDir), 0.0);
+    float sky = 0.55 + 0.45 * n.y;  // light from the sky, darker underneath
+    c.rgb *= uAmbient * sky + uLightColor * d;
+  }
+  oColor = c;
+})";
+
+const char* kQuadVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+})";
+
+const char* kQuadFs = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform int uMode;
+out vec4 oColor;
+void main() {
+  vec4 t = texture(uTex, vec2(vUv.x, 1.0 - vUv.y));
+  if (uMode == 2) t = vec4(1.0, 1.0, 1.0, t.r);
+  vec4 c = t * vColor;
+  if (uMode == 1) c.rgb = vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114)));
+  oColor = c;
+})";
+
+struct QuadVertex {
+  glm::vec3 pos;
+  glm::vec2 uv;
+  glm::vec4 color;
+};
+
+struct MeshGpu {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei count = 0;
+};
+
+struct Instance {
+  glm::mat4 model;
+  glm::vec4 color;
+};
+
+struct AtlasEntry {
+  int x = 0, y = 0, w = 0, h = 0;
+  uint64_t generation = 0;
+};
+
+uint32_t g_deviceGeneration = 0;
+constexpr int kAtlasSize = 2048;
+
+}  // namespace
+
+class GlDeviceImpl {
+public:
+  Gl gl;
+  bool gles = false;
+  uint32_t generation = 0;
+  GLuint meshProgram = 0, quadProgram = 0;
+  GLint uMeshViewProj = -1, uMeshTex = -1, uLit = -1, uLightDir = -1, uLightColor = -1, uAmbient = -1;
+  GLint uQuadViewProj = -1, uQuadTex = -1, uMode = -1;
+  GLuint instanceVbo = 0, quadVao = 0, quadVbo = 0, quadIbo = 0;
+  size_t instanceCapacity = 0, quadCapacity = 0, quadIndexCapacity = 0;
+  std::vector<MeshGpu> meshes{MeshGpu{}};  // slot 0 unused
+  std::vector<uint32_t> freeMeshSlots;
+  GLuint atlas = 0;
+  int atlasX = 0, atlasY = 0, atlasRow = 0;
+  uint64_t atlasGeneration = 1;
+  std::unordered_map<std::string, AtlasEntry> atlasEntries;
+  glm::ivec2 window{540, 960}, origin{0, 0};
+  void (*present)(void*) = nullptr;
+  void* presentContext = nullptr;
+  // Per-frame scratch, kept between frames so an idle frame allocates nothing.
+  std::vector<const MeshDraw*> sorted;
+  std::vector<Instance> instances;
+  std::vector<QuadVertex> verts;
+  std::vector<uint32_t> order;
+  std::string key;
+
+  GLuint Compile(GLenum type, const char* body, std::string* error) {
+    std::string src = gles ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
+    if (gles && type == GL_FRAGMENT_SHADER) src = "#version 300 es\nprecision mediump float;\n";
+    src += body;
+    GLuint s = gl.CreateShader(type);
+    const char* p = src.c_str();
+    gl.ShaderSource(s, 1, &p, nullptr);
+    gl.CompileShader(s);
+    GLint ok = 0;
+    gl.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+      char log[1024] = {};
+      gl.GetShaderInfoLog(s, sizeof log, nullptr, log);
+      *error = std::string("shader: ") + log;
+      return 0;
+    }
+    return s;
+  }
+
+  GLuint Link(const char* vs, const char* fs, std::string* error) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
+    GLuint f = v ? Compile(GL_FRAGMENT_SHADER, fs, error) : 0;
+    if (!v || !f) return 0;
+    GLuint p = gl.CreateProgram();
+    gl.AttachShader(p, v);
+    gl.AttachShader(p, f);
+    gl.LinkProgram(p);
+    gl.DeleteShader(v);
+    gl.DeleteShader(f);
+    GLint ok = 0;
+    gl.GetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+      char log[1024] = {};
+      gl.GetProgramInfoLog(p, sizeof log, nullptr, log);
+      *error = std::string("shader link: ") + log;
+      return 0;
+    }
+    return p;
+  }
+
+  bool Init(std::string* error) {
+    meshProgram = Link(kMeshVs, kMeshFs, error);
+    quadProgram = meshProgram ? Link(kQuadVs, kQuadFs, error) : 0;
+    if (!quadProgram) return false;
+    uMeshViewProj = gl.GetUniformLocation(meshProgram, "uViewProj");
+    uMeshTex = gl.GetUniformLocation(meshProgram, "uTex");
+    uLit = gl.GetUniformLocation(meshProgram, "uLit");
+    uLightDir = gl.GetUniformLocation(meshProgram, "uLightDir");
+    uLightColor = gl.GetUniformLocation(meshProgram, "uLightColor");
+    uAmbient = gl.GetUniformLocation(meshProgram, "uAmbient");
+    uQuadViewProj = gl.GetUniformLocation(quadProgram, "uViewProj");
+    uQuadTex = gl.GetUniformLocation(quadProgram, "uTex");
+    uMode = gl.GetUniformLocation(quadProgram, "uMode");
+    gl.GenBuffers(1, &instanceVbo);
+    gl.GenVertexArrays(1, &quadVao);
+    gl.GenBuffers(1, &quadVbo);
+    gl.GenBuffers(1, &quadIbo);
+    gl.BindVertexArray(quadVao);
+    gl.BindBuffer(GL_ARRAY_BUFFER, quadVbo);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo);
+    gl.EnableVertexAttribArray(0);
+    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(0));
+    gl.EnableVertexAttribArray(1);
+    gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(12));
+    gl.EnableVertexAttribArray(2);
+    gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(20));
+    gl.BindVertexArray(0);
+    gl.GenTextures(1, &atlas);
+    gl.BindTexture(GL_TEXTURE_2D, atlas);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    generation = ++g_deviceGeneration;
+    return true;
+  }
+
+  void ReleaseQueued() {
+    std::vector<GpuRelease> items;
+    {
+      std::lock_guard lock(GpuReleaseQueue::mutex());
+      auto& q = GpuReleaseQueue::items();
+      for (auto it = q.begin(); it != q.end();)
+        if (it->slot.device == generation) {
+          items.push_back(*it);
+          it = q.erase(it);
+        } else {
+          ++it;
+        }
+    }
+    for (auto& r : items) {
+      if (r.kind == 0) {
+        gl.DeleteTextures(1, &r.slot.id);
+      } else if (r.slot.id < meshes.size()) {
+        MeshGpu& m = meshes[r.slot.id];
+        gl.DeleteVertexArrays(1, &m.vao);
+        gl.DeleteBuffers(1, &m.vbo);
+        gl.DeleteBuffers(1, &m.ibo);
+        m = MeshGpu{};
+        freeMeshSlots.push_back(r.slot.id);
+      }
+    }
+  }
+
+  GLuint TextureOf(const Texture* t) {
+    if (!t) t = Texture::White().get();
+    auto* tex = const_cast<Texture*>(t);
+    if (tex->gpu.device == generation && tex->gpu.version == tex->version()) return tex->gpu.id;
+    if (tex->gpu.device != generation) {
+      tex->gpu = GpuSlot{};
+      gl.GenTextures(1, &tex->gpu.id);
+      tex->gpu.device = generation;
+    }
+    gl.BindTexture(GL_TEXTURE_2D, tex->gpu.id);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width(), tex->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                  tex->pixels().data());
+    bool mips = tex->mipmaps && !tex->IsPlaceholder();
+    if (mips) gl.GenerateMipmap(GL_TEXTURE_2D);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, tex->IsPlaceholder() ? GL_NEAREST : GL_LINEAR);
+    GLint wrap = tex->wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    tex->gpu.version = tex->version();
+    return tex->gpu.id;
+  }
+
+  const MeshGpu& MeshOf(const Mesh* m) {
+    auto* mesh = const_cast<Mesh*>(m);
+    if (mesh->gpu.device == generation && mesh->gpu.version == mesh->version()) return meshes[mesh->gpu.id];
+    if (mesh->gpu.device != generation) {
+      mesh->gpu = GpuSlot{};
+      uint32_t slot;
+      if (!freeMeshSlots.empty()) {
+        slot = freeMeshSlots.back();
+        freeMeshSlots.pop_back();
+      } else {
+        slot = static_cast<uint32_t>(meshes.size());
+        meshes.emplace_back();
+      }
+      MeshGpu& g = meshes[slot];
+      gl.GenVertexArrays(1, &g.vao);
+      gl.GenBuffers(1, &g.vbo);
+      gl.GenBuffers(1, &g.ibo);
+      mesh->gpu.id = slot;
+      mesh->gpu.id2 = g.vao;
+      mesh->gpu.device = generation;
+    }
+    MeshGpu& g = meshes[mesh->gpu.id];
+    std::vector<float> data;
+    const auto& v = mesh->vertices();
+    const auto& n = mesh->normals();
+    const auto& uv = mesh->uvs();
+    data.reserve(v.size() * 8);
+    for (size_t i = 0; i < v.size(); ++i) {
+      glm::vec3 nn = i < n.size() ? n[i] : glm::vec3(0, 1, 0);
+      glm::vec2 tt = i < uv.size() ? uv[i] : glm::vec2(0.0f);
+      data.insert(data.end(), {v[i].x, v[i].y, v[i].z, nn.x, nn.y, nn.z, tt.x, tt.y});
+    }
+    std::vector<uint32_t> idx;
+    for (uint32_t i : mesh->triangles())
+      if (i < v.size()) idx.push_back(i);
+    idx.resize(idx.size() / 3 * 3);
+    gl.BindVertexArray(g.vao);
+    gl.BindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+    for (GLuint a = 0; a < 3; ++a) gl.EnableVertexAttribArray(a);
+    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(0));
+    gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(12));
+    gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(24));
+    for (GLuint a = 3; a < 8; ++a) {
+      gl.EnableVertexAttribArray(a);
+      gl.VertexAttribDivisor(a, 1);
+    }
+    gl.BindVertexArray(0);
+    g.count = static_cast<GLsizei>(idx.size());
+    mesh->gpu.version = mesh->version();
+    return g;
+  }
+
+  void Viewport(const glm::vec4& vp) {
+    gl.Viewport(origin.x + static_cast<GLint>(vp.x), origin.y + static_cast<GLint>(vp.y), static_cast<GLsizei>(vp.z),
+                static_cast<GLsizei>(vp.w));
+  }
+
+  void DrawMeshes(const DrawList& list, const CameraView& cam, bool transparent) {
+    sorted.clear();
+    for (const MeshDraw& d : list.meshes)
+      if (d.transparent == transparent && (cam.cullingMask & (1 << d.layer))) sorted.push_back(&d);
+    if (sorted.empty()) return;
+    std::sort(sorted.begin(), sorted.end(), [](const MeshDraw* a, const MeshDraw* b) {
+      if (a->mesh != b->mesh) return a->mesh < b->mesh;
+      if (a->texture != b->texture) return a->texture < b->texture;
+      return a->material->shader() < b->material->shader();
+    });
+    instances.clear();
+    for (const MeshDraw* d : sorted) instances.push_back({d->model, d->color});
+    gl.BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    size_t bytes = instances.size() * sizeof(Instance);
+    if (bytes > instanceCapacity) {
+      instanceCapacity = std::max(bytes, instanceCapacity * 2);
+      gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
+    }
+    gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
+    gl.UseProgram(meshProgram);
+    glm::mat4 vp = cam.projection * cam.view;
+    gl.UniformMatrix4fv(uMeshViewProj, 1, GL_FALSE, glm::value_ptr(vp));
+    gl.Uniform1i(uMeshTex, 0);
+    glm::vec3 ld = glm::normalize(list.lightDirection);
+    gl.Uniform3f(uLightDir, ld.x, ld.y, ld.z);
+    gl.Uniform3f(uLightColor, list.lightColor.r, list.lightColor.g, list.lightColor.b);
+    gl.Uniform3f(uAmbient, list.ambient.r, list.ambient.g, list.ambient.b);
+    gl.ActiveTexture(GL_TEXTURE0);
+    size_t i = 0;
+    while (i < sorted.size()) {
+      size_t j = i + 1;
+      while (j < sorted.size() && sorted[j]->mesh == sorted[i]->mesh && sorted[j]->texture == sorted[i]->texture &&
+             sorted[j]->material->shader() == sorted[i]->material->shader())
+        ++j;
+      const MeshGpu& g = MeshOf(sorted[i]->mesh);
+      gl.BindTexture(GL_TEXTURE_2D, TextureOf(sorted[i]->texture));
+      gl.Uniform1i(uLit, sorted[i]->material->shader() == ShaderKind::Lit ? 1 : 0);
+      gl.BindVertexArray(g.vao);
+      gl.BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+      size_t base = i * sizeof(Instance);
+      for (GLuint a = 0; a < 4; ++a)
+        gl.VertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + 16 * a));
+      gl.VertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + 64));
+      gl.DrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
+      i = j;
+    }
+    gl.BindVertexArray(0);
+  }
+
+  // The atlas place of a text block, rasterising it on first use; none when it draws nothing.
+  const AtlasEntry* TextEntry(const TextItem& t, glm::vec2* sizePx) {
+    int wrap = t.wrap && t.boxSize.x > 0 ? static_cast<int>(t.boxSize.x / std::max(1e-6f, t.unitsPerPixel)) : 0;
+    float hAlign = TextAnchorFactors(t.alignment).x;
+    key.clear();
+    key += t.font;
+    key += '\x1f';
+    key += std::to_string(t.rasterSize) + ':' + std::to_string(wrap) + ':' + std::to_string(hAlign) + ':' +
+           std::to_string(t.lineSpacing) + '\x1f';
+    key += t.text;
+    auto it = atlasEntries.find(key);
+    if (it != atlasEntries.end() && it->second.generation == atlasGeneration) {
+      *sizePx = glm::vec2(it->second.w, it->second.h);
+      return it->second.w > 0 ? &it->second : nullptr;
+    }
+    TextRequest req;
+    req.text = t.text;
+    req.font = t.font;
+    req.sizePx = t.rasterSize;
+    req.wrapWidthPx = wrap;
+    req.hAlign = hAlign;
+    req.lineSpacing = t.lineSpacing;
+    TextBitmap bmp;
+    AtlasEntry e;
+    e.generation = atlasGeneration;
+    if (TextEngine::Current().Render(req, bmp) && bmp.width <= kAtlasSize && bmp.height <= kAtlasSize) {
+      if (atlasX + bmp.width > kAtlasSize) {
+        atlasX = 0;
+        atlasY += atlasRow;
+        atlasRow = 0;
+      }
+      if (atlasY + bmp.height > kAtlasSize) {
+        // Full: start again; what shows this frame is rasterised anew.
+        ++atlasGeneration;
+        atlasEntries.clear();
+        atlasX = atlasY = atlasRow = 0;
+        e.generation = atlasGeneration;
+      }
+      e.x = atlasX;
+      e.y = atlasY;
+      e.w = bmp.width;
+      e.h = bmp.height;
+      gl.BindTexture(GL_TEXTURE_2D, atlas);
+      gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      gl.TexSubImage2D(GL_TEXTURE_2D, 0, e.x, e.y, e.w, e.h, GL_RED, GL_UNSIGNED_BYTE, bmp.alpha.data());
+      gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+      atlasX += bmp.width + 1;
+      atlasRow = std::max(atlasRow, bmp.height + 1);
+    }
+    auto& slot = atlasEntries[key];
+    slot = e;
+    *sizePx = glm::vec2(e.w, e.h);
+    return e.w > 0 ? &slot : nullptr;
+  }
+
+  void AppendText(const TextItem& t) {
+    glm::vec2 px;
+    const AtlasEntry* e = TextEntry(t, &px);
+    if (!e) return;
+    glm::vec2 size = px * t.unitsPerPixel;
+    glm::vec2 af = TextAnchorFactors(t.alignment);
+    glm::vec2 p0 = t.boxMin + (t.boxSize - size) * af;
+    glm::vec2 p1 = p0 + size;
+    float inv = 1.0f / kAtlasSize;
+    float u0 = e->x * inv, u1 = (e->x + e->w) * inv;
+    float vTop = 1.0f - e->y * inv, vBottom = 1.0f - (e->y + e->h) * inv;
+    auto P = [&](float x, float y) { return glm::vec3(t.model * glm::vec4(x, y, 0, 1)); };
+    verts.push_back({P(p0.x, p0.y), {u0, vBottom}, t.color});
+    verts.push_back({P(p1.x, p0.y), {u1, vBottom}, t.color});
+    verts.push_back({P(p1.x, p1.y), {u1, vTop}, t.color});
+    verts.push_back({P(p0.x, p1.y), {u0, vTop}, t.color});
+  }
+
+  struct Batch {
+    GLuint texture;
+    int mode;
+    bool additive;
+    glm::vec4 clip;
+    uint32_t first, count;  // quads
+  };
+  std::vector<Batch> batches;
+
+  void AddItem(const Layer2D& layer, const LayerItem& it) {
+    uint32_t first = static_cast<uint32_t>(verts.size() / 4);
+    GLuint tex;
+    int mode;
+    if (it.kind == LayerItem::Kind::Text) {
+      AppendText(layer.texts[it.first]);
+      tex = atlas;
+      mode = 2;
+    } else {
+      for (uint32_t q = it.first; q < it.first + it.count && q < layer.quads.size(); ++q) {
+        const Quad& quad = layer.quads[q];
+        for (int c = 0; c < 4; ++c) verts.push_back({quad.corner[c], quad.uv[c], quad.color});
+      }
+      tex = TextureOf(it.texture);
+      mode = it.shader == ShaderKind::Grayscale ? 1 : 0;
+    }
+    uint32_t count = static_cast<uint32_t>(verts.size() / 4) - first;
+    if (count == 0) return;
+    if (!batches.empty()) {
+      Batch& b = batches.back();
+      if (b.texture == tex && b.mode == mode && b.additive == it.additive && b.clip == it.clip &&
+          b.first + b.count == first) {
+        b.count += count;
+        return;
+      }
+    }
+    batches.push_back({tex, mode, it.additive, it.clip, first, count});
+  }
+
+  void FlushQuads(const glm::mat4& viewProj, const glm::vec4& viewport) {
+    if (verts.empty()) {
+      batches.clear();
+      return;
+    }
+    size_t quads = verts.size() / 4;
+    gl.BindVertexArray(quadVao);
+    gl.BindBuffer(GL_ARRAY_BUFFER, quadVbo);
+    size_t bytes = verts.size() * sizeof(QuadVertex);
+    if (bytes > quadCapacity) {
+      quadCapacity = std::max(bytes, quadCapacity * 2);
+      gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadCapacity), nullptr, GL_STREAM_DRAW);
+    }
+    gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), verts.data());
+    if (quads * 6 > quadIndexCapacity) {
+      quadIndexCapacity = std::max(quads * 6, quadIndexCapacity * 2);
+      std::vector<uint32_t> idx(quadIndexCapacity);
+      for (size_t q = 0; q < quadIndexCapacity / 6; ++q) {
+        auto b = static_cast<uint32_t>(q * 4);
+        uint32_t* p = &idx[q * 6];
+        p[0] = b; p[1] = b + 1; p[2] = b + 2; p[3] = b; p[4] = b + 2; p[5] = b + 3;
+      }
+      gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo);
+      gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+    }
+    gl.UseProgram(quadProgram);
+    gl.UniformMatrix4fv(uQuadViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    gl.Uniform1i(uQuadTex, 0);
+    gl.ActiveTexture(GL_TEXTURE0);
+    for (const Batch& b : batches) {
+      gl.BindTexture(GL_TEXTURE_2D, b.texture);
+      gl.Uniform1i(uMode, b.mode);
+      if (b.additive) gl.BlendFunc(GL_SRC_ALPHA, GL_ONE);
+      else gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glm::vec4 c = b.clip.z >= 0 ? b.clip : viewport;
+      gl.Scissor(origin.x + static_cast<GLint>(c.x), origin.y + static_cast<GLint>(c.y),
+                 static_cast<GLsizei>(std::max(0.0f, c.z)), static_cast<GLsizei>(std::max(0.0f, c.w)));
+      gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.count * 6), GL_UNSIGNED_INT,
+                      reinterpret_cast<void*>(static_cast<uintptr_t>(b.first) * 6 * 4));
+    }
+    gl.Scissor(origin.x + static_cast<GLint>(viewport.x), origin.y + static_cast<GLint>(viewport.y),
+               static_cast<GLsizei>(viewport.z), static_cast<GLsizei>(viewport.w));
+    gl.BindVertexArray(0);
+    verts.clear();
+    batches.clear();
+  }
+
+  void DrawLayer(const Layer2D& layer, const glm::mat4& viewProj, const glm::vec4& viewport, const CameraView* cam) {
+    if (layer.items.empty()) return;
+    order.clear();
+    for (uint32_t i = 0; i < layer.items.size(); ++i)
+      if (!cam || (cam->cullingMask & (1 << layer.items[i].layer))) order.push_back(i);
+    if (cam) {
+      // World items: back to front from this camera.
+      std::vector<float> depth(layer.items.size(), 0.0f);
+      for (uint32_t i : order) {
+        const LayerItem& it = layer.items[i];
+        glm::vec3 p = it.kind == LayerItem::Kind::Text ? glm::vec3(layer.texts[it.first].model[3])
+                                                      : layer.quads[it.first].corner[0];
+        depth[i] = glm::length(p - cam->position);
+      }
+      std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return depth[a] > depth[b]; });
+    }
+    for (uint32_t i : order) AddItem(layer, layer.items[i]);
+    FlushQuads(viewProj, viewport);
+  }
+
+  void Render(const DrawList& list) {
+    ReleaseQueued();
+    glm::vec4 full(0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.Viewport(0, 0, window.x, window.y);
+    gl.ClearColor(0, 0, 0, 1);
+    gl.DepthMask(GL_TRUE);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl.Enable(GL_SCISSOR_TEST);
+    gl.FrontFace(GL_CW);  // front faces wind clockwise on screen in our left-handed world
+    gl.CullFace(GL_BACK);
+    for (const CameraView& cam : list.cameras) {
+      Viewport(cam.viewport);
+      gl.Scissor(origin.x + static_cast<GLint>(cam.viewport.x), origin.y + static_cast<GLint>(cam.viewport.y),
+                 static_cast<GLsizei>(cam.viewport.z), static_cast<GLsizei>(cam.viewport.w));
+      gl.DepthMask(GL_TRUE);
+      if (cam.clear == 0) {
+        gl.ClearColor(cam.background.r, cam.background.g, cam.background.b, cam.background.a);
+        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      } else if (cam.clear == 1) {
+        gl.Clear(GL_DEPTH_BUFFER_BIT);
+      }
+      gl.Enable(GL_DEPTH_TEST);
+      gl.DepthFunc(GL_LEQUAL);
+      gl.Enable(GL_CULL_FACE);
+      gl.Disable(GL_BLEND);
+      DrawMeshes(list, cam, false);
+      gl.Enable(GL_BLEND);
+      gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      gl.DepthMask(GL_FALSE);
+      DrawMeshes(list, cam, true);
+      gl.Disable(GL_CULL_FACE);
+      glm::mat4 vp = cam.projection * cam.view;
+      DrawLayer(list.world, vp, cam.viewport, &cam);
+      gl.Disable(GL_DEPTH_TEST);
+      std::vector<const CanvasLayer*> mine;
+      for (size_t i = 0; i < list.canvasCount; ++i)
+        if (list.canvases[i].camera == cam.camera) mine.push_back(&list.canvases[i]);
+      std::stable_sort(mine.begin(), mine.end(), [](auto* a, auto* b) { return a->sortingOrder < b->sortingOrder; });
+      for (const CanvasLayer* c : mine) DrawLayer(c->content, vp, cam.viewport, nullptr);
+    }
+    // Overlay canvases over everything, in screen pixels.
+    Viewport(full);
+    gl.Scissor(origin.x, origin.y, Screen::width(), Screen::height());
+    gl.Disable(GL_DEPTH_TEST);
+    gl.Disable(GL_CULL_FACE);
+    gl.Enable(GL_BLEND);
+    glm::mat4 ortho = glm::ortho(0.0f, full.z, 0.0f, full.w, -1000.0f, 1000.0f);
+    std::vector<const CanvasLayer*> overlays;
+    for (size_t i = 0; i < list.canvasCount; ++i)
+      if (!list.canvases[i].camera) overlays.push_back(&list.canvases[i]);
+    std::stable_sort(overlays.begin(), overlays.end(), [](auto* a, auto* b) { return a->sortingOrder < b->sortingOrder; });
+    for (const CanvasLayer* c : overlays) DrawLayer(c->content, ortho, full, nullptr);
+    gl.DepthMask(GL_TRUE);
+  }
+};
+
+GlDevice::GlDevice() : _impl(std::make_unique<GlDeviceImpl>()) {}
+GlDevice::~GlDevice() {
+  // Its objects die with its context: forget the releases still queued for it.
+  std::lock_guard lock(GpuReleaseQueue::mutex());
+  auto& q = GpuReleaseQueue::items();
+  uint32_t gen = _impl->generation;
+  q.erase(std::remove_if(q.begin(), q.end(), [gen](const GpuRelease& r) { return r.slot.device == gen; }), q.end());
+}
+
+std::unique_ptr<GlDevice> GlDevice::Create(GlLoader loader, bool gles, std::string* error) {
+  auto d = std::unique_ptr<GlDevice>(new GlDevice());
+  d->_impl->gles = gles;
+  std::string missing;
+  if (!d->_impl->gl.Load(loader, &missing)) {
+    if (error) *error = "OpenGL function " + missing + " is missing";
+    return nullptr;
+  }
+  std::string why;
+  if (!d->_impl->Init(&why)) {
+    if (error) *error = why;
+    return nullptr;
+  }
+  return d;
+}
+
+void GlDevice::Render(const DrawList& list) { _impl->Render(list); }
+
+bool GlDevice::ReadPixels(ImageRgba& out) {
+  int w = Screen::width(), h = Screen::height();
+  out.width = w;
+  out.height = h;
+  std::vector<uint8_t> raw(static_cast<size_t>(w) * h * 4);
+  _impl->gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
+  _impl->gl.ReadPixels(_impl->origin.x, _impl->origin.y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+  out.pixels.resize(raw.size());
+  for (int y = 0; y < h; ++y)  // GL rows run bottom to top
+    std::memcpy(&out.pixels[static_cast<size_t>(y) * w * 4], &raw[static_cast<size_t>(h - 1 - y) * w * 4],
+                static_cast<size_t>(w) * 4);
+  return _impl->gl.GetError() == GL_NO_ERROR;
+}
+
+void GlDevice::Present() {
+  if (_impl->present) _impl->present(_impl->presentContext);
+}
+
+void GlDevice::SetWindow(glm::ivec2 windowSize, glm::ivec2 viewOrigin) {
+  _impl->window = windowSize;
+  _impl->origin = viewOrigin;
+}
+
+void GlDevice::SetPresent(void (*present)(void*), void* context) {
+  _impl->present = present;
+  _impl->presentContext = context;
+}
+
+}  // namespace runtime
