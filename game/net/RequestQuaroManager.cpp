@@ -1,0 +1,145 @@
+#include "game/net/RequestQuaroManager.h"
+
+#include <utility>
+
+#include "game/net/ConfigQuaroS2CDataJson.h"
+#include "game/profile/UserQuaroManager.h"
+#include "game/tables/TableNumbers.h"
+#include "runtime/core/Log.h"
+
+namespace {
+
+UserData* Record(const char* operation) {
+  if (UserQuaroManager::HasInstance() && UserQuaroManager::Instance().UserData)
+    return UserQuaroManager::Instance().UserData.get();
+  runtime::Log::Error(std::string("RequestQuaroManager.") + operation +
+                      ": the player record is not loaded; the answer is not applied");
+  return nullptr;
+}
+
+bool IsDecimal(const std::string& text) {
+  float ignored = 0;
+  return TableNumbers::ParseFloat(text, ignored);
+}
+
+// Whether a reward payload holds what its screen shows and credits: amounts as decimal texts.
+bool Usable(const LuckyDrawQuaroS2CData& d) { return IsDecimal(d.amount) && IsDecimal(d.balance); }
+bool Usable(const MergeRewardQuaroS2CData& d) { return IsDecimal(d.amount); }
+bool Usable(const MergeRewardGetQuaroS2CData& d) { return IsDecimal(d.amount) && IsDecimal(d.balance); }
+bool Usable(const NewPeopleRewardGetS2CData& d) { return IsDecimal(d.amount) && IsDecimal(d.balance); }
+bool Usable(const UploadQuaroS2CData& d) { return d.hasAllSpActs; }
+
+// The operations whose callers act only on success hear only of a success whose payload they can
+// use; a success without one is logged and treated as no answer.
+template <class TAnswer>
+bool IsUsableSuccess(const std::shared_ptr<TAnswer>& answer, const char* operation) {
+  if (!answer || !answer->IsSuccess()) return false;
+  if (answer->resData && Usable(*answer->resData)) return true;
+  runtime::Log::Error(std::string("RequestQuaroManager.") + operation +
+                      ": the server answered success without a usable resData; taken as no answer");
+  return false;
+}
+
+template <class TAnswer>
+std::function<void(std::shared_ptr<TAnswer>)> OnlyOnSuccess(const char* operation,
+                                                            std::function<void(std::shared_ptr<TAnswer>)> callback) {
+  return [operation, callback = std::move(callback)](std::shared_ptr<TAnswer> answer) {
+    if (IsUsableSuccess(answer, operation) && callback) callback(std::move(answer));
+  };
+}
+
+}  // namespace
+
+void RequestQuaroManager::Init() {
+  GoldRewardInfo(nullptr);
+  const UserData* record = UserQuaroManager::HasInstance() ? UserQuaroManager::Instance().UserData.get() : nullptr;
+  const std::string configJson = record ? runtime::ToJsonText(record->ConfigQuaroS2CData) : "null";
+  if (Links.SetCommonConfig) Links.SetCommonConfig(configJson);
+}
+
+void RequestQuaroManager::UserRegister(std::function<void(bool)> callback) {
+  Request<RegisterQuaroInfo>([callback = std::move(callback)](std::shared_ptr<RegisterS2C> answer) {
+    // A success without a usable id would leave the player without one: it counts as a failure.
+    const bool ok = answer && answer->IsSuccess() && answer->resData && !answer->resData->userUuid.empty();
+    if (ok) {
+      if (UserData* record = Record("UserRegister")) record->UUId = answer->resData->userUuid;
+    } else if (answer && answer->IsSuccess()) {
+      runtime::Log::Error("RequestQuaroManager.UserRegister: the server registered the player without an id");
+    }
+    if (callback) callback(ok);
+  });
+}
+
+void RequestQuaroManager::UserClear(std::function<void(bool)> callback) {
+  Request<ClearQuaroInfo>([callback = std::move(callback)](std::shared_ptr<ClearQuaroS2C> answer) {
+    if (callback) callback(answer && answer->IsSuccess());
+  });
+}
+
+void RequestQuaroManager::UserConfig(std::function<void(bool)> callback) {
+  Request<ConfigQuaroInfo>([callback = std::move(callback)](std::shared_ptr<ConfigQuaroS2CData> answer) {
+    if (answer) {
+      // Any answer is the configuration, whatever its result code: missing keys are defaults.
+      if (UserData* record = Record("UserConfig")) {
+        record->ConfigQuaroS2CData = *answer;
+        record->ConfigQuaroS2CData->Init();
+      }
+    }
+    if (callback) callback(answer != nullptr);
+  });
+}
+
+void RequestQuaroManager::GoldRewardInfo(std::function<void(std::shared_ptr<GoldRewardQuaroS2C>)> callback) {
+  Request<GoldRewardQuaroInfo>([callback = std::move(callback)](std::shared_ptr<GoldRewardQuaroS2C> answer) {
+    if (!answer || !answer->resData) return;
+    const GoldRewardS2CData& data = *answer->resData;
+    if (UserData* record = Record("GoldRewardInfo")) {
+      // Each mirrored value is taken only when the answer really carries it.
+      float gold = 0;
+      if (TableNumbers::ParseFloat(data.nowBal, gold))
+        record->Gold = gold;
+      else
+        runtime::Log::Error("RequestQuaroManager.GoldRewardInfo: nowBal \"" + data.nowBal +
+                            "\" is not a decimal number; the gold balance stays as it was");
+      if (data.hasSpAllAct) record->Car2048Count = data.spAllAct;
+      if (data.hasNowDays) UserQuaroManager::Instance().LoginDays = data.nowDays;
+    }
+    if (callback) callback(std::move(answer));
+  });
+}
+
+void RequestQuaroManager::GoldQuaroGet(std::function<void(std::shared_ptr<GoldGetQuaroS2C>)> callback) {
+  Request<GoldGetQuaroInfo>([callback = std::move(callback)](std::shared_ptr<GoldGetQuaroS2C> answer) {
+    if (callback) callback(std::move(answer));
+  });
+}
+
+void RequestQuaroManager::LuckyQuaroDraw(std::function<void(std::shared_ptr<LuckyDrawQuaroS2C>)> callback) {
+  Request<LuckyDrawQuaroInfo>(OnlyOnSuccess("LuckyQuaroDraw", std::move(callback)));
+}
+
+void RequestQuaroManager::MergeReward(std::function<void(std::shared_ptr<MergeRewardQuaroS2C>)> callback) {
+  Request<MergeRewardQuaroInfo>(OnlyOnSuccess("MergeReward", std::move(callback)));
+}
+
+void RequestQuaroManager::MergeRewardGet(std::function<void(std::shared_ptr<MergeRewardGetQuaroS2C>)> callback) {
+  Request<MergeRewardGetQuaroInfo>(OnlyOnSuccess("MergeRewardGet", std::move(callback)));
+}
+
+void RequestQuaroManager::MergeRewardGet1(std::function<void(std::shared_ptr<MergeRewardGetQuaroS2C>)> callback) {
+  Request<MergeRewardGetQuaroInfo1>(OnlyOnSuccess("MergeRewardGet1", std::move(callback)));
+}
+
+void RequestQuaroManager::NewPeopleRewardQuaroGet(
+    std::function<void(std::shared_ptr<NewPeopleRewardGetS2C>)> callback) {
+  Request<NewPeopleRewardGetQuaroInfo>(OnlyOnSuccess("NewPeopleRewardQuaroGet", std::move(callback)));
+}
+
+void RequestQuaroManager::UploadCar2048(std::function<void(std::shared_ptr<UploadQuaroS2C>)> callback) {
+  Request<UploadCar2048Info>([callback = std::move(callback)](std::shared_ptr<UploadQuaroS2C> answer) {
+    if (!IsUsableSuccess(answer, "UploadCar2048")) return;
+    if (UserData* record = Record("UploadCar2048")) record->Car2048Count = answer->resData->allSpActs;
+    if (const auto& refresh = RequestQuaroManager::Instance().Links.RefreshCar2048) refresh();
+    if (callback) callback(std::move(answer));
+  });
+}

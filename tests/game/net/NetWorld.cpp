@@ -1,0 +1,53 @@
+#include "tests/game/net/NetWorld.h"
+
+#include <chrono>
+#include <thread>
+
+#include "game/profile/UserQuaroManager.h"
+#include "game/shell/GameStart.h"
+#include "runtime/core/Application.h"
+#include "runtime/core/GameObject.h"
+#include "runtime/services/HttpSystem.h"
+
+namespace nettest {
+
+NetWorld::NetWorld(Wire wire) {
+  runtime::SingletonRegistry::ResetForTests();
+  if (wire == Wire::Scripted) {
+    auto transport = std::make_unique<runtime::ScriptedHttpTransport>();
+    _script = transport.get();
+    runtime::SetGameHttpClient(std::make_unique<runtime::HttpClient>(std::move(transport)));
+  } else {
+    runtime::SetGameHttpClient(runtime::HttpClient::CreateCurl());
+  }
+  _scene = std::make_unique<runtime::Scene>();
+  runtime::AddHttpSystem(*_scene);
+  // Disabled: the start-up routine stays out of the way, the component still hosts routines.
+  runtime::GameObject::Create("GameStart")->AddComponent<GameStart>().SetEnabled(false);
+  UserQuaroManager::Instance().UserData = std::make_unique<UserData>();
+}
+
+NetWorld::~NetWorld() {
+  _scene.reset();
+  runtime::SetGameHttpClient(nullptr);
+  runtime::SingletonRegistry::ResetForTests();
+}
+
+UserData& NetWorld::record() { return *UserQuaroManager::Instance().UserData; }
+
+bool NetWorld::RunUntil(const std::function<bool()>& done, double realSeconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    _scene->RunFrame(0.02f);
+    if (!runtime::GameHttpClient().WaitForActivity(0.005))
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+void NetWorld::RunFrames(int count) {
+  for (int i = 0; i < count; ++i) _scene->RunFrame(0.02f);
+}
+
+}  // namespace nettest

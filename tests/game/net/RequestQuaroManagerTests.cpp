@@ -1,0 +1,435 @@
+// The eleven operations over a scripted transport: bodies, paths, what each applies to the record
+// and when each calls back.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "game/net/ConfigQuaroS2CDataJson.h"
+#include "game/net/Infos.h"
+#include "game/net/RequestQuaroManager.h"
+#include "game/profile/UserQuaroManager.h"
+#include "runtime/core/Log.h"
+#include "runtime/services/HttpClient.h"
+#include "runtime/services/HttpSystem.h"
+#include "tests/game/net/NetWorld.h"
+
+using nettest::NetWorld;
+using nettest::Wire;
+using runtime::ScriptedHttpTransport;
+using runtime::json::Json;
+
+namespace {
+
+constexpr const char* kBase = "http://127.0.0.1:8480/vendra";
+
+void Answer(NetWorld& world, const std::string& path, const std::string& body) {
+  world.script().AnswerUrl(path, ScriptedHttpTransport::Ok(body));
+}
+
+// Runs until every exchange has been answered (the unanswered ones fail three times).
+void Settle(NetWorld& world) {
+  world.RunFrames(2);
+  ASSERT_TRUE(world.RunUntil([] { return !runtime::GameHttpClient().HasPending(); }, 5));
+  world.RunFrames(2);
+}
+
+Json Body(NetWorld& world, std::size_t index) {
+  Json parsed;
+  EXPECT_TRUE(runtime::json::ParseText(world.script().Requests().at(index).body, parsed));
+  return parsed;
+}
+
+}  // namespace
+
+TEST(RequestQuaroManager, EachOperationPostsToItsPathOnce) {
+  struct Case {
+    const char* path;
+    std::function<void()> call;
+  };
+  auto& rq = RequestQuaroManager::Instance();
+  const Case cases[] = {
+      {"/pop/base/logon", [&] { rq.UserRegister(nullptr); }},
+      {"/pop/app/initData", [&] { rq.UserClear(nullptr); }},
+      {"/pop/app/cfg/v1", [&] { rq.UserConfig(nullptr); }},
+      {"/pop/cfg/tarList", [&] { rq.GoldRewardInfo(nullptr); }},
+      {"/pop/target/obj/trans", [&] { rq.GoldQuaroGet(nullptr); }},
+      {"/pop/rdm/draw", [&] { rq.LuckyQuaroDraw(nullptr); }},
+      {"/pop/award/show", [&] { rq.MergeReward(nullptr); }},
+      {"/pop/award/draw", [&] { rq.MergeRewardGet(nullptr); }},
+      {"/pop/award/action", [&] { rq.MergeRewardGet1(nullptr); }},
+      {"/pop/newer/draw", [&] { rq.NewPeopleRewardQuaroGet(nullptr); }},
+      {"/pop/sp/action", [&] { rq.UploadCar2048(nullptr); }},
+  };
+  for (const Case& c : cases) {
+    NetWorld world(Wire::Scripted);
+    Answer(world, c.path, R"({"resCode":"SUC-ERR"})");
+    runtime::Log::Capture capture;
+    c.call();
+    Settle(world);
+    ASSERT_EQ(world.script().Requests().size(), 1u) << c.path;
+    const auto& request = world.script().Requests()[0];
+    EXPECT_EQ(request.url, std::string(kBase) + c.path);
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_DOUBLE_EQ(request.timeoutSeconds, 10.0);
+  }
+}
+
+TEST(RequestQuaroManager, RequestMakesTheDescriptorAndReturnsIt) {
+  NetWorld world(Wire::Scripted);
+  Answer(world, "/pop/award/show", R"({"resCode":"SUC-ERR","resData":{"amount":"0.25"}})");
+  std::shared_ptr<MergeRewardQuaroS2C> heard;
+  auto info = RequestQuaroManager::Instance().Request<MergeRewardQuaroInfo>(
+      [&](std::shared_ptr<MergeRewardQuaroS2C> answer) { heard = std::move(answer); });
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->Url(), "/pop/award/show");
+  Settle(world);
+  ASSERT_TRUE(heard);
+  EXPECT_EQ(heard->resData->amount, "0.25");
+}
+
+TEST(RequestQuaroManager, Bodies_CarryTheRecordsValues) {
+  NetWorld world(Wire::Scripted);
+  runtime::Log::Capture capture;
+  auto& record = world.record();
+  record.UUId = "u-9";
+  record.GameLevel = 12;
+  record.LuckyDrawCount = 4;
+  record.UserQuaroInfo = UserQuaroInfo{"Ana Lima", "5551234", "", "", 1};
+  RequestQuaroManager::Instance().Links.GetVersionCode = [] { return std::string("7"); };
+  auto& rq = RequestQuaroManager::Instance();
+  rq.GoldQuaroGet(nullptr);
+  rq.LuckyQuaroDraw(nullptr);
+  MergeRewardGetQuaroInfo::ActType = 1;
+  rq.MergeRewardGet(nullptr);
+  MergeRewardGetQuaroInfo::ActType = 0;
+  rq.MergeRewardGet1(nullptr);
+  rq.UploadCar2048(nullptr);
+  Settle(world);
+  const auto& requests = world.script().Requests();
+  // Three attempts each (nothing answers); the first of each is enough.
+  ASSERT_EQ(requests.size(), 15u);
+  EXPECT_EQ(Body(world, 0), Json::parse(R"({"prd-code":"7","app-uuid":"u-9","req-val":12,"getChannel":1,)"
+                                        R"("userName":"Ana Lima","userEmail":null,"cellPhoneNumber":"5551234",)"
+                                        R"("extInfo":null})"));
+  EXPECT_EQ(Body(world, 1), Json::parse(R"({"prd-code":"7","app-uuid":"u-9","rdmCount":4})"));
+  EXPECT_EQ(Body(world, 2), Json::parse(R"({"prd-code":"7","app-uuid":"u-9","act-type":1})"));
+  EXPECT_EQ(Body(world, 3), Json::parse(R"({"prd-code":"7","app-uuid":"u-9"})"));
+  EXPECT_EQ(Body(world, 4), Json::parse(R"({"prd-code":"7","app-uuid":"u-9"})"));
+}
+
+TEST(RequestQuaroManager, WithdrawalWithoutAccountDetails_SendsNulls) {
+  NetWorld world(Wire::Scripted);
+  runtime::Log::Capture capture;
+  RequestQuaroManager::Instance().GoldQuaroGet(nullptr);
+  Settle(world);
+  EXPECT_EQ(Body(world, 0), Json::parse(R"({"prd-code":null,"app-uuid":null,"req-val":1,"getChannel":0,)"
+                                        R"("userName":null,"userEmail":null,"cellPhoneNumber":null,"extInfo":null})"));
+}
+
+TEST(RequestQuaroManager, UserRegister_TakesTheServersIdOnlyFromAUsableSuccess) {
+  struct Case {
+    const char* body;  // nullptr: no answer at all
+    bool ok;
+  };
+  const Case cases[] = {
+      {R"({"resCode":"SUC-ERR","resData":{"userUuid":"srv-1"}})", true},
+      {R"({"resCode":"UNKNOWN","resMsg":"no","resData":{"userUuid":"srv-1"}})", false},
+      {R"({"resData":{"userUuid":"srv-1"}})", false},
+      {R"({"resCode":"SUC-ERR"})", false},
+      {R"({"resCode":"SUC-ERR","resData":{"userUuid":""}})", false},
+      {R"({"resCode":"SUC-ERR","resData":{"userUuid":12}})", false},
+      {R"({"resCode":"SUC-ERR","resData":"srv-1"})", false},
+      {"SUC-ERR srv-1", false},
+      {"", false},
+      {nullptr, false},
+  };
+  for (const Case& c : cases) {
+    NetWorld world(Wire::Scripted);
+    runtime::Log::Capture capture;
+    world.record().UUId = "device-id";
+    if (c.body) Answer(world, "/pop/base/logon", c.body);
+    int calls = 0;
+    bool result = !c.ok;
+    RequestQuaroManager::Instance().UserRegister([&](bool ok) {
+      ++calls;
+      result = ok;
+    });
+    Settle(world);
+    EXPECT_EQ(calls, 1) << (c.body ? c.body : "no answer");
+    EXPECT_EQ(result, c.ok) << (c.body ? c.body : "no answer");
+    EXPECT_EQ(world.record().UUId, c.ok ? "srv-1" : "device-id") << (c.body ? c.body : "no answer");
+  }
+}
+
+TEST(RequestQuaroManager, UserClear_TrueOnlyOnSuccess) {
+  struct Case {
+    const char* body;
+    bool ok;
+  };
+  const Case cases[] = {{R"({"resCode":"SUC-ERR","resData":"0"})", true},
+                        {R"({"resCode":"SUC-ERR"})", true},
+                        {R"({"resCode":"UNKNOWN-PLAYER","resMsg":"unknown player"})", false},
+                        {"[]", false},
+                        {nullptr, false}};
+  for (const Case& c : cases) {
+    NetWorld world(Wire::Scripted);
+    runtime::Log::Capture capture;
+    if (c.body) Answer(world, "/pop/app/initData", c.body);
+    std::optional<bool> result;
+    RequestQuaroManager::Instance().UserClear([&](bool ok) { result = ok; });
+    Settle(world);
+    EXPECT_EQ(result, c.ok) << (c.body ? c.body : "no answer");
+  }
+}
+
+TEST(RequestQuaroManager, UserConfig_StoresAnyAnswer_WithDefaultsForWhatItLacks) {
+  NetWorld world(Wire::Scripted);
+  runtime::Log::Capture capture;
+  UserQuaroManager::Instance().IsFirstGame = true;
+  Answer(world, "/pop/app/cfg/v1",
+         R"({"resCode":"UNKNOWN-PLAYER","resMsg":"unknown player","CoinInitCount":77,"LBCoin":"300","EDTimes":3})");
+  std::optional<bool> result;
+  RequestQuaroManager::Instance().UserConfig([&](bool ok) { result = ok; });
+  Settle(world);
+  EXPECT_EQ(result, true);
+  ASSERT_TRUE(world.record().ConfigQuaroS2CData);
+  const ConfigQuaroS2CData& config = *world.record().ConfigQuaroS2CData;
+  EXPECT_EQ(config.CoinInitCount, 77);
+  EXPECT_EQ(config.LBCoin, 200) << "a number written as text keeps the default";
+  EXPECT_EQ(config.EDTimes, 3);
+  EXPECT_EQ(config.AdData, ConfigQuaroS2CData{}.AdData);
+  // Init ran on the stored copy: first coins, today's gifts, the look-up lists.
+  EXPECT_EQ(world.record().Coin, 77);
+  EXPECT_EQ(world.record().GetCoinRemainTimes, 3);
+  EXPECT_EQ(config.LuckyDrawInfos().size(), 4u);
+  EXPECT_EQ(config.AdShowConfigDic().size(), 4u);
+}
+
+TEST(RequestQuaroManager, UserConfig_SecondCallInTheProcess_UsesTheFirstAnswerWithoutARequest) {
+  NetWorld world(Wire::Scripted);
+  Answer(world, "/pop/app/cfg/v1", R"({"resCode":"SUC-ERR","B1":9})");
+  int calls = 0;
+  RequestQuaroManager::Instance().UserConfig([&](bool ok) { calls += ok ? 1 : 100; });
+  Settle(world);
+  ASSERT_EQ(calls, 1);
+  world.record().ConfigQuaroS2CData->B1 = 1;
+
+  RequestQuaroManager::Instance().UserConfig([&](bool ok) { calls += ok ? 1 : 100; });
+  EXPECT_EQ(calls, 2) << "the cached answer is handed over at once";
+  EXPECT_EQ(world.script().Requests().size(), 1u);
+  EXPECT_EQ(world.record().ConfigQuaroS2CData->B1, 9);
+  EXPECT_TRUE(ConfigQuaroInfo::HasCache());
+}
+
+TEST(RequestQuaroManager, UserConfig_NoAnswer_OrNotJson_IsFalse_KeepsTheStoredOne_AndCachesNothing) {
+  for (const char* body : {static_cast<const char*>(nullptr), "<html>proxy error</html>", "\"text\"", ""}) {
+    NetWorld world(Wire::Scripted);
+    runtime::Log::Capture capture;
+    ConfigQuaroS2CData stored;
+    stored.B1 = 11;
+    world.record().ConfigQuaroS2CData = stored;
+    if (body) Answer(world, "/pop/app/cfg/v1", body);
+    std::optional<bool> result;
+    RequestQuaroManager::Instance().UserConfig([&](bool ok) { result = ok; });
+    Settle(world);
+    EXPECT_EQ(result, false) << (body ? body : "no answer");
+    EXPECT_EQ(world.record().ConfigQuaroS2CData->B1, 11);
+    EXPECT_FALSE(ConfigQuaroInfo::HasCache());
+  }
+}
+
+TEST(RequestQuaroManager, GoldRewardInfo_MirrorsWhatTheAnswerCarries_WhateverItsCode) {
+  struct Case {
+    const char* body;
+    bool calledBack;
+    float gold;
+    int cars;
+    int days;
+  };
+  // The record starts at gold 1, 2 cars, 3 login days.
+  const Case cases[] = {
+      {R"({"resCode":"SUC-ERR","resData":{"nowBal":"12.5","spAllAct":7,"nowDays":4,"comList":[]}})", true, 12.5f, 7, 4},
+      {R"({"resCode":"UNKNOWN","resMsg":"x","resData":{"nowBal":"12.5","spAllAct":7,"nowDays":4}})", true, 12.5f, 7, 4},
+      {R"({"resCode":"SUC-ERR","resData":{"nowBal":12.5,"spAllAct":"7","nowDays":4}})", true, 1.0f, 2, 4},
+      {R"({"resCode":"SUC-ERR","resData":{"nowBal":"lots","nowDays":4.5}})", true, 1.0f, 2, 3},
+      {R"({"resCode":"SUC-ERR","resData":{}})", true, 1.0f, 2, 3},
+      {R"({"resCode":"SUC-ERR"})", false, 1.0f, 2, 3},
+      {R"({"resCode":"SUC-ERR","resData":"12.5"})", false, 1.0f, 2, 3},
+      {nullptr, false, 1.0f, 2, 3},
+  };
+  for (const Case& c : cases) {
+    NetWorld world(Wire::Scripted);
+    runtime::Log::Capture capture;
+    world.record().Gold = 1.0f;
+    world.record().Car2048Count = 2;
+    UserQuaroManager::Instance().LoginDays = 3;
+    if (c.body) Answer(world, "/pop/cfg/tarList", c.body);
+    int calls = 0;
+    RequestQuaroManager::Instance().GoldRewardInfo([&](std::shared_ptr<GoldRewardQuaroS2C> answer) {
+      ++calls;
+      EXPECT_TRUE(answer && answer->resData);
+    });
+    Settle(world);
+    const char* name = c.body ? c.body : "no answer";
+    EXPECT_EQ(calls, c.calledBack ? 1 : 0) << name;
+    EXPECT_FLOAT_EQ(world.record().Gold, c.gold) << name;
+    EXPECT_EQ(world.record().Car2048Count, c.cars) << name;
+    EXPECT_EQ(UserQuaroManager::Instance().LoginDays, c.days) << name;
+  }
+}
+
+TEST(RequestQuaroManager, GoldRewardInfo_ReadsTheWithdrawalTiers) {
+  NetWorld world(Wire::Scripted);
+  Answer(world, "/pop/cfg/tarList",
+         R"({"resCode":"SUC-ERR","resData":{"nowBal":"0.3","comList":[{"idxVal":0,"target":"1.00","s1Bal":"1.50",)"
+         R"("s2Day":2,"s3Lvl":3},{"idxVal":1,"s1Bal":"a lot"}],"spgList":[{"s2Act":5,"s1Bal":"0"}]}})");
+  std::shared_ptr<GoldRewardQuaroS2C> heard;
+  RequestQuaroManager::Instance().GoldRewardInfo([&](std::shared_ptr<GoldRewardQuaroS2C> a) { heard = std::move(a); });
+  Settle(world);
+  ASSERT_TRUE(heard && heard->resData);
+  const auto& data = *heard->resData;
+  ASSERT_EQ(data.comList.size(), 2u);
+  EXPECT_EQ(data.comList[0].target, "1.00");
+  EXPECT_FLOAT_EQ(data.comList[0].S1Bal(), 1.5f);
+  EXPECT_EQ(data.comList[0].s2Day, 2);
+  EXPECT_EQ(data.comList[0].s3Lvl, 3);
+  EXPECT_EQ(data.comList[1].S1Bal(), std::numeric_limits<float>::infinity()) << "an unreadable requirement is never met";
+  ASSERT_EQ(data.spgList.size(), 1u);
+  EXPECT_EQ(data.spgList[0].s2Act, 5);
+  EXPECT_FLOAT_EQ(data.spgList[0].S1Bal(), 0.0f);
+}
+
+TEST(RequestQuaroManager, GoldQuaroGet_AlwaysCallsBack_AndLeavesTheJudgementToTheScreens) {
+  struct Case {
+    const char* body;
+    bool answer;
+    std::optional<std::string> resData;
+  };
+  const Case cases[] = {
+      {R"({"resCode":"SUC-ERR","resData":"0"})", true, "0"},
+      {R"({"resCode":"WITHDRAW-REFUSED","resMsg":"later","resData":"0"})", true, "0"},
+      {R"({"resCode":"WITHDRAW-REFUSED","resMsg":"low","resData":"1"})", true, "1"},
+      {R"({"resCode":"SUC-ERR","resData":0})", true, std::nullopt},
+      {nullptr, false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    NetWorld world(Wire::Scripted);
+    runtime::Log::Capture capture;
+    world.record().Gold = 5.0f;
+    if (c.body) Answer(world, "/pop/target/obj/trans", c.body);
+    int calls = 0;
+    std::shared_ptr<GoldGetQuaroS2C> heard;
+    RequestQuaroManager::Instance().GoldQuaroGet([&](std::shared_ptr<GoldGetQuaroS2C> a) {
+      ++calls;
+      heard = std::move(a);
+    });
+    Settle(world);
+    const char* name = c.body ? c.body : "no answer";
+    EXPECT_EQ(calls, 1) << name;
+    EXPECT_EQ(heard != nullptr, c.answer) << name;
+    if (heard) EXPECT_EQ(heard->resData, c.resData) << name;
+    EXPECT_FLOAT_EQ(world.record().Gold, 5.0f) << "the screens set the balance, not the request";
+  }
+}
+
+TEST(RequestQuaroManager, RewardOperations_CallBackOnlyOnAUsableSuccess) {
+  auto& rq = RequestQuaroManager::Instance();
+  struct Op {
+    const char* path;
+    const char* usable;  // a success payload the screen can show
+    std::function<void(std::function<void()>)> call;
+  };
+  const Op ops[] = {
+      {"/pop/rdm/draw", R"({"amount":"0.5","balance":"3.5","rdmCount":2})",
+       [&](std::function<void()> heard) { rq.LuckyQuaroDraw([heard](auto) { heard(); }); }},
+      {"/pop/award/show", R"({"amount":"0.5"})",
+       [&](std::function<void()> heard) { rq.MergeReward([heard](auto) { heard(); }); }},
+      {"/pop/award/draw", R"({"amount":"0.5","balance":"3.5"})",
+       [&](std::function<void()> heard) { rq.MergeRewardGet([heard](auto) { heard(); }); }},
+      {"/pop/award/action", R"({"amount":"0.5","balance":"3.5"})",
+       [&](std::function<void()> heard) { rq.MergeRewardGet1([heard](auto) { heard(); }); }},
+      {"/pop/newer/draw", R"({"amount":"0.5","balance":"3.5"})",
+       [&](std::function<void()> heard) { rq.NewPeopleRewardQuaroGet([heard](auto) { heard(); }); }},
+  };
+  for (const Op& op : ops) {
+    struct Case {
+      std::string body;
+      bool heard;
+    };
+    const Case cases[] = {
+        {std::string(R"({"resCode":"SUC-ERR","resData":)") + op.usable + "}", true},
+        {std::string(R"({"resCode":"RATE-LIMITED","resMsg":"slow down","resData":)") + op.usable + "}", false},
+        {R"({"resCode":"SUC-ERR"})", false},
+        {R"({"resCode":"SUC-ERR","resData":{"amount":0.5,"balance":3.5}})", false},
+        {R"({"resCode":"SUC-ERR","resData":{"amount":"half","balance":"x"}})", false},
+        {"not json", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+      NetWorld world(Wire::Scripted);
+      runtime::Log::Capture capture;
+      Answer(world, op.path, c.body);
+      int heard = 0;
+      op.call([&heard] { ++heard; });
+      Settle(world);
+      EXPECT_EQ(heard, c.heard ? 1 : 0) << op.path << " " << c.body;
+      EXPECT_FLOAT_EQ(world.record().Gold, 0.0f) << "rewards are credited by their screens";
+    }
+    NetWorld world(Wire::Scripted);
+    runtime::Log::Capture capture;
+    int heard = 0;
+    op.call([&heard] { ++heard; });
+    Settle(world);
+    EXPECT_EQ(heard, 0) << op.path << " with no answer";
+  }
+}
+
+TEST(RequestQuaroManager, UploadCar2048_OnSuccessTakesTheServersCount_AndRefreshesTheScreen) {
+  struct Case {
+    const char* body;
+    int cars;
+    int refreshes;
+  };
+  const Case cases[] = {
+      {R"({"resCode":"SUC-ERR","resData":{"allSpActs":9,"todSpActs":1}})", 9, 1},
+      {R"({"resCode":"RATE-LIMITED","resMsg":"x","resData":{"allSpActs":9}})", 2, 0},
+      {R"({"resCode":"SUC-ERR","resData":{"allSpActs":"9"}})", 2, 0},
+      {R"({"resCode":"SUC-ERR","resData":{"todSpActs":1}})", 2, 0},
+      {nullptr, 2, 0},
+  };
+  for (const Case& c : cases) {
+    NetWorld world(Wire::Scripted);
+    runtime::Log::Capture capture;
+    world.record().Car2048Count = 2;
+    int refreshes = 0;
+    RequestQuaroManager::Instance().Links.RefreshCar2048 = [&] { ++refreshes; };
+    if (c.body) Answer(world, "/pop/sp/action", c.body);
+    RequestQuaroManager::Instance().UploadCar2048(nullptr);
+    Settle(world);
+    const char* name = c.body ? c.body : "no answer";
+    EXPECT_EQ(world.record().Car2048Count, c.cars) << name;
+    EXPECT_EQ(refreshes, c.refreshes) << name;
+  }
+}
+
+TEST(RequestQuaroManager, Init_RefreshesTheCashStatus_AndHandsTheConfigurationToTheNativeSdk) {
+  NetWorld world(Wire::Scripted);
+  ConfigQuaroS2CData config;
+  config.Merge2 = 8;
+  config.KS = "k_s";
+  world.record().ConfigQuaroS2CData = config;
+  Answer(world, "/pop/cfg/tarList", R"({"resCode":"SUC-ERR","resData":{"nowBal":"2.25","spAllAct":1,"nowDays":2}})");
+  std::string handed;
+  RequestQuaroManager::Instance().Links.SetCommonConfig = [&](const std::string& json) { handed = json; };
+  RequestQuaroManager::Instance().Init();
+  Json parsed;
+  ASSERT_TRUE(runtime::json::ParseText(handed, parsed));
+  EXPECT_EQ(parsed.size(), 15u);
+  EXPECT_EQ(parsed["Merge2"], 8);
+  EXPECT_EQ(parsed["KS"], "k_s") << "plain keys and values: no hyphens here";
+  EXPECT_EQ(parsed["AdData"], "0-20_5_5|21-60_5_4|61-150_4_3|151-*_3_3");
+  Settle(world);
+  EXPECT_FLOAT_EQ(world.record().Gold, 2.25f);
+  EXPECT_EQ(UserQuaroManager::Instance().LoginDays, 2);
+}

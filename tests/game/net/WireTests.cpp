@@ -1,0 +1,143 @@
+// What the server sees: headers, body keys and values, for the game's own requests.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/net/C2SRecordsJson.h"
+#include "game/net/HttpQuaroManager.h"
+#include "game/net/RequestQuaroManager.h"
+#include "game/net/WireBody.h"
+#include "game/profile/UserQuaroManager.h"
+#include "runtime/core/Log.h"
+#include "tests/game/net/LoopbackServer.h"
+#include "tests/game/net/NetWorld.h"
+
+using nettest::LoopbackServer;
+using nettest::NetWorld;
+using nettest::ScriptedAnswer;
+using nettest::Wire;
+using runtime::json::Json;
+
+namespace {
+
+Json Parse(const std::string& text) {
+  Json parsed;
+  EXPECT_TRUE(runtime::json::ParseText(text, parsed)) << text;
+  return parsed;
+}
+
+std::string LoopbackBase(const LoopbackServer& server) {
+  return "http://127.0.0.1:" + std::to_string(server.port()) + "/vendra";
+}
+
+}  // namespace
+
+TEST(WireBody, KeysTakeHyphens_AbsentTextsAreNull_ValuesStayAsTyped) {
+  QuaroC2SBase plain;
+  plain.prd_code = "7";
+  EXPECT_EQ(WireBody::Text(plain), R"({"prd-code":"7","app-uuid":null})");
+
+  MergeRewardGetQuaroQuaroC2SData claim;
+  claim.app_uuid = "id_with_underscores";
+  claim.act_type = 1;
+  EXPECT_EQ(WireBody::Text(claim), R"({"prd-code":null,"app-uuid":"id_with_underscores","act-type":1})");
+
+  Json nested = Json::parse(R"({"a_b":[{"c_d":"e_f"}],"g":{"h_i":null}})");
+  WireBody::HyphenateKeys(nested);
+  EXPECT_EQ(runtime::json::DumpText(nested), R"({"a-b":[{"c-d":"e_f"}],"g":{"h-i":null}})");
+}
+
+TEST(WireBody, ServerSeesTheGameHeadersAndHyphenatedKeys) {
+  NetWorld world(Wire::Curl);
+  LoopbackServer server;
+  server.Script("/vendra/pop/app/initData", ScriptedAnswer{200, R"({"resCode":"SUC-ERR","resData":"0"})"});
+  ASSERT_TRUE(HttpQuaroManager::Instance().SetBaseUrl(LoopbackBase(server)));
+  world.record().UUId = "player_1";
+  world.record().SignCount = "group-7";
+  UserQuaroManager::Instance().Area = "sa_east";
+  HttpQuaroManager::Instance().GetMarkerCode = [] { return std::string("marker-3"); };
+  RequestQuaroManager::Instance().Links.GetVersionCode = [] { return std::string("1.0.7"); };
+  std::optional<bool> result;
+  RequestQuaroManager::Instance().UserClear([&](bool ok) { result = ok; });
+  ASSERT_TRUE(world.RunUntil([&] { return result.has_value(); }));
+  EXPECT_TRUE(*result);
+
+  const auto seen = server.Seen();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].method, "POST");
+  EXPECT_EQ(seen[0].path, "/vendra/pop/app/initData");
+  EXPECT_EQ(seen[0].Header("ref-prdt-code"), "marker-3");
+  EXPECT_EQ(seen[0].Header("ref-sign-count"), "group-7");
+  EXPECT_EQ(seen[0].Header("content-type"), "application/json;charset=utf-8");
+  EXPECT_EQ(Parse(seen[0].body), Json::parse(R"({"prd-code":"1.0.7","app-uuid":"player_1","country":"sa_east"})"));
+}
+
+TEST(WireBody, MarkerCodeIsReadAnewForEveryAttempt) {
+  NetWorld world(Wire::Curl);
+  LoopbackServer server;
+  server.Script("/vendra/pop/award/show", ScriptedAnswer{500, "{}"});
+  server.Script("/vendra/pop/award/show", ScriptedAnswer{200, R"({"resCode":"SUC-ERR","resData":{"amount":"0.10"}})"});
+  ASSERT_TRUE(HttpQuaroManager::Instance().SetBaseUrl(LoopbackBase(server)));
+  int reads = 0;
+  HttpQuaroManager::Instance().GetMarkerCode = [&] { return "m" + std::to_string(++reads); };
+  runtime::Log::Capture capture;
+  std::shared_ptr<MergeRewardQuaroS2C> offer;
+  RequestQuaroManager::Instance().MergeReward([&](std::shared_ptr<MergeRewardQuaroS2C> a) { offer = std::move(a); });
+  ASSERT_TRUE(world.RunUntil([&] { return offer != nullptr; }));
+  EXPECT_EQ(offer->resData->amount, "0.10");
+  const auto seen = server.Seen();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].Header("ref-prdt-code"), "m1");
+  EXPECT_EQ(seen[1].Header("ref-prdt-code"), "m2");
+  // A record without a sign count sends the header with no value (which the server reads as none).
+  const std::string signCount = seen[0].Header("ref-sign-count");
+  EXPECT_TRUE(signCount == "" || signCount == "<missing>") << signCount;
+}
+
+TEST(WireBody, AccountDetailsReachTheServer_ButNoLogLineEverShowsThem) {
+  runtime::Log::SetDevMode(true);
+  {
+    NetWorld world(Wire::Curl);
+    LoopbackServer server;
+    // A failed attempt, then a refusal with a message: both log, in the error and development logs.
+    server.Script("/vendra/pop/target/obj/trans", ScriptedAnswer{500, "{}"});
+    server.Script("/vendra/pop/target/obj/trans",
+                  ScriptedAnswer{200, R"({"resCode":"WITHDRAW-REFUSED","resMsg":"balance too low","resData":"1",)"
+                                      R"("echo":{"userName":"Ana Lima","cellPhoneNumber":"5551234"}})"});
+    ASSERT_TRUE(HttpQuaroManager::Instance().SetBaseUrl(LoopbackBase(server)));
+    world.record().GameLevel = 12;
+    world.record().UserQuaroInfo = UserQuaroInfo{"Ana Lima", "5551234", "ana_l@example.com", "bank 42 branch 7", 1};
+    runtime::Log::Capture capture;
+    bool answered = false;
+    std::shared_ptr<GoldGetQuaroS2C> answer;
+    RequestQuaroManager::Instance().GoldQuaroGet([&](std::shared_ptr<GoldGetQuaroS2C> a) {
+      answered = true;
+      answer = std::move(a);
+    });
+    ASSERT_TRUE(world.RunUntil([&] { return answered; }));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->resData, "1");
+
+    const auto seen = server.Seen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(Parse(seen[1].body)["userName"], "Ana Lima");
+    EXPECT_EQ(Parse(seen[1].body)["userEmail"], "ana_l@example.com") << "underscores in values stay";
+    EXPECT_EQ(Parse(seen[1].body)["extInfo"], "bank 42 branch 7");
+
+    std::size_t devLines = 0;
+    bool diagnosticSeen = false;
+    for (const auto& line : capture.Lines()) {
+      for (const char* secret : {"Ana Lima", "5551234", "ana_l@example.com", "bank 42"})
+        EXPECT_EQ(line.text.find(secret), std::string::npos) << line.text;
+      if (line.level == runtime::LogLevel::Dev) ++devLines;
+      if (line.level == runtime::LogLevel::Error && line.text.find(" Back:") != std::string::npos) {
+        diagnosticSeen = true;
+        EXPECT_NE(line.text.find(R"("userName":"***")"), std::string::npos) << line.text;
+        EXPECT_NE(line.text.find(R"("req-val":12)"), std::string::npos) << line.text;
+      }
+    }
+    EXPECT_TRUE(diagnosticSeen);
+    EXPECT_EQ(devLines, 4u) << "request and result lines of both attempts";
+  }
+  runtime::Log::SetDevMode(false);
+}
