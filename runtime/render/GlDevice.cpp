@@ -184,6 +184,7 @@ public:
   std::vector<Instance> instances;
   std::vector<QuadVertex> verts;
   std::vector<uint32_t> order;
+  std::vector<float> depth;
   std::string key;
 
   GLuint Compile(GLenum type, const char* body, std::string* error) {
@@ -428,11 +429,15 @@ public:
   const AtlasEntry* TextEntry(const TextItem& t, glm::vec2* sizePx) {
     int wrap = t.wrap && t.boxSize.x > 0 ? static_cast<int>(t.boxSize.x / std::max(1e-6f, t.unitsPerPixel)) : 0;
     float hAlign = TextAnchorFactors(t.alignment).x;
+    // The key: the numbers as raw bytes, then the font and the text (no allocation once warm).
     key.clear();
+    auto raw = [&](const auto& v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    raw(t.rasterSize);
+    raw(wrap);
+    raw(hAlign);
+    raw(t.lineSpacing);
     key += t.font;
     key += '\x1f';
-    key += std::to_string(t.rasterSize) + ':' + std::to_string(wrap) + ':' + std::to_string(hAlign) + ':' +
-           std::to_string(t.lineSpacing) + '\x1f';
     key += t.text;
     auto it = atlasEntries.find(key);
     if (it != atlasEntries.end() && it->second.generation == atlasGeneration) {
@@ -589,7 +594,7 @@ public:
       if (!cam || (cam->cullingMask & (1 << layer.items[i].layer))) order.push_back(i);
     if (cam) {
       // World items: back to front from this camera.
-      std::vector<float> depth(layer.items.size(), 0.0f);
+      depth.assign(layer.items.size(), 0.0f);
       for (uint32_t i : order) {
         const LayerItem& it = layer.items[i];
         glm::vec3 p = it.kind == LayerItem::Kind::Text ? glm::vec3(layer.texts[it.first].model[3])
