@@ -102,8 +102,8 @@ TEST(HttpTransport, ServerErrors_AreRetried_AndTheirBodiesNeverHandedOn) {
 TEST(HttpTransport, AnswerSlowerThanTheTimeout_IsAFailedAttempt) {
   NetWorld world(Wire::Curl);
   LoopbackServer server;
-  HttpQuaroManager::Instance().RequestTimeoutSeconds = 0.3;
-  server.Script("/op", ScriptedAnswer{200, R"({"resCode":"SUC-ERR","late":true})", 1.2});
+  HttpQuaroManager::Instance().RequestTimeoutSeconds = 0.5;
+  server.Script("/op", ScriptedAnswer{200, R"({"resCode":"SUC-ERR","late":true})", 1.5});
   server.Script("/op", ScriptedAnswer{200, R"({"resCode":"SUC-ERR","late":false})"});
   runtime::Log::Capture capture;
   Heard heard;
