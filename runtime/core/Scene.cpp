@@ -328,6 +328,7 @@ void Scene::DestroyNow(GameObject* root) {
 }
 
 void Scene::Clear() {
+  _closing = true;
   _destroyQueue.clear();
   std::vector<GameObject*> roots = _roots;
   for (GameObject* r : roots)
@@ -336,6 +337,7 @@ void Scene::Clear() {
   _updating.clear();
   _startQueue.clear();
   _updatingDirty = false;
+  _closing = false;
 }
 
 }  // namespace runtime

@@ -88,6 +88,8 @@ public:
   void DestroyImmediate(Object* object);
   // Destroys everything now (used when the scene closes).
   void Clear();
+  // True while Clear runs: back ends hold back notifications nobody should act on any more.
+  bool IsClosing() const { return _closing; }
 
   // While held, new components wait to wake until the hold is released (a template's tree wakes
   // only once every node, component and reference of it exists).
@@ -121,6 +123,7 @@ private:
   double _fixedAccumulator = 0;
   double _lastRealtime = 0;
   bool _updatingDirty = false;
+  bool _closing = false;
   Scene* _previous = nullptr;
   friend class Transform;
 };
