@@ -8,6 +8,7 @@
 
 #include "runtime/core/Fields.h"
 #include "runtime/core/GameObject.h"
+#include "runtime/core/Scene.h"
 #include "runtime/core/Transform.h"
 #include "runtime/physics/Physics.h"
 #include "runtime/physics/PhysicsSystem.h"
@@ -118,11 +119,13 @@ void Collider::OnEnable() {
 }
 
 void Collider::OnDisable() {
-  if (_system) _system->world().RemoveCollider(*this);
+  // A closing scene sends no exits: the other side may already be half gone.
+  if (_system) _system->world().RemoveCollider(*this, !gameObject().scene().IsClosing());
 }
 
 void Collider::OnDestroy() {
-  if (_system) _system->world().RemoveCollider(*this);
+  // A closing scene sends no exits: the other side may already be half gone.
+  if (_system) _system->world().RemoveCollider(*this, !gameObject().scene().IsClosing());
 }
 
 }  // namespace runtime

@@ -6,6 +6,7 @@
 
 #include "runtime/core/Fields.h"
 #include "runtime/core/GameObject.h"
+#include "runtime/core/Scene.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Transform.h"
 #include "runtime/physics/Collider.h"
@@ -256,11 +257,13 @@ void Rigidbody::OnEnable() {
 }
 
 void Rigidbody::OnDisable() {
-  if (_system) _system->world().RemoveBody(*this);
+  // A closing scene sends no exits: the other side may already be half gone.
+  if (_system) _system->world().RemoveBody(*this, !gameObject().scene().IsClosing());
 }
 
 void Rigidbody::OnDestroy() {
-  if (_system) _system->world().RemoveBody(*this);
+  // A closing scene sends no exits: the other side may already be half gone.
+  if (_system) _system->world().RemoveBody(*this, !gameObject().scene().IsClosing());
 }
 
 }  // namespace runtime

@@ -5,6 +5,9 @@
 // Content fields: "mass", "drag", "angularDrag", "useGravity", "isKinematic", "constraints"
 // (RigidbodyConstraints bits) and "freezeRotation" (all three rotation bits at once).
 //
+// The body's solid boxes collide as the layer of the body's node (the layer matrix is judged per
+// body); its triggers, and queries, use each collider's own node layer.
+//
 // Forces added between steps act in the next step: Force and Acceleration for that one step,
 // Impulse and VelocityChange at once when it begins. A force wakes a sleeping body.
 #include <glm/gtc/quaternion.hpp>

@@ -131,17 +131,6 @@ Collision ViewFrom(const Side& self, const Side& other, const std::vector<Contac
   return c;
 }
 
-ColliderRec* ColliderOf(const ProxyInfo& info, int childIndex) {
-  if (info.kind != ProxyKind::Body) return info.collider;
-  const auto& solids = info.body->solids;
-  if (childIndex < 0 || childIndex >= static_cast<int>(solids.size())) return nullptr;
-  return solids[static_cast<size_t>(childIndex)];
-}
-
-uint32_t SideOf(const ColliderRec& c, bool trigger) {
-  return trigger || !c.owner ? c.id : c.owner->id;
-}
-
 template <class T>
 bool SortedContains(const std::vector<T>& v, const T& x) {
   return std::binary_search(v.begin(), v.end(), x);
@@ -164,11 +153,33 @@ void SortUnique(std::vector<T>& v) {
   v.erase(std::unique(v.begin(), v.end()), v.end());
 }
 
+// The colliders of one manifold point, ordered by their sides; false when the point names no
+// collider of ours. Reads only the objects' infos: this runs for every point of every step.
+bool PointPair(const ProxyInfo& ia, const ProxyInfo& ib, const btManifoldPoint& pt, bool trigger,
+               uint64_t& key, uint32_t& low, uint32_t& high, bool& flip) {
+  auto colliderOf = [](const ProxyInfo& info, int index) -> uint32_t {
+    if (info.kind != ProxyKind::Body) return info.colliderId;
+    return index >= 0 && index < info.childCount ? info.childIds[index] : 0;
+  };
+  uint32_t ca = colliderOf(ia, pt.m_index0), cb = colliderOf(ib, pt.m_index1);
+  if (!ca || !cb) return false;
+  // A trigger pair is a pair of colliders; a contact is a pair of sides (a body, or a static
+  // collider on its own).
+  uint32_t sa = trigger || ia.kind != ProxyKind::Body ? ca : ia.ownerBody;
+  uint32_t sb = trigger || ib.kind != ProxyKind::Body ? cb : ib.ownerBody;
+  if (sa == sb) return false;
+  flip = sb < sa;
+  key = PairKey(sa, sb);
+  low = flip ? cb : ca;
+  high = flip ? ca : cb;
+  return true;
+}
+
 }  // namespace
 
-void Contacts::Collect(World& world, btCollisionDispatcher& dispatcher) {
-  (void)world;
-  _points.clear();
+void Contacts::Collect(btCollisionDispatcher& dispatcher) {
+  _triggersNew.clear();
+  _solidsNew.clear();
   int count = dispatcher.getNumManifolds();
   for (int i = 0; i < count; ++i) {
     const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -178,38 +189,35 @@ void Contacts::Collect(World& world, btCollisionDispatcher& dispatcher) {
     auto* ib = static_cast<const ProxyInfo*>(m->getBody1()->getUserPointer());
     if (!ia || !ib) continue;
     bool trigger = ia->kind == ProxyKind::Trigger || ib->kind == ProxyKind::Trigger;
-    for (int j = 0; j < n; ++j) {
-      const btManifoldPoint& pt = m->getContactPoint(j);
-      ColliderRec* ca = ColliderOf(*ia, pt.m_index0);
-      ColliderRec* cb = ColliderOf(*ib, pt.m_index1);
-      if (!ca || !cb) continue;
-      uint32_t sa = SideOf(*ca, trigger), sb = SideOf(*cb, trigger);
-      if (sa == sb) continue;
-      bool aLow = sa < sb;
-      _points.push_back(Point{PairKey(sa, sb), aLow ? ca->id : cb->id, aLow ? cb->id : ca->id, i, j,
-                              !aLow, trigger});
+    // Two plain objects make one pair whatever the points; a body's points name its boxes.
+    bool single = ia->kind != ProxyKind::Body && ib->kind != ProxyKind::Body;
+    uint64_t lastKey = 0;
+    uint32_t lastLow = 0, lastHigh = 0;
+    for (int j = 0; j < (single ? 1 : n); ++j) {
+      uint64_t key;
+      uint32_t low, high;
+      bool flip;
+      if (!PointPair(*ia, *ib, m->getContactPoint(j), trigger, key, low, high, flip)) continue;
+      if (key == lastKey && low == lastLow && high == lastHigh) continue;
+      lastKey = key;
+      lastLow = low;
+      lastHigh = high;
+      if (trigger)
+        _triggersNew.push_back(key);
+      else
+        _solidsNew.push_back(SolidTouch{key, low, high});
     }
-  }
-}
-
-void Contacts::Update(World& world, btCollisionDispatcher& dispatcher) {
-  Collect(world, dispatcher);
-  _triggersNew.clear();
-  _solidsNew.clear();
-  for (const Point& p : _points) {
-    if (p.trigger)
-      _triggersNew.push_back(p.key);
-    else
-      _solidsNew.push_back(SolidTouch{p.key, p.colA, p.colB});
   }
   SortUnique(_triggersNew);
   SortUnique(_solidsNew);
+}
 
+void Contacts::Update(World& world, btCollisionDispatcher& dispatcher) {
+  Collect(dispatcher);
   UniqueKeys(_solids, _keysOld);
   UniqueKeys(_solidsNew, _keysNew);
-  bool same = _triggersNew == _triggers && _keysNew == _keysOld;
-  if (same) {
-    // Nothing began or ended: keep the new touches (participants change) and go.
+  if (_triggersNew == _triggers && _keysNew == _keysOld) {
+    // Nothing began or ended: keep the new touches (which boxes touch may change) and go.
     _solids.swap(_solidsNew);
     return;
   }
@@ -235,35 +243,39 @@ void Contacts::Update(World& world, btCollisionDispatcher& dispatcher) {
   std::set_difference(_keysNew.begin(), _keysNew.end(), _keysOld.begin(), _keysOld.end(),
                       std::back_inserter(_entered));
   if (!_entered.empty()) {
-    std::vector<Point> solidPoints;
-    for (const Point& p : _points)
-      if (!p.trigger) solidPoints.push_back(p);
-    std::sort(solidPoints.begin(), solidPoints.end(), [](const Point& a, const Point& b) {
-      return a.key != b.key ? a.key < b.key : a.colA != b.colA ? a.colA < b.colA : a.colB < b.colB;
-    });
+    size_t first = collisions.size();
     for (uint64_t key : _entered) {
       auto lo = std::lower_bound(_solidsNew.begin(), _solidsNew.end(), SolidTouch{key, 0, 0});
       auto hi = lo;
       while (hi != _solidsNew.end() && hi->key == key) ++hi;
-      CollisionEvent e = MakeCollision(world, true, key, lo, hi);
-      auto pl = std::lower_bound(solidPoints.begin(), solidPoints.end(), key,
-                                 [](const Point& p, uint64_t k) { return p.key < k; });
-      for (; pl != solidPoints.end() && pl->key == key; ++pl) {
-        const btManifoldPoint& mp =
-            dispatcher.getManifoldByIndexInternal(pl->manifold)->getContactPoint(pl->point);
+      collisions.push_back(MakeCollision(world, true, key, lo, hi));
+    }
+    // The contact points of the pairs that began, read from the manifolds once more.
+    int count = dispatcher.getNumManifolds();
+    for (int i = 0; i < count; ++i) {
+      const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+      auto* ia = static_cast<const ProxyInfo*>(m->getBody0()->getUserPointer());
+      auto* ib = static_cast<const ProxyInfo*>(m->getBody1()->getUserPointer());
+      if (!ia || !ib || ia->kind == ProxyKind::Trigger || ib->kind == ProxyKind::Trigger) continue;
+      for (int j = 0; j < m->getNumContacts(); ++j) {
+        const btManifoldPoint& mp = m->getContactPoint(j);
+        uint64_t key;
+        uint32_t low, high;
+        bool flip;
+        if (!PointPair(*ia, *ib, mp, false, key, low, high, flip)) continue;
+        auto at = std::lower_bound(_entered.begin(), _entered.end(), key);
+        if (at == _entered.end() || *at != key) continue;
+        CollisionEvent& e = collisions[first + static_cast<size_t>(at - _entered.begin())];
         ContactPoint cp;
         cp.point = ToGlm((mp.getPositionWorldOnA() + mp.getPositionWorldOnB()) * btScalar(0.5));
         // Bullet's normal points from the manifold's second object to its first.
         glm::vec3 normal = ToGlm(mp.m_normalWorldOnB);
-        cp.normal = pl->flip ? -normal : normal;
+        cp.normal = flip ? -normal : normal;
         cp.separation = mp.getDistance();
-        ColliderRec* a = world.FindCollider(pl->colA);
-        ColliderRec* b = world.FindCollider(pl->colB);
-        if (a) cp.thisCollider = a->collider;
-        if (b) cp.otherCollider = b->collider;
+        if (ColliderRec* a = world.FindCollider(low)) cp.thisCollider = a->collider;
+        if (ColliderRec* b = world.FindCollider(high)) cp.otherCollider = b->collider;
         e.contacts.push_back(cp);
       }
-      collisions.push_back(std::move(e));
     }
   }
   _entered.clear();
@@ -388,7 +400,6 @@ void Contacts::Forget(const BodyRec& b) {
 }
 
 void Contacts::Clear() {
-  _points.clear();
   _triggers.clear();
   _triggersNew.clear();
   _solids.clear();

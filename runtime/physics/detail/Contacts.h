@@ -33,16 +33,6 @@ public:
   void Clear();
   size_t PairCount() const;
 
-  // One contact point of this step between two colliders.
-  struct Point {
-    uint64_t key;       // side pair (collisions) or collider pair (triggers), low id first
-    uint32_t colA;      // collider on the key's low side
-    uint32_t colB;
-    int manifold;
-    int point;
-    bool flip;          // the manifold's first object is on side B
-    bool trigger;
-  };
   // One pair of touching solid colliders, under the key of their sides.
   struct SolidTouch {
     uint64_t key;
@@ -57,9 +47,8 @@ public:
   };
 
 private:
-  void Collect(World& world, btCollisionDispatcher& dispatcher);
+  void Collect(btCollisionDispatcher& dispatcher);
 
-  std::vector<Point> _points;             // this step, scratch
   std::vector<uint64_t> _triggers;        // touching trigger pairs, sorted
   std::vector<uint64_t> _triggersNew;
   std::vector<SolidTouch> _solids;        // touching solid collider pairs, sorted

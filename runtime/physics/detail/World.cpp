@@ -25,10 +25,12 @@ bool Finite(const glm::quat& q) {
   return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
 bool Finite(const btTransform& t) {
+  // NaN and infinity spread through any sum: one check of the sum covers all twelve numbers.
   const btVector3& o = t.getOrigin();
-  btQuaternion q = t.getRotation();
-  return std::isfinite(o.x()) && std::isfinite(o.y()) && std::isfinite(o.z()) &&
-         std::isfinite(q.x()) && std::isfinite(q.y()) && std::isfinite(q.z()) && std::isfinite(q.w());
+  const btMatrix3x3& m = t.getBasis();
+  btScalar sum = o.x() + o.y() + o.z();
+  for (int i = 0; i < 3; ++i) sum += m[i].x() + m[i].y() + m[i].z();
+  return std::isfinite(sum);
 }
 
 // Whether two world objects may touch at all. Runs when the broadphase finds a new pair.
@@ -120,6 +122,7 @@ void World::AddCollider(Collider& c) {
   auto rec = std::make_unique<ColliderRec>();
   rec->id = _nextId++;
   rec->collider = &c;
+  rec->node = &c.transform();
   rec->info.collider = rec.get();
   c._rec = rec.get();
   _colliderById[rec->id] = rec.get();
@@ -152,6 +155,7 @@ void World::AddBody(Rigidbody& rb) {
   BodyRec& b = *rec;
   b.id = _nextId++;
   b.rb = &rb;
+  b.node = &rb.transform();
   b.compound = std::make_unique<btCompoundShape>(true, 2);
   btRigidBody::btRigidBodyConstructionInfo info(rb._mass, nullptr, b.compound.get(),
                                                 btVector3(1, 1, 1) * rb._mass / 6);
@@ -286,7 +290,7 @@ void World::UpdateProxyFlags(BodyRec& b) {
 }
 
 void World::Teleport(BodyRec& b) {
-  Transform& t = b.rb->transform();
+  Transform& t = *b.node;
   glm::vec3 p = t.position();
   glm::quat q = t.rotation();
   if (!Finite(p) || !Finite(q)) {
@@ -303,11 +307,12 @@ void World::Teleport(BodyRec& b) {
   if (!b.kinematic) b.body->setInterpolationWorldTransform(frame);
   b.body->activate(true);
   b.lastGood = frame;
+  b.triggersStale = true;
   _aabbsStale = true;
 }
 
 BodyRec* World::ResolveOwner(const ColliderRec& c) const {
-  for (Transform* n = &c.collider->transform(); n; n = n->parent())
+  for (Transform* n = c.node; n; n = n->parent())
     if (Rigidbody* rb = n->gameObject().GetComponent<Rigidbody>(); rb && rb->_rec) return rb->_rec;
   return nullptr;
 }
@@ -319,11 +324,11 @@ bool World::ComputePlacement(ColliderRec& c) {
   glm::quat r;
   if (c.owner) {
     // Compose the local placements up to the body's node: exact whatever the body's world place.
-    Transform* ownerNode = &c.owner->rb->transform();
+    Transform* ownerNode = c.owner->node;
     p = local.center;
     r = glm::quat(1, 0, 0, 0);
     glm::vec3 s(1.0f);
-    for (Transform* n = &col.transform(); n && n != ownerNode; n = n->parent()) {
+    for (Transform* n = c.node; n && n != ownerNode; n = n->parent()) {
       p = n->localPosition() + n->localRotation() * (n->localScale() * p);
       r = n->localRotation() * r;
       s = n->localScale() * s;
@@ -389,6 +394,7 @@ void World::Attach(ColliderRec& c) {
     c.owner->solids.push_back(&c);
     c.owner->shapeDirty = true;
   } else {
+    if (c.owner) c.owner->triggersStale = true;
     c.object = std::make_unique<btCollisionObject>();
     btCollisionObject& o = *c.object;
     o.setCollisionShape(c.shape.get());
@@ -404,6 +410,7 @@ void World::Attach(ColliderRec& c) {
     c.info.dynamic = c.owner && !c.owner->kinematic;
     c.info.body = c.owner;
     c.info.collider = &c;
+    c.info.colliderId = c.id;
     o.setUserPointer(&c.info);
     if (c.owner) {
       c.owner->triggers.push_back(&c);
@@ -450,7 +457,7 @@ void World::Detach(ColliderRec& c) {
 
 void World::SyncCollider(ColliderRec& c) {
   Collider& col = *c.collider;
-  Transform& t = col.transform();
+  Transform& t = *c.node;
   uint64_t v = t.WorldVersion();
   bool moved = v != c.version;
   if (!c.attached || moved || c.dirty) {
@@ -467,14 +474,16 @@ void World::SyncCollider(ColliderRec& c) {
     }
     if (ComputePlacement(c)) {
       EnsureShape(c);
-      if (c.object)
-        PlaceOwnObject(c);
-      else
+      if (!c.object)
         c.owner->shapeDirty = true;
+      else if (c.owner)
+        c.owner->triggersStale = true;
+      else
+        PlaceOwnObject(c);
     }
   }
   if (c.object) {
-    int layer = col.gameObject().layer();
+    int layer = t.gameObject().layer();
     if (layer != c.info.layer) {
       c.layer = c.info.layer = layer;
       Refresh(*c.object);
@@ -518,10 +527,14 @@ void World::RebuildShape(BodyRec& b) {
     }
     inertia = glm::max(inertia, glm::vec3(1e-6f));
   }
+  b.solidIds.clear();
   for (ColliderRec* c : b.solids) {
     EnsureShape(*c);
     compound.addChildShape(btTransform(ToBt(c->rot), ToBt(c->pos - com)), c->shape.get());
+    b.solidIds.push_back(c->id);
   }
+  b.info.childIds = b.solidIds.data();
+  b.info.childCount = static_cast<int>(b.solidIds.size());
   compound.recalculateLocalAabb();
   b.com = com;
   b.localInertia = inertia;
@@ -537,10 +550,12 @@ void World::RebuildShape(BodyRec& b) {
   UpdateProxyFlags(b);
   body.activate(true);
   b.shapeDirty = false;
+  b.triggersStale = true;
   _aabbsStale = true;
 }
 
 void World::PlaceTriggers(BodyRec& b) {
+  b.triggersStale = false;
   int state = b.body->isActive() ? ACTIVE_TAG : ISLAND_SLEEPING;
   for (ColliderRec* t : b.triggers) {
     PlaceOwnObject(*t);
@@ -605,12 +620,12 @@ void World::Sync() {
   for (auto& bp : _bodies) {
     BodyRec& b = *bp;
     if (b.propsDirty) ApplyProps(b);
-    Transform& t = b.rb->transform();
+    Transform& t = *b.node;
     if (t.WorldVersion() != b.version) {
       Teleport(b);
       b.version = t.WorldVersion();
     }
-    int layer = b.rb->gameObject().layer();
+    int layer = t.gameObject().layer();
     if (layer != b.info.layer) {
       b.info.layer = layer;
       Refresh(*b.body);
@@ -619,7 +634,7 @@ void World::Sync() {
   for (auto& c : _colliders) SyncCollider(*c);
   for (auto& bp : _bodies) {
     if (bp->shapeDirty) RebuildShape(*bp);
-    PlaceTriggers(*bp);
+    if (bp->triggersStale) PlaceTriggers(*bp);
   }
   _retired.clear();
 }
@@ -665,12 +680,12 @@ void World::WriteBack(BodyRec& b) {
   }
   b.lastGood = frame;
   btTransform node = frame * btTransform(btQuaternion::getIdentity(), ToBt(-b.com));
-  Transform& t = b.rb->transform();
+  Transform& t = *b.node;
   t.SetPositionAndRotation(ToGlm(node.getOrigin()), ToGlm(node.getRotation()));
   // The write moved every node below; none of that is game code's doing.
   b.version = t.WorldVersion();
-  for (ColliderRec* c : b.solids) c->version = c->collider->transform().WorldVersion();
-  for (ColliderRec* c : b.triggers) c->version = c->collider->transform().WorldVersion();
+  for (ColliderRec* c : b.solids) c->version = c->node->WorldVersion();
+  for (ColliderRec* c : b.triggers) c->version = c->node->WorldVersion();
 }
 
 void World::Step(float dt) {
@@ -684,6 +699,10 @@ void World::Step(float dt) {
   for (auto& b : _bodies) {
     b->preStepVelocity = b->body->getLinearVelocity();
     b->wasActive = b->body->isActive();
+    // Woken since the last step (a force, a new velocity): its triggers wake with it.
+    if (b->wasActive)
+      for (ColliderRec* t : b->triggers)
+        if (t->object->getActivationState() == ISLAND_SLEEPING) t->object->forceActivationState(ACTIVE_TAG);
   }
   _world->stepSimulation(dt, 0);
   SettleStatics();

@@ -40,11 +40,16 @@ struct ProxyInfo {
   bool hasSolids = false;  // a body object with at least one solid collider
   BodyRec* body = nullptr;
   ColliderRec* collider = nullptr;  // the collider of a trigger or static object
+  uint32_t colliderId = 0;          // its id
+  // A body's compound children: collider ids by child index (the contact walk reads only these).
+  const uint32_t* childIds = nullptr;
+  int childCount = 0;
 };
 
 struct ColliderRec {
   uint32_t id = 0;
   Collider* collider = nullptr;
+  Transform* node = nullptr;  // the collider's node, fixed for its life
   BodyRec* owner = nullptr;
   bool trigger = false;
   bool attached = false;
@@ -63,9 +68,11 @@ struct ColliderRec {
 struct BodyRec {
   uint32_t id = 0;
   Rigidbody* rb = nullptr;
+  Transform* node = nullptr;
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btRigidBody> body;
   std::vector<ColliderRec*> solids;    // in compound child order
+  std::vector<uint32_t> solidIds;      // their ids, in the same order
   std::vector<ColliderRec*> triggers;
   glm::vec3 com{0.0f};                 // mass centre in the node frame
   glm::vec3 localInertia{1.0f};        // per unit of mass
@@ -74,6 +81,7 @@ struct BodyRec {
   bool shapeDirty = true;
   bool propsDirty = true;
   bool forcesPending = false;
+  bool triggersStale = true;  // the body moved or changed outside a step: place its triggers
   ProxyInfo info;
   btTransform lastGood = btTransform::getIdentity();
   btVector3 preStepVelocity{0, 0, 0};

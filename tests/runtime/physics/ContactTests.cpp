@@ -134,6 +134,38 @@ TEST_F(ContactTest, DeactivatedCollider_SendsExitsAtOnceWithALiveReference) {
   EXPECT_EQ(system().TouchingPairCount(), 0u);
 }
 
+// Counts exits into a list that outlives the scene.
+std::vector<std::string>& ClosingExits() {
+  static std::vector<std::string> exits;
+  return exits;
+}
+struct ExitCounter : runtime::Component {
+  void OnTriggerExit(runtime::Collider& other) override { ClosingExits().push_back(other.gameObject().name()); }
+  void OnCollisionExit(const runtime::Collision&) override { ClosingExits().push_back("contact"); }
+};
+
+TEST_F(ContactTest, ClosingScene_SendsNoExits) {
+  ClosingExits().clear();
+  {
+    runtime::Scene closing;
+    GameObject* zone = closing.CreateGameObject("zone");
+    zone->AddComponent<BoxCollider>().SetSize(glm::vec3(4));
+    zone->GetComponent<BoxCollider>()->SetTrigger(true);
+    zone->AddComponent<ExitCounter>();
+    GameObject* floor = closing.CreateGameObject("floor");
+    floor->transform().SetLocalPosition({0, -1, 0});
+    floor->AddComponent<BoxCollider>().SetSize({10, 1, 10});
+    floor->AddComponent<ExitCounter>();
+    GameObject* box = closing.CreateGameObject("box");
+    box->AddComponent<BoxCollider>();
+    box->AddComponent<Rigidbody>();
+    box->AddComponent<ExitCounter>();
+    for (int i = 0; i < 30; ++i) closing.RunFrame(0.02f);
+    ASSERT_EQ(runtime::Physics::EnsureSystem(closing).TouchingPairCount(), 2u);
+  }
+  EXPECT_TRUE(ClosingExits().empty());
+}
+
 TEST_F(ContactTest, DestroyedBody_GroundHearsTheContactEnd) {
   GameObject* ground = Ground();
   Rigidbody* box = BodyBox("box", {0, 0.5f, 0});
