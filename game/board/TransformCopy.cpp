@@ -7,9 +7,15 @@
 namespace GameLogic {
 
 void TransformCopy::ToCustomVector3s() {
-  CustomVector3s = std::vector<CustomVector3>{
-      CustomVector3(localPosition), CustomVector3(localRotation), CustomVector3(localScale),
-      CustomVector3(position), CustomVector3(rotation)};
+  // Refilled in place: every save converts every car of the board.
+  if (!CustomVector3s) CustomVector3s.emplace();
+  auto& v = *CustomVector3s;
+  v.resize(kStoredCount);
+  v[0] = CustomVector3(localPosition);
+  v[1] = CustomVector3(localRotation);
+  v[2] = CustomVector3(localScale);
+  v[3] = CustomVector3(position);
+  v[4] = CustomVector3(rotation);
 }
 
 void TransformCopy::ToVector3() {

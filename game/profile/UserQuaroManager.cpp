@@ -9,6 +9,7 @@
 #include "game/profile/CountryInfo.h"
 #include "game/profile/IMainHud.h"
 #include "game/profile/UserDataJson.h"
+#include "game/profile/UserDataText.h"
 #include "game/shell/DebugUtil.h"
 #include "game/tables/TableNumbers.h"
 #include "game/tables/TableQuaroManager.h"
@@ -26,12 +27,12 @@ bool FitsInt32(int64_t value) {
 // The record as the development log shows it: the account details are personal, so they are
 // replaced by a mark that only tells whether each one is filled in.
 std::string ForLog(const UserData& record) {
-  if (!record.UserQuaroInfo) return runtime::ToJsonText(record);
+  if (!record.UserQuaroInfo) return UserDataText::Write(record);
   UserData copy = record;
   for (std::string* field : {&copy.UserQuaroInfo->UserName, &copy.UserQuaroInfo->PhoneNumber,
                              &copy.UserQuaroInfo->UserEmail, &copy.UserQuaroInfo->ExtInfo})
     *field = field->empty() ? "" : "<hidden>";
-  return runtime::ToJsonText(copy);
+  return UserDataText::Write(copy);
 }
 
 }  // namespace
@@ -280,7 +281,7 @@ bool UserQuaroManager::SaveData() {
     return false;
   }
   UserData->SerializeObject();
-  const std::string text = runtime::ToJsonText(*UserData);
+  const std::string text = UserDataText::Write(*UserData);
   const bool written = _store && _store->SetString(kUserDataKey, text);
   if (runtime::Log::DevMode()) DebugUtil::Log("SaveData: " + ForLog(*UserData));
   return written;
