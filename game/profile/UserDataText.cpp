@@ -1,11 +1,12 @@
 #include "game/profile/UserDataText.h"
 
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string_view>
 #include <type_traits>
+
 namespace UserDataText {
 namespace {
 
