@@ -536,6 +536,10 @@ void World::RebuildShape(BodyRec& b) {
   b.info.childIds = b.solidIds.data();
   b.info.childCount = static_cast<int>(b.solidIds.size());
   compound.recalculateLocalAabb();
+  // Cached contact points name compound children by index, and the indices just changed: drop
+  // them; the body is awake, so the next step finds its contacts again.
+  if (btBroadphaseProxy* h = body.getBroadphaseHandle())
+    _world->getPairCache()->cleanProxyFromPairs(h, _dispatcher.get());
   b.com = com;
   b.localInertia = inertia;
   if (!b.kinematic) {

@@ -221,6 +221,41 @@ TEST_F(ContactTest, TriggerPairs_ReportOnlyWhenOneSideHasABody) {
   EXPECT_EQ(moverLog.Count("trigger-exit b"), 1);
 }
 
+TEST_F(ContactTest, CarGrowingWhileTouching_NoContactEndsOrBeginsAgain) {
+  Ground();
+  BoxCollider* zone = Trigger("zone", {0, 1, 0}, glm::vec3(6));
+  Rigidbody* car = Car("enemy_car", {0, 0, 0});
+  ContactLog& carLog = Log(&car->gameObject());
+  ContactLog& zoneLog = Log(&zone->gameObject());
+  Steps(20);
+  // Grows a little every step, as a merged car pops in: its boxes are rebuilt each time.
+  for (int i = 0; i < 30; ++i) {
+    car->transform().SetLocalScale(glm::vec3(1.0f + 0.01f * static_cast<float>(i)));
+    Steps(1);
+  }
+  EXPECT_EQ(carLog.Count("enter ground"), 1);
+  EXPECT_EQ(carLog.Count("exit ground"), 0);
+  // The zone sees each of the car's three boxes once, and never loses one.
+  EXPECT_EQ(zoneLog.Count("trigger-enter enemy_car"), 2);
+  EXPECT_EQ(zoneLog.Count("trigger-enter car_body"), 1);
+  for (auto& e : zoneLog.events) EXPECT_EQ(e.find("exit"), std::string::npos) << e;
+}
+
+TEST_F(ContactTest, BoxSwitchedOffWhileTouching_TheOtherBoxesAreNotMistakenForIt) {
+  // The zone reaches the car's root box (and its trigger box) but not the "car_body" above.
+  BoxCollider* zone = Trigger("zone", {0, 0.1f, 0}, {4, 0.2f, 4});
+  Rigidbody* car = Car("enemy_car", {0, 0, 0});
+  car->SetUseGravity(false);
+  ContactLog& zoneLog = Log(&zone->gameObject());
+  Steps(5);
+  ASSERT_EQ(zoneLog.Count("trigger-enter enemy_car"), 2);
+  car->gameObject().GetComponent<BoxCollider>()->SetEnabled(false);
+  EXPECT_EQ(zoneLog.Count("trigger-exit enemy_car"), 1);
+  Steps(5);
+  EXPECT_EQ(zoneLog.Count("trigger-enter car_body"), 0);
+  EXPECT_EQ(zoneLog.Count("trigger-exit enemy_car"), 1);
+}
+
 TEST_F(ContactTest, DisabledComponent_IsNotToldButOthersOnTheNodeAre) {
   GameObject* ground = Ground();
   Rigidbody* box = BodyBox("box", {0, 2, 0});
