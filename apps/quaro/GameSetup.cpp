@@ -1,13 +1,43 @@
 #include "apps/quaro/GameSetup.h"
 
-#include "game/shell/GameStart.h"
+#include "game/net/HttpQuaroManager.h"
+#include "game/shell/NativeMessages.h"
+#include "game/shell/ShellComponents.h"
+#include "runtime/app/Options.h"
 #include "runtime/assets/Resources.h"
+#include "runtime/audio/AudioSource.h"
 #include "runtime/core/ComponentRegistry.h"
 #include "runtime/core/Log.h"
+#include "runtime/physics/PhysicsComponents.h"
+#include "runtime/render/RenderComponents.h"
+#include "runtime/services/HttpSystem.h"
+#include "runtime/ui/UiComponents.h"
+#include "sdk/DesktopSdk.h"
 
 void RegisterGameComponents() {
   runtime::RegisterCoreComponents();
+  runtime::RegisterRenderComponents();
+  runtime::RegisterUiComponents();
+  runtime::RegisterAudioComponents();
+  runtime::RegisterPhysicsComponents();
   RegisterShellComponents();
+}
+
+bool ConfigureGame(const runtime::AppOptions& options, const std::string& dataDir, std::string* error) {
+  if (!options.server.empty()) {
+    std::string why;
+    if (!HttpQuaroManager::Instance().SetBaseUrl(options.server, &why)) {
+      if (error) *error = "--server " + options.server + ": " + why;
+      return false;
+    }
+  }
+  sdk::InstallDesktopSdk(sdk::DesktopSdkSettings::FromOptions(options, dataDir));
+  return true;
+}
+
+void AddGameSystems(runtime::Scene& scene) {
+  runtime::AddHttpSystem(scene);
+  AddNativeMessageSystem(scene);
 }
 
 bool LoadGameScenes() {

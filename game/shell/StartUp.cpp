@@ -1,0 +1,126 @@
+#include "game/shell/StartUp.h"
+
+#include <string>
+
+#include "game/net/AccountChain.h"
+#include "game/net/HttpQuaroManager.h"
+#include "game/net/RequestQuaroManager.h"
+#include "game/profile/UserQuaroManager.h"
+#include "game/shell/AndroidSdk.h"
+#include "game/shell/AudioQuaroManager.h"
+#include "game/shell/DebugUtil.h"
+#include "game/shell/GameStart.h"
+#include "game/shell/PelmoMessage.h"
+#include "game/shell/SdkManager.h"
+#include "game/shell/ShellComponents.h"
+#include "game/tables/TableQuaroManager.h"
+#include "runtime/core/ComponentRegistry.h"
+#include "runtime/core/Log.h"
+
+namespace {
+// A stage whose callee is not part of the game yet says so once in the development log.
+void NotYet(int stage, const char* what) {
+  DebugUtil::Log("start-up stage " + std::to_string(stage) + ": " + what + " is not built yet");
+}
+
+void OnNewPeopleReward(std::shared_ptr<NewPeopleRewardGetS2C> answer) {
+  if (!answer) return;
+  NotYet(10, "NewPeoplePopupQuaroPanel (the new-player reward the server granted)");
+}
+}  // namespace
+
+void RegisterShellComponents() {
+  runtime::RegisterComponent<GameStart>("GameStart");
+  runtime::RegisterComponent<PelmoMessage>("PelmoMessage");
+  GameStart::SetStartUp(&RunStartUp);
+}
+
+void ConnectManagers() {
+  auto& users = UserQuaroManager::Instance();
+  if (!users.Links.GetIDCode) users.Links.GetIDCode = &AndroidSdk::getIDCode;
+  if (!users.Links.GetGroupCode) users.Links.GetGroupCode = &AndroidSdk::getGroupCode;
+  users.Links.IsIOS = SdkManager::IsIOS;
+  if (!users.Links.StartAccountChain) AccountChain::Connect(users);
+
+  auto& requests = RequestQuaroManager::Instance();
+  if (!requests.Links.GetVersionCode)
+    requests.Links.GetVersionCode = [] { return SdkManager::Instance().getVersionCode(); };
+  if (!requests.Links.SetCommonConfig)
+    requests.Links.SetCommonConfig = [](const std::string& configJson) {
+      SdkManager::Instance().setCommonConfig(configJson);
+    };
+
+  auto& http = HttpQuaroManager::Instance();
+  if (!http.GetMarkerCode) http.GetMarkerCode = &AndroidSdk::getMarkerCode;
+}
+
+runtime::Routine RunStartUp(GameStart& host) {
+  // Routines stop with their host, so the host outlives every step below.
+  ConnectManagers();
+
+  // 0: the loading screen and the native SDK bridge.
+  host.Mark(0);
+  NotYet(0, "UIQuaroManager.SetLoadingPanel(true)");
+  SdkManager::Instance().Init();
+  co_await runtime::NextFrame{};
+
+  // 1: ask the native SDK for the country; wait (no limit) until it has answered.
+  host.Mark(1);
+  SdkManager::Instance().getCountryForMax();
+  co_await runtime::WaitUntil{[] { return !UserQuaroManager::Instance().CountryCode.empty(); }};
+
+  // 2: the configuration tables; the game cannot run without them.
+  host.Mark(2);
+  if (!TableQuaroManager::Instance().Init()) {
+    runtime::Log::Error("start-up stopped at stage 2: the configuration tables did not load");
+    co_return;
+  }
+  co_await runtime::NextFrame{};
+
+  // 3: the player record and the server account requests.
+  host.Mark(3);
+  UserQuaroManager::Instance().Init();
+  co_await runtime::NextFrame{};
+
+  // 4: sounds and music.
+  host.Mark(4);
+  AudioQuaroManager::Instance().Init();
+  co_await runtime::NextFrame{};
+
+  // 5: the panel manager.
+  host.Mark(5);
+  NotYet(5, "UIQuaroManager.Init()");
+  co_await runtime::NextFrame{};
+
+  // 6: the board; then wait (no limit) until the account requests are done.
+  host.Mark(6);
+  NotYet(6, "Game.Init()");
+  co_await runtime::WaitUntil{[] { return UserQuaroManager::Instance().IsInitDone; }};
+
+  // 7: the main HUD.
+  host.Mark(7);
+  NotYet(7, "UIQuaroManager.ShowPanel(MainQuaroPanel)");
+  co_await runtime::WaitForSeconds{0.5f};
+
+  // 8: hide the loading screen.
+  host.Mark(8);
+  NotYet(8, "UIQuaroManager.SetLoadingPanel(false)");
+  co_await runtime::NextFrame{};
+
+  // 9: cash-reward status from the server; the server configuration to the native SDK.
+  host.Mark(9);
+  RequestQuaroManager::Instance().Init();
+  co_await runtime::WaitForSeconds{0.5f};
+
+  // 10: the guide for a new player, or the new-player reward, and play begins.
+  host.Mark(10);
+  const auto& users = UserQuaroManager::Instance();
+  if (users.IsGuiding()) {
+    NotYet(10, "GuideQuaroPanel");
+  } else {
+    if (users.UserData && users.UserData->Gold <= 0)
+      RequestQuaroManager::Instance().NewPeopleRewardQuaroGet(&OnNewPeopleReward);
+    NotYet(10, "QuaroGameLogicManager.CanPlay");
+  }
+  host.Finish();
+}
