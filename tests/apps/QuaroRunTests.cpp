@@ -1,0 +1,161 @@
+// The quaro executable end to end: start-up against a real local game server, saving on the way
+// out, the windowed run's screenshot, and refused command lines.
+#include <signal.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "runtime/services/SqliteKeyValueStore.h"
+#include "tests/apps/QuaroProcess.h"
+
+namespace {
+namespace fs = std::filesystem;
+using apptest::GameProcess;
+using apptest::ReadFile;
+using apptest::ServerProcess;
+
+class QuaroRun : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "quaro-run-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    _dir = pattern;
+    fs::create_directories(_dir / "server");
+    std::string error;
+    _server = ServerProcess::Start(_dir / "server", &error);
+    ASSERT_NE(_server, nullptr) << error;
+  }
+  void TearDown() override {
+    _server.reset();
+    std::error_code ignored;
+    fs::remove_all(_dir, ignored);
+  }
+
+  fs::path data() const { return _dir / "data"; }
+  std::vector<std::string> Args(std::vector<std::string> extra) const {
+    std::vector<std::string> args{"--server", _server->BaseUrl(), "--data-dir", data().string(), "--dev"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+  }
+  int Run(std::vector<std::string> extra, const std::map<std::string, std::string>& env = {}) {
+    GameProcess game(Args(std::move(extra)), _dir / "out.txt", env);
+    return game.Wait();
+  }
+  std::string Output() const { return ReadFile(_dir / "out.txt"); }
+  std::string GameLog() const { return ReadFile(data() / "quaro.log"); }
+  std::string AccessLog() const { return ReadFile(_server->accessLog()); }
+  int Requests(const std::string& path) const {
+    const std::string log = AccessLog();
+    int n = 0;
+    for (size_t at = log.find(path); at != std::string::npos; at = log.find(path, at + 1)) ++n;
+    return n;
+  }
+  // The player record the game saved.
+  nlohmann::json Record() const {
+    auto store = runtime::SqliteKeyValueStore::Open((data() / "PlayerData.db").string());
+    if (!store) return nullptr;
+    return nlohmann::json::parse(store->GetString("UserData"), nullptr, false);
+  }
+
+  fs::path _dir;
+  std::unique_ptr<ServerProcess> _server;
+};
+
+TEST_F(QuaroRun, HeadlessFastRunGoesThroughEveryStartUpStageAgainstTheLocalServer) {
+  ASSERT_EQ(Run({"--headless", "--fast", "--seconds", "5", "--country", "BR"}), 0) << Output();
+  const std::string log = GameLog();
+  for (int stage = 0; stage <= 10; ++stage)
+    EXPECT_NE(log.find("start-up stage " + std::to_string(stage) + "\n"), std::string::npos) << stage;
+  EXPECT_NE(log.find("start-up done"), std::string::npos);
+  EXPECT_NE(log.find(R"(\"country\":\"BR\")"), std::string::npos);  // the desktop SDK's answer
+  // A first start: registration, reset, configuration; then the cash-reward status.
+  EXPECT_EQ(Requests("/vendra/pop/base/logon"), 1);
+  EXPECT_EQ(Requests("/vendra/pop/app/initData"), 1);
+  EXPECT_EQ(Requests("/vendra/pop/app/cfg/v1"), 1);
+  EXPECT_EQ(Requests("/vendra/pop/cfg/tarList"), 1);
+  // The quit at the end of the run saved the record with the server's id for the player.
+  const nlohmann::json record = Record();
+  ASSERT_TRUE(record.is_object());
+  const std::string uuid = record.value("UUId", "");
+  std::smatch player;
+  const std::string access = AccessLog();
+  ASSERT_TRUE(std::regex_search(access, player, std::regex("logon 200 .* player=([0-9a-f-]+)")));
+  EXPECT_EQ(uuid, player[1].str());
+  EXPECT_EQ(record.value("SignCount", ""), "desktop");
+  EXPECT_TRUE(record.at("ConfigQuaroS2CData").is_object());
+  EXPECT_TRUE(fs::exists(data() / "desktop-sdk-id"));
+}
+
+TEST_F(QuaroRun, ASecondLaunchIsAReturningPlayerOnTheSameDevice) {
+  ASSERT_EQ(Run({"--headless", "--fast", "--seconds", "3", "--country", "BR"}), 0) << Output();
+  const std::string device = ReadFile(data() / "desktop-sdk-id");
+  const std::string uuid = Record().value("UUId", "");
+  ASSERT_EQ(Run({"--headless", "--fast", "--seconds", "3", "--country", "BR"}), 0) << Output();
+  EXPECT_EQ(Requests("/vendra/pop/base/logon"), 1);  // no second registration
+  EXPECT_EQ(Requests("/vendra/pop/app/cfg/v1"), 2);
+  EXPECT_EQ(ReadFile(data() / "desktop-sdk-id"), device);
+  EXPECT_EQ(Record().value("UUId", ""), uuid);
+  EXPECT_NE(GameLog().rfind("start-up done"), std::string::npos);
+}
+
+TEST_F(QuaroRun, ATerminationRequestEndsTheRunAndSavesTheRecord) {
+  GameProcess game(Args({"--headless", "--country", "DE"}), _dir / "out.txt");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (GameLog().find("start-up done") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_NE(GameLog().find("start-up done"), std::string::npos) << Output();
+  game.Signal(SIGTERM);
+  EXPECT_EQ(game.Wait(std::chrono::seconds(20)), 0) << Output();
+  const std::string log = GameLog();
+  EXPECT_NE(log.find("SaveData: ", log.find("start-up done")), std::string::npos);
+  EXPECT_TRUE(Record().is_object());
+}
+
+TEST_F(QuaroRun, TheWindowOpensAndItsScreenshotIsWritten) {
+  const fs::path shot = _dir / "shot.png";
+  const std::map<std::string, std::string> env{{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}};
+  const int code = Run({"--fast", "--country", "BR", "--screenshot", shot.string(), "--at", "1.5"}, env);
+  if (code == 2 && Output().find("cannot open the game window") != std::string::npos)
+    GTEST_SKIP() << "no OpenGL context here: " << Output();
+  ASSERT_EQ(code, 0) << Output();
+  const std::string png = ReadFile(shot);
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  auto be32 = [&](size_t at) {
+    return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+           (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+  };
+  EXPECT_EQ(be32(16), 540);
+  EXPECT_EQ(be32(20), 960);
+  EXPECT_NE(GameLog().find("start-up done"), std::string::npos);
+}
+
+TEST_F(QuaroRun, CommandLinesThatCannotWorkAreRefused) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {{"--server", "ftp://example.org/vendra"}, "--server"},
+      {{"--server", "http://example.org/vendra"}, "--server"},
+      {{"--country", "BRA"}, "--country"},
+      {{"--ads", "maybe"}, "--ads"},
+      {{"--headless", "--screenshot", "x.png"}, "--screenshot"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"--data-dir", data().string(), "--headless", "--fast", "--seconds", "1"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    GameProcess game(args, _dir / "out.txt");
+    EXPECT_EQ(game.Wait(), 2) << c.says;
+    EXPECT_NE(Output().find(c.says), std::string::npos) << Output();
+  }
+}
+}  // namespace
