@@ -67,7 +67,8 @@ void DesktopSdk::PlayAdvertisement(bool rewarded) {
   };
   const std::string kind = rewarded ? "Rewarded video" : "Interstitial";
   // One advertisement at a time: a new request starts the one on screen again.
-  if (_overlay) {
+  // (An overlay that has just ended is on its way out: the new advertisement gets a fresh one.)
+  if (_overlay && !_overlay->gameObject().IsDestroyPending()) {
     _overlay->Restart(kind, _settings.adSeconds, finished);
     return;
   }

@@ -307,6 +307,32 @@ TEST(DesktopSdk, ASecondRequestRestartsTheOneOverlayAndEndsOnce) {
             (std::vector<std::string>{"zvm_video_show_pelmo", "zvm_video_show_pelmo", "zvm_video_complete_pelmo"}));
 }
 
+// Asks for another advertisement in the very frame the last one ended.
+struct AskAgainAsItEnds : runtime::Component {
+  bool asked = false;
+  void LateUpdate() override {
+    if (asked) return;
+    for (runtime::Canvas* c : runtime::Canvas::RootCanvases())
+      if (runtime::Transform* t = c->transform().Find(sdk::AdvertisementOverlay::kNodeName))
+        if (t->gameObject().IsDestroyPending()) {
+          asked = true;
+          NativeClassRegistry::Find(kClass)->CallStatic("onPlayVideoZVM");
+        }
+  }
+};
+
+TEST(DesktopSdk, AnAdvertisementAskedForAsTheLastOneEndsGetsItsOwnOverlay) {
+  SdkWorld w;
+  auto& asker = runtime::GameObject::Create("asker")->AddComponent<AskAgainAsItEnds>();
+  w.Call("onPlayVideoZVM");
+  w.scene.Advance(3.1f);
+  ASSERT_TRUE(asker.asked);
+  EXPECT_NE(w.Overlay(), nullptr);
+  w.scene.Advance(3.1f);
+  EXPECT_EQ(w.heard->Actions(), (std::vector<std::string>{"zvm_video_show_pelmo", "zvm_video_complete_pelmo",
+                                                          "zvm_video_show_pelmo", "zvm_video_complete_pelmo"}));
+}
+
 TEST(DesktopSdk, AnOverlayClosedEarlyReportsAFailedVideo) {
   SdkWorld w;
   w.Call("onPlayVideoZVM");
