@@ -9,6 +9,7 @@
 #include "runtime/core/ComponentRegistry.h"
 #include "runtime/core/Log.h"
 #include "runtime/physics/PhysicsComponents.h"
+#include "runtime/physics/PhysicsSettings.h"
 #include "runtime/render/RenderComponents.h"
 #include "runtime/services/HttpSystem.h"
 #include "runtime/ui/UiComponents.h"
@@ -41,6 +42,18 @@ void AddGameSystems(runtime::Scene& scene) {
 }
 
 bool LoadGameScenes() {
+  // Layers first: scenes and templates name them.
+  auto settingsText = runtime::Resources::LoadText("Settings/Physics");
+  if (!settingsText) {
+    runtime::Log::Error("the physics settings \"Settings/Physics\" are missing");
+    return false;
+  }
+  auto settings = runtime::PhysicsSettings::Parse(*settingsText);
+  if (!settings) {
+    runtime::Log::Error("Settings/Physics: " + settings.error);
+    return false;
+  }
+  settings.settings->Apply();
   if (runtime::Resources::LoadScene("Scenes/Main").empty()) {
     runtime::Log::Error("the main scene \"Scenes/Main\" is missing or broken");
     return false;
