@@ -1,6 +1,6 @@
 #pragma once
-// Real processes for the end-to-end runs of the game: the game server on a free loopback port, and
-// the quaro executable with its output collected in a file.
+// Real processes for the end-to-end runs of the game: the game server on a free loopback port
+// (tests/support), and the quaro executable with its output collected in a file.
 #include <sys/types.h>
 
 #include <chrono>
@@ -11,23 +11,12 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/GameServerProcess.h"
+
 namespace apptest {
 
-// quaro-server with a SQLite file and an access log in `folder`.
-class ServerProcess {
-public:
-  static std::unique_ptr<ServerProcess> Start(const std::filesystem::path& folder, std::string* error);
-  ~ServerProcess();
-  std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(_port) + "/vendra"; }
-  std::filesystem::path accessLog() const { return _folder / "access.log"; }
-
-private:
-  ServerProcess() = default;
-  pid_t _pid = -1;
-  int _port = 0;
-  std::filesystem::path _folder;
-  std::thread _drain;
-};
+// The game server for these runs.
+using ServerProcess = testsupport::GameServerProcess;
 
 // One run of the game.
 class GameProcess {

@@ -11,10 +11,10 @@
 #include "game/profile/UserQuaroManager.h"
 #include "game/tables/TableNumbers.h"
 #include "runtime/core/Log.h"
-#include "tests/game/net/GameServerProcess.h"
+#include "tests/support/GameServerProcess.h"
 #include "tests/game/net/NetWorld.h"
 
-using nettest::GameServerProcess;
+using testsupport::GameServerProcess;
 using nettest::NetWorld;
 using nettest::Wire;
 
@@ -30,7 +30,7 @@ float Money(const std::string& text) {
 
 TEST(RealGameServer, AccountChainThenRewards_BothSidesAgreeOnTheWire) {
   std::string error;
-  auto server = GameServerProcess::Start(&error);
+  auto server = GameServerProcess::StartInTempFolder(&error);
   ASSERT_TRUE(server) << error;
   NetWorld world(Wire::Curl);
   runtime::Log::Capture capture;
