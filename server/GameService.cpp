@@ -2,8 +2,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <future>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
+
+#include "server/SqlPlayerOps.h"
 
 namespace server {
 namespace {
@@ -64,19 +69,68 @@ ServiceClock ServiceClock::System() {
   return clock;
 }
 
-// What one request carries into its transaction and what it brings out.
+// What one request carries into its transaction and what it brings out. It lives from the
+// hand-over to the store until its answer has been sent.
 struct GameService::Context {
-  Operation op;
-  const wire::RequestBody& body;
-  std::int64_t nowMs;
-  std::int32_t today;
+  Operation op = Operation::Logon;
+  wire::RequestBody body;
+  std::string signCount;
+  std::int64_t nowMs = 0;
+  std::int32_t today = 0;
+  AnswerCallback reply;
+  bool found = false;
+  bool signOk = true;
+  bool limited = false;
   wire::S2CBase base;
   std::string answer;  // the written answer, once decided
 };
 
+namespace {
+
+ServiceAnswer Failure(int status, std::string_view resCode, std::string message, std::int64_t nowMs,
+                      std::string playerUuid = {}) {
+  ServiceAnswer out;
+  out.status = status;
+  out.resCode = std::string(resCode);
+  out.body = wire::WriteAnswer(wire::S2CBase{out.resCode, std::move(message), nowMs});
+  out.playerUuid = std::move(playerUuid);
+  return out;
+}
+
+// A refused configuration request still carries the configuration: the game stores whatever
+// answer it gets as its configuration, and defaults would overwrite the operator's values.
+ServiceAnswer UnknownPlayer(Operation op, const Economy& economy, std::int64_t nowMs, std::string playerUuid = {}) {
+  if (op != Operation::Config) return Failure(200, code::kUnknownPlayer, "unknown player", nowMs, std::move(playerUuid));
+  ServiceAnswer out;
+  out.resCode = std::string(code::kUnknownPlayer);
+  out.body = wire::WriteAnswer(wire::S2CBase{out.resCode, "unknown player", nowMs}, economy.config);
+  out.playerUuid = std::move(playerUuid);
+  return out;
+}
+
+ServiceAnswer StoreFailure(Operation op, std::exception_ptr error, std::int64_t nowMs, std::string playerUuid = {}) {
+  std::string why = "unknown failure";
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& failure) {
+    why = failure.what();
+  } catch (...) {
+  }
+  std::fprintf(stderr, "quaro-server: %s failed: %s\n", std::string(wire::PathOf(op)).c_str(), why.c_str());
+  return Failure(500, code::kServerError, "the server could not store this request; try again", nowMs,
+                 std::move(playerUuid));
+}
+
+}  // namespace
+
 GameService::GameService(Store& store, Economy economy, RateLimiter& limiter, const PayoutSealer& sealer,
                          ServiceClock clock)
     : _store(store), _economy(std::move(economy)), _limiter(limiter), _sealer(sealer), _clock(std::move(clock)) {}
+
+GameService::~GameService() {
+  std::unique_lock lock(_inFlightMutex);
+  _allAnswered.wait(lock, [&] { return _inFlight.load() == 0; });
+}
 
 std::int32_t GameService::DayOf(std::int64_t nowMs) const {
   const std::int64_t shifted = nowMs + static_cast<std::int64_t>(_economy.dayOffsetMinutes) * 60000;
@@ -94,102 +148,170 @@ bool GameService::IsPlayerId(std::string_view text) {
   return true;
 }
 
-ServiceAnswer GameService::Handle(const ServiceRequest& request) {
-  const std::int64_t nowMs = _clock.nowMs();
-  ServiceAnswer out;
-  auto fail = [&](int status, std::string_view resCode, std::string message) {
-    out.status = status;
-    out.resCode = std::string(resCode);
-    out.body = wire::WriteAnswer(wire::S2CBase{out.resCode, std::move(message), nowMs});
-    return out;
-  };
-  // A refused configuration request still carries the configuration: the game stores whatever
-  // answer it gets as its configuration, and defaults would overwrite the operator's values.
-  auto refuseConfig = [&](std::string_view resCode, std::string message) {
-    out.status = 200;
-    out.resCode = std::string(resCode);
-    out.body = wire::WriteAnswer(wire::S2CBase{out.resCode, std::move(message), nowMs}, _economy.config);
-    return out;
-  };
+void GameService::Started() { _inFlight.fetch_add(1); }
 
-  const wire::BodyParse parsed = wire::ParseRequestBody(request.body);
-  if (!parsed.body) return fail(400, code::kBadRequest, parsed.error);
-  const wire::RequestBody& body = *parsed.body;
-
-  try {
-    if (request.op == Operation::Logon) return Register(body, request, nowMs);
-
-    if (!body.appUuid || !IsPlayerId(*body.appUuid)) {
-      if (request.op == Operation::Config) return refuseConfig(code::kUnknownPlayer, "unknown player");
-      return fail(200, code::kUnknownPlayer, "unknown player");
-    }
-    const std::string& uuid = *body.appUuid;
-    out.playerUuid = uuid;
-
-    if (request.op == Operation::MergeClaim && body.actType && *body.actType != 0 && *body.actType != 1)
-      return fail(400, code::kBadRequest, "act-type must be 0 or 1");
-    if (request.op == Operation::LuckyDraw && (!body.rdmCount || *body.rdmCount < 1))
-      return fail(400, code::kBadRequest, "rdmCount must be a spin count of 1 or more");
-
-    Context ctx{request.op, body, nowMs, DayOf(nowMs), {}, {}};
-    bool signOk = true;
-    bool limited = false;
-    const bool found = _store.WithPlayer(uuid, nowMs, [&](PlayerTx& tx) {
-      // The caller names its player; the sign count captured at registration proves it.
-      if (tx.Player().signCount != request.signCount) {
-        signOk = false;
-        return;
-      }
-      // Counted only for the real player, so nobody can use up another player's allowance.
-      if (wire::IsCrediting(request.op) && !_limiter.Allow(uuid, _clock.steadySeconds())) {
-        limited = true;
-        return;
-      }
-      ctx.base = wire::S2CBase{std::string(code::kSuccess), "", nowMs};
-      ctx.answer.clear();
-      Apply(ctx, tx);
-    });
-    if (!found || !signOk) {
-      if (request.op == Operation::Config) return refuseConfig(code::kUnknownPlayer, "unknown player");
-      return fail(200, code::kUnknownPlayer, "unknown player");
-    }
-    if (limited) return fail(200, code::kRateLimited, "too many requests, try again shortly");
-    out.resCode = ctx.base.resCode;
-    out.body = std::move(ctx.answer);
-    return out;
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "quaro-server: %s failed: %s\n", std::string(wire::PathOf(request.op)).c_str(), error.what());
-    return fail(500, code::kServerError, "the server could not store this request; try again");
-  }
+void GameService::Answered() {
+  // Under the lock, so the destructor cannot return between the count and the notification.
+  std::lock_guard lock(_inFlightMutex);
+  if (_inFlight.fetch_sub(1) == 1) _allAnswered.notify_all();
 }
 
-ServiceAnswer GameService::Register(const wire::RequestBody& body, const ServiceRequest& request,
-                                    std::int64_t nowMs) {
-  ServiceAnswer out;
-  if (request.signCount.size() > kMaxHeaderText || request.prdtCode.size() > kMaxHeaderText ||
-      (body.prdCode && body.prdCode->size() > kMaxHeaderText)) {
-    out.status = 400;
-    out.resCode = std::string(code::kBadRequest);
-    out.body = wire::WriteAnswer(wire::S2CBase{out.resCode, "a registration value is too long", nowMs});
-    return out;
+ServiceAnswer GameService::Handle(const ServiceRequest& request) {
+  // The callback holds the promise too: this thread may return the moment the answer is set,
+  // while the store's thread is still inside the callback.
+  auto answered = std::make_shared<std::promise<ServiceAnswer>>();
+  std::future<ServiceAnswer> answer = answered->get_future();
+  Handle(request, [answered](ServiceAnswer out) { answered->set_value(std::move(out)); });
+  return answer.get();
+}
+
+void GameService::Reply(AnswerCallback& reply, ServiceAnswer answer) {
+  struct Count {
+    GameService& service;
+    ~Count() { service.Answered(); }
+  } count{*this};
+  reply(std::move(answer));
+}
+
+void GameService::Handle(const ServiceRequest& request, AnswerCallback reply) {
+  std::int64_t nowMs = 0;
+  std::optional<ServiceAnswer> atOnce;
+  std::unique_ptr<Context> ctx;
+  std::optional<wire::RequestBody> registration;
+  try {
+    nowMs = _clock.nowMs();
+    wire::BodyParse parsed = wire::ParseRequestBody(request.body);
+    if (!parsed.body) {
+      atOnce = Failure(400, code::kBadRequest, parsed.error, nowMs);
+    } else if (request.op == Operation::Logon) {
+      registration = std::move(parsed.body);
+    } else if (!parsed.body->appUuid || !IsPlayerId(*parsed.body->appUuid)) {
+      atOnce = UnknownPlayer(request.op, _economy, nowMs);
+    } else if (request.op == Operation::MergeClaim && parsed.body->actType && *parsed.body->actType != 0 &&
+               *parsed.body->actType != 1) {
+      atOnce = Failure(400, code::kBadRequest, "act-type must be 0 or 1", nowMs, *parsed.body->appUuid);
+    } else if (request.op == Operation::LuckyDraw && (!parsed.body->rdmCount || *parsed.body->rdmCount < 1)) {
+      atOnce = Failure(400, code::kBadRequest, "rdmCount must be a spin count of 1 or more", nowMs,
+                       *parsed.body->appUuid);
+    } else {
+      ctx = std::make_unique<Context>();
+      ctx->op = request.op;
+      ctx->body = std::move(*parsed.body);
+      ctx->signCount = std::string(request.signCount);
+      ctx->nowMs = nowMs;
+      ctx->today = DayOf(nowMs);
+      ctx->reply = std::move(reply);
+    }
+  } catch (const std::exception&) {
+    ctx.reset();
+    registration.reset();
+    atOnce = StoreFailure(request.op, std::current_exception(), nowMs);
   }
-  const std::int32_t today = DayOf(nowMs);
-  PlayerRow row;
-  row.uuid = NewPlayerId();
-  row.signCount = std::string(request.signCount);
-  row.prdtCode = std::string(request.prdtCode);
-  row.prdCode = body.prdCode.value_or("");
-  row.createdMs = nowMs;
-  row.loginDays = 1;
-  row.lastDay = today;
-  row.firstDay = today;
-  row.mergeDay = today;
-  row.cars2048Day = today;
-  _store.CreatePlayer(row);
-  out.resCode = std::string(code::kSuccess);
-  out.playerUuid = row.uuid;
-  out.body = wire::WriteAnswer(wire::S2CBase{out.resCode, "", nowMs}, wire::RegisterS2CData{row.uuid});
-  return out;
+  if (registration) return Register(std::move(*registration), request, nowMs, std::move(reply));
+  if (!ctx) {
+    // Outside the try: a throwing callback must not be answered a second time.
+    if (atOnce) reply(std::move(*atOnce));
+    return;
+  }
+  // From here the store owns the request: `done` runs exactly once and frees it.
+  Started();
+  Context* owned = ctx.release();
+  _store.Submit([this, owned](SqlConnection& conn) { Work(*owned, conn); },
+                [this, owned](std::exception_ptr error) { Finish(*owned, error); });
+}
+
+void GameService::Work(Context& ctx, SqlConnection& conn) {
+  ctx.signOk = true;
+  ctx.limited = false;
+  ctx.found = sql::RunOnPlayer(conn, *ctx.body.appUuid, ctx.nowMs, [this, &ctx](PlayerTx& tx) {
+    // The caller names its player; the sign count captured at registration proves it.
+    if (tx.Player().signCount != ctx.signCount) {
+      ctx.signOk = false;
+      return;
+    }
+    // Counted only for the real player, so nobody can use up another player's allowance.
+    if (wire::IsCrediting(ctx.op) && !_limiter.Allow(*ctx.body.appUuid, _clock.steadySeconds())) {
+      ctx.limited = true;
+      return;
+    }
+    ctx.base = wire::S2CBase{std::string(code::kSuccess), "", ctx.nowMs};
+    ctx.answer.clear();
+    Apply(ctx, tx);
+  });
+}
+
+void GameService::Finish(Context& ctx, std::exception_ptr error) {
+  const std::unique_ptr<Context> owned(&ctx);
+  std::optional<ServiceAnswer> out;
+  try {
+    std::string uuid = std::move(*ctx.body.appUuid);
+    if (error) {
+      out = StoreFailure(ctx.op, error, ctx.nowMs, std::move(uuid));
+    } else if (!ctx.found || !ctx.signOk) {
+      out = UnknownPlayer(ctx.op, _economy, ctx.nowMs, std::move(uuid));
+    } else if (ctx.limited) {
+      out = Failure(200, code::kRateLimited, "too many requests, try again shortly", ctx.nowMs, std::move(uuid));
+    } else {
+      out.emplace();
+      out->resCode = std::move(ctx.base.resCode);
+      out->body = std::move(ctx.answer);
+      out->playerUuid = std::move(uuid);
+    }
+  } catch (const std::exception&) {
+    out.emplace();
+    out->status = 500;
+    out->resCode = std::string(code::kServerError);
+  }
+  // The service may be gone once this returns: nothing of it is touched afterwards.
+  Reply(ctx.reply, std::move(*out));
+}
+
+void GameService::Register(wire::RequestBody body, const ServiceRequest& request, std::int64_t nowMs,
+                           AnswerCallback reply) {
+  if (request.signCount.size() > kMaxHeaderText || request.prdtCode.size() > kMaxHeaderText ||
+      (body.prdCode && body.prdCode->size() > kMaxHeaderText))
+    return reply(Failure(400, code::kBadRequest, "a registration value is too long", nowMs));
+  struct Registration {
+    PlayerRow row;
+    std::int64_t nowMs = 0;
+    AnswerCallback reply;
+  };
+  std::unique_ptr<Registration> registration;
+  try {
+    const std::int32_t today = DayOf(nowMs);
+    registration = std::make_unique<Registration>();
+    PlayerRow& row = registration->row;
+    row.uuid = NewPlayerId();
+    row.signCount = std::string(request.signCount);
+    row.prdtCode = std::string(request.prdtCode);
+    row.prdCode = body.prdCode.value_or("");
+    row.createdMs = nowMs;
+    row.loginDays = 1;
+    row.lastDay = today;
+    row.firstDay = today;
+    row.mergeDay = today;
+    row.cars2048Day = today;
+    registration->nowMs = nowMs;
+  } catch (const std::exception&) {
+    return reply(StoreFailure(Operation::Logon, std::current_exception(), nowMs));
+  }
+  registration->reply = std::move(reply);
+  Started();
+  Registration* owned = registration.release();
+  _store.Submit([owned](SqlConnection& conn) { sql::InsertPlayer(conn, owned->row); },
+                [this, owned](std::exception_ptr error) {
+                  const std::unique_ptr<Registration> done(owned);
+                  ServiceAnswer out;
+                  if (error) {
+                    out = StoreFailure(Operation::Logon, error, done->nowMs);
+                  } else {
+                    out.resCode = std::string(code::kSuccess);
+                    out.playerUuid = done->row.uuid;
+                    out.body = wire::WriteAnswer(wire::S2CBase{out.resCode, "", done->nowMs},
+                                                 wire::RegisterS2CData{done->row.uuid});
+                  }
+                  Reply(done->reply, std::move(out));
+                });
 }
 
 void GameService::Apply(Context& ctx, PlayerTx& tx) {

@@ -1,8 +1,13 @@
 #pragma once
 // The eleven operations, independent of HTTP: a request (operation, body text, the two game
-// headers) becomes an answer (HTTP status, body text, and what the access log may show).
+// headers) becomes an answer (HTTP status, body text, and what the access log may show). The
+// answer comes back through a callback, once the store has made the change durable, so the
+// network threads never wait for the disk.
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -34,11 +39,23 @@ struct ServiceClock {
   static ServiceClock System();
 };
 
+using AnswerCallback = std::function<void(ServiceAnswer)>;
+
 class GameService {
  public:
   GameService(Store& store, Economy economy, RateLimiter& limiter, const PayoutSealer& sealer,
               ServiceClock clock = ServiceClock::System());
+  // Waits until every request handed in has been answered.
+  ~GameService();
+  GameService(const GameService&) = delete;
+  GameService& operator=(const GameService&) = delete;
 
+  // Answers `request` through `reply` exactly once: at once on the calling thread when no store
+  // work is needed (a bad body, an unknown-player id that is not even an id, ...), otherwise
+  // later on the store's thread once the change is durable. The views in `request` need to live
+  // only for the length of this call. Safe to call from many threads at once.
+  void Handle(const ServiceRequest& request, AnswerCallback reply);
+  // Waits for the answer; for tests and tools. Never call it from a store thread.
   ServiceAnswer Handle(const ServiceRequest& request);
   const Economy& economy() const { return _economy; }
 
@@ -48,7 +65,13 @@ class GameService {
 
  private:
   struct Context;
-  ServiceAnswer Register(const wire::RequestBody& body, const ServiceRequest& request, std::int64_t nowMs);
+  void Register(wire::RequestBody body, const ServiceRequest& request, std::int64_t nowMs, AnswerCallback reply);
+  void Work(Context& ctx, SqlConnection& conn);
+  void Finish(Context& ctx, std::exception_ptr error);
+  void Started();
+  void Answered();
+  // Sends the answer of a request handed to the store and counts it answered.
+  void Reply(AnswerCallback& reply, ServiceAnswer answer);
   void Apply(Context& ctx, PlayerTx& tx);
   void TierList(Context& ctx, PlayerTx& tx);
   void Withdraw(Context& ctx, PlayerTx& tx);
@@ -65,6 +88,10 @@ class GameService {
   RateLimiter& _limiter;
   const PayoutSealer& _sealer;
   ServiceClock _clock;
+  // Requests handed to the store and not yet answered; the service outlives all of them.
+  std::atomic<std::size_t> _inFlight{0};
+  std::mutex _inFlightMutex;
+  std::condition_variable _allAnswered;
 };
 
 }  // namespace server

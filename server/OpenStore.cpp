@@ -1,6 +1,8 @@
-#include <algorithm>
+// Opening a store by its URL, and the waiting calls every store shares, built on Submit.
+#include <future>
 
 #include "server/PostgresStore.h"
+#include "server/SqlPlayerOps.h"
 #include "server/SqliteStore.h"
 
 namespace server {
@@ -15,6 +17,62 @@ std::unique_ptr<Store> OpenStore(const StoreOptions& options) {
   if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0)
     return std::make_unique<PostgresStore>(url, options.connections);
   throw StoreError("--db must be sqlite:PATH or postgresql://…");
+}
+
+void Store::Run(std::function<void(SqlConnection&)> work) {
+  // The callback holds the promise too: this thread may return the moment the answer is set,
+  // while the store's thread is still inside the callback.
+  auto finished = std::make_shared<std::promise<void>>();
+  std::future<void> answer = finished->get_future();
+  Submit(std::move(work), [finished](std::exception_ptr error) {
+    if (error)
+      finished->set_exception(error);
+    else
+      finished->set_value();
+  });
+  answer.get();
+}
+
+void Store::CheckHealth(std::function<void(bool)> done) {
+  Submit([](SqlConnection& conn) { conn.Query("SELECT 1", {}); },
+         [done = std::move(done)](std::exception_ptr error) { done(error == nullptr); });
+}
+
+void Store::CreatePlayer(const PlayerRow& row) {
+  Run([&row](SqlConnection& conn) { sql::InsertPlayer(conn, row); });
+}
+
+bool Store::WithPlayer(const std::string& uuid, std::int64_t nowMs, const std::function<void(PlayerTx&)>& work) {
+  bool found = false;
+  Run([&](SqlConnection& conn) { found = sql::RunOnPlayer(conn, uuid, nowMs, work); });
+  return found;
+}
+
+bool Store::Healthy() {
+  try {
+    Run([](SqlConnection& conn) { conn.Query("SELECT 1", {}); });
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+std::vector<PayoutRow> Store::PendingPayouts() {
+  std::vector<PayoutRow> out;
+  Run([&out](SqlConnection& conn) { out = sql::PendingPayouts(conn); });
+  return out;
+}
+
+bool Store::MarkPayoutPaid(std::int64_t id, std::int64_t nowMs) {
+  bool marked = false;
+  Run([&](SqlConnection& conn) { marked = sql::MarkPayoutPaid(conn, id, nowMs); });
+  return marked;
+}
+
+std::vector<LedgerRow> Store::Ledger(const std::string& uuid) {
+  std::vector<LedgerRow> out;
+  Run([&](SqlConnection& conn) { out = sql::Ledger(conn, uuid); });
+  return out;
 }
 
 }  // namespace server

@@ -43,8 +43,9 @@ bool PostgresConnection::Reset() {
   return true;
 }
 
-void PostgresConnection::Exec(const std::string& sql) {
-  PGresult* result = PQexec(_conn, sql.c_str());
+void PostgresConnection::Exec(std::string_view sql) {
+  const std::string text(sql);
+  PGresult* result = PQexec(_conn, text.c_str());
   const auto status = PQresultStatus(result);
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
     std::string message = ErrorOf(result, _conn);
@@ -54,27 +55,44 @@ void PostgresConnection::Exec(const std::string& sql) {
   PQclear(result);
 }
 
-std::vector<SqlRow> PostgresConnection::Query(const std::string& sql, const std::vector<SqlValue>& params) {
+void PostgresConnection::Commit() {
+  PGresult* result = PQexec(_conn, "COMMIT");
+  const auto status = PQresultStatus(result);
+  if (status != PGRES_COMMAND_OK) {
+    std::string message = ErrorOf(result, _conn);
+    PQclear(result);
+    throw StoreError(message);
+  }
+  // A transaction that already failed answers COMMIT with a rollback, not with an error.
+  const std::string tag = PQcmdStatus(result);
+  PQclear(result);
+  if (tag != "COMMIT") throw StoreError("PostgreSQL rolled the transaction back");
+}
+
+std::vector<SqlRow> PostgresConnection::Query(std::string_view sql, std::span<const SqlValue> params) {
   auto it = _prepared.find(sql);
   if (it == _prepared.end()) {
     std::string name = "q" + std::to_string(_prepared.size() + 1);
-    PGresult* prepared = PQprepare(_conn, name.c_str(), sql.c_str(), static_cast<int>(params.size()), nullptr);
+    const std::string text(sql);
+    PGresult* prepared = PQprepare(_conn, name.c_str(), text.c_str(), static_cast<int>(params.size()), nullptr);
     if (PQresultStatus(prepared) != PGRES_COMMAND_OK) {
       std::string message = ErrorOf(prepared, _conn);
       PQclear(prepared);
       throw StoreError(message);
     }
     PQclear(prepared);
-    it = _prepared.emplace(sql, std::move(name)).first;
+    it = _prepared.emplace(std::string(sql), std::move(name)).first;
   }
+  // libpq reads text parameters up to their terminating zero: each gets a terminated copy.
   std::vector<std::string> texts(params.size());
   std::vector<const char*> values(params.size(), nullptr);
   for (std::size_t i = 0; i < params.size(); ++i) {
     if (const auto* number = std::get_if<std::int64_t>(&params[i])) {
       texts[i] = std::to_string(*number);
       values[i] = texts[i].c_str();
-    } else if (const auto* text = std::get_if<std::string>(&params[i])) {
-      values[i] = text->c_str();
+    } else if (const auto* text = std::get_if<std::string_view>(&params[i])) {
+      texts[i] = std::string(*text);
+      values[i] = texts[i].c_str();
     }
   }
   PGresult* result = PQexecPrepared(_conn, it->second.c_str(), static_cast<int>(params.size()), values.data(),

@@ -19,17 +19,25 @@ class PostgresConnection final : public SqlConnection {
   PostgresConnection& operator=(const PostgresConnection&) = delete;
 
   SqlDialect Dialect() const override { return SqlDialect::Postgres; }
-  void Exec(const std::string& sql) override;
-  std::vector<SqlRow> Query(const std::string& sql, const std::vector<SqlValue>& params) override;
+  void Exec(std::string_view sql) override;
+  using SqlConnection::Query;
+  std::vector<SqlRow> Query(std::string_view sql, std::span<const SqlValue> params) override;
+  // COMMIT, failing when the server rolled the transaction back instead.
+  void Commit();
   bool Broken() const;
   // Reconnects after a lost connection; prepared statements are made again on demand.
   bool Reset();
 
  private:
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+
   explicit PostgresConnection(pg_conn* conn) : _conn(conn) {}
 
   pg_conn* _conn;
-  std::unordered_map<std::string, std::string> _prepared;  // sql → statement name
+  std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> _prepared;  // sql → statement name
 };
 
 }  // namespace server

@@ -1,87 +1,93 @@
 #include "server/PostgresStore.h"
 
-#include <algorithm>
+#include <pthread.h>
 
-#include "server/SqlPlayerOps.h"
+#include <algorithm>
+#include <cstdio>
+
 #include "server/SqlSchema.h"
 
 namespace server {
+namespace {
 
-PostgresStore::PostgresStore(const std::string& url, int connections) {
-  for (int i = 0; i < std::max(1, connections); ++i) _idle.push_back(PostgresConnection::Open(url));
-  MigrateSchema(*_idle.front());
+std::exception_ptr RunTransaction(PostgresConnection& conn, const std::function<void(SqlConnection&)>& work) {
+  try {
+    if (conn.Broken() && !conn.Reset()) throw StoreError("PostgreSQL connection lost");
+    conn.Exec("BEGIN");
+    try {
+      work(conn);
+      conn.Commit();
+    } catch (...) {
+      try {
+        conn.Exec("ROLLBACK");
+      } catch (const StoreError&) {
+      }
+      throw;
+    }
+    return nullptr;
+  } catch (...) {
+    return std::current_exception();
+  }
 }
 
-void PostgresStore::Run(const std::function<void(SqlConnection&)>& work) {
-  std::unique_ptr<PostgresConnection> conn;
-  {
-    std::unique_lock lock(_mutex);
-    _available.wait(lock, [&] { return !_idle.empty(); });
-    conn = std::move(_idle.back());
-    _idle.pop_back();
-  }
-  struct GiveBack {
-    PostgresStore& store;
-    std::unique_ptr<PostgresConnection>& conn;
-    ~GiveBack() {
-      {
-        std::lock_guard lock(store._mutex);
-        store._idle.push_back(std::move(conn));
-      }
-      store._available.notify_one();
-    }
-  } giveBack{*this, conn};
+}  // namespace
 
-  if (conn->Broken() && !conn->Reset()) throw StoreError("PostgreSQL connection lost");
-  conn->Exec("BEGIN");
+PostgresStore::PostgresStore(const std::string& url, int connections) {
+  for (int i = 0; i < std::max(1, connections); ++i) _connections.push_back(PostgresConnection::Open(url));
+  MigrateSchema(*_connections.front());
   try {
-    work(*conn);
-    conn->Exec("COMMIT");
+    for (auto& conn : _connections) _workers.emplace_back([this, c = conn.get()] { WorkerLoop(*c); });
   } catch (...) {
-    try {
-      conn->Exec("ROLLBACK");
-    } catch (const StoreError&) {
-    }
+    Stop();
     throw;
   }
 }
 
-void PostgresStore::CreatePlayer(const PlayerRow& row) {
-  Run([&](SqlConnection& conn) { sql::InsertPlayer(conn, row); });
-}
+PostgresStore::~PostgresStore() { Stop(); }
 
-bool PostgresStore::WithPlayer(const std::string& uuid, std::int64_t nowMs,
-                               const std::function<void(PlayerTx&)>& work) {
-  bool found = false;
-  Run([&](SqlConnection& conn) { found = sql::RunOnPlayer(conn, uuid, nowMs, work); });
-  return found;
-}
-
-bool PostgresStore::Healthy() {
-  try {
-    Run([](SqlConnection& conn) { conn.Query("SELECT 1", {}); });
-    return true;
-  } catch (const std::exception&) {
-    return false;
+void PostgresStore::Stop() {
+  {
+    std::lock_guard lock(_mutex);
+    _stopping = true;
   }
+  _wake.notify_all();
+  for (std::thread& worker : _workers) worker.join();
+  _workers.clear();
 }
 
-std::vector<PayoutRow> PostgresStore::PendingPayouts() {
-  std::vector<PayoutRow> out;
-  Run([&](SqlConnection& conn) { out = sql::PendingPayouts(conn); });
-  return out;
+void PostgresStore::Submit(std::function<void(SqlConnection&)> work, StoreDone done) {
+  {
+    std::unique_lock lock(_mutex);
+    if (!_stopping) {
+      _queue.push_back(Job{std::move(work), std::move(done)});
+      lock.unlock();
+      _wake.notify_one();
+      return;
+    }
+  }
+  done(std::make_exception_ptr(StoreError("the store is shutting down")));
 }
 
-bool PostgresStore::MarkPayoutPaid(std::int64_t id, std::int64_t nowMs) {
-  bool marked = false;
-  Run([&](SqlConnection& conn) { marked = sql::MarkPayoutPaid(conn, id, nowMs); });
-  return marked;
-}
-
-std::vector<LedgerRow> PostgresStore::Ledger(const std::string& uuid) {
-  std::vector<LedgerRow> out;
-  Run([&](SqlConnection& conn) { out = sql::Ledger(conn, uuid); });
-  return out;
+void PostgresStore::WorkerLoop(PostgresConnection& conn) {
+  pthread_setname_np(pthread_self(), "quaro-store");
+  while (true) {
+    Job job;
+    {
+      std::unique_lock lock(_mutex);
+      _wake.wait(lock, [&] { return _stopping || !_queue.empty(); });
+      if (_queue.empty()) return;  // stopping and drained
+      job = std::move(_queue.front());
+      _queue.pop_front();
+    }
+    const std::exception_ptr error = RunTransaction(conn, job.work);
+    try {
+      job.done(error);
+    } catch (const std::exception& failure) {
+      std::fprintf(stderr, "quaro-server: an answer failed: %s\n", failure.what());
+    } catch (...) {
+      std::fprintf(stderr, "quaro-server: an answer failed\n");
+    }
+  }
 }
 
 }  // namespace server

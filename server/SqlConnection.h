@@ -2,8 +2,11 @@
 // The few things the store needs from a SQL database. Statements use $1, $2 … placeholders and
 // every outside value is bound, never spliced into the text.
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -13,7 +16,8 @@ namespace server {
 
 enum class SqlDialect { Sqlite, Postgres };
 
-using SqlValue = std::variant<std::nullptr_t, std::int64_t, std::string>;
+// A bound value. Text is borrowed: it must outlive the Query call that binds it.
+using SqlValue = std::variant<std::nullptr_t, std::int64_t, std::string_view>;
 using SqlRow = std::vector<std::optional<std::string>>;
 
 class SqlConnection {
@@ -21,9 +25,12 @@ class SqlConnection {
   virtual ~SqlConnection() = default;
   virtual SqlDialect Dialect() const = 0;
   // Statements without parameters (schema, BEGIN, COMMIT). Throws StoreError.
-  virtual void Exec(const std::string& sql) = 0;
+  virtual void Exec(std::string_view sql) = 0;
   // One statement with bound parameters; the rows as text. Throws StoreError.
-  virtual std::vector<SqlRow> Query(const std::string& sql, const std::vector<SqlValue>& params) = 0;
+  virtual std::vector<SqlRow> Query(std::string_view sql, std::span<const SqlValue> params) = 0;
+  std::vector<SqlRow> Query(std::string_view sql, std::initializer_list<SqlValue> params) {
+    return Query(sql, std::span<const SqlValue>(params.begin(), params.size()));
+  }
 };
 
 // Helpers for reading result text.

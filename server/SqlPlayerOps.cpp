@@ -77,7 +77,7 @@ class SqlPlayerTx final : public PlayerTx {
     _conn.Query(
         "INSERT INTO ledger (player_uuid, kind, amount_cents, balance_cents, ref, created_ms) "
         "VALUES ($1, $2, $3, $4, $5, $6)",
-        {_row.uuid, std::string(kind), amount, after, std::string(ref), _nowMs});
+        {_row.uuid, kind, amount, after, ref, _nowMs});
   }
 
   std::optional<OfferRow> LatestOffer() override {
@@ -122,7 +122,7 @@ class SqlPlayerTx final : public PlayerTx {
   std::int32_t CountPayouts(std::string_view tierKind, std::int32_t tierIndex) override {
     const auto rows = _conn.Query(
         "SELECT COUNT(*) FROM payouts WHERE player_uuid = $1 AND tier_kind = $2 AND tier_index = $3",
-        {_row.uuid, std::string(tierKind), std::int64_t{tierIndex}});
+        {_row.uuid, tierKind, std::int64_t{tierIndex}});
     return rows.empty() ? 0 : static_cast<std::int32_t>(AsInt(rows[0][0]));
   }
 

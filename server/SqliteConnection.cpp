@@ -38,34 +38,71 @@ SqliteConnection::~SqliteConnection() {
   sqlite3_close(_db);
 }
 
-void SqliteConnection::Exec(const std::string& sql) {
+bool SqliteConnection::InTransaction() const { return sqlite3_get_autocommit(_db) == 0; }
+
+void SqliteConnection::Exec(std::string_view sql) {
+  if (sqlite3_stmt* stmt = Prepare(sql, true)) return Step(stmt, nullptr);
+  const std::string script(sql);
   char* error = nullptr;
-  if (sqlite3_exec(_db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+  if (sqlite3_exec(_db, script.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
     std::string message = error ? error : sqlite3_errmsg(_db);
     sqlite3_free(error);
     throw StoreError("SQLite: " + message);
   }
 }
 
-sqlite3_stmt* SqliteConnection::Prepare(const std::string& sql) {
+sqlite3_stmt* SqliteConnection::Prepare(std::string_view sql, bool whole) {
   auto it = _statements.find(sql);
   if (it != _statements.end()) return it->second;
   // The statements are written with $N placeholders; SQLite's numbered form is ?N.
-  std::string text = sql;
+  std::string text(sql);
   for (std::size_t i = 0; i + 1 < text.size(); ++i)
     if (text[i] == '$' && text[i + 1] >= '0' && text[i + 1] <= '9') text[i] = '?';
   sqlite3_stmt* stmt = nullptr;
+  const char* tail = nullptr;
   if (sqlite3_prepare_v3(_db, text.c_str(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                         nullptr) != SQLITE_OK)
+                         &tail) != SQLITE_OK)
     throw StoreError(std::string("SQLite: ") + sqlite3_errmsg(_db));
-  _statements.emplace(sql, stmt);
+  const bool more = tail && std::string_view(tail).find_first_not_of(" \t\r\n;") != std::string_view::npos;
+  if (more || stmt == nullptr) {
+    sqlite3_finalize(stmt);
+    if (whole) return nullptr;
+    throw StoreError("SQLite: a query must be one statement");
+  }
+  _statements.emplace(std::string(sql), stmt);
   return stmt;
 }
 
-std::vector<SqlRow> SqliteConnection::Query(const std::string& sql, const std::vector<SqlValue>& params) {
-  sqlite3_stmt* stmt = Prepare(sql);
+void SqliteConnection::Step(sqlite3_stmt* stmt, std::vector<SqlRow>* rows) {
+  while (true) {
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) {
+      std::string message = sqlite3_errmsg(_db);
+      sqlite3_reset(stmt);
+      sqlite3_clear_bindings(stmt);
+      throw StoreError("SQLite: " + message);
+    }
+    if (rows == nullptr) continue;
+    const int columns = sqlite3_column_count(stmt);
+    SqlRow& row = rows->emplace_back();
+    row.reserve(static_cast<std::size_t>(columns));
+    for (int c = 0; c < columns; ++c) {
+      if (sqlite3_column_type(stmt, c) == SQLITE_NULL) {
+        row.emplace_back(std::nullopt);
+      } else {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+        row.emplace_back(std::in_place, text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, c)));
+      }
+    }
+  }
   sqlite3_reset(stmt);
+  // The bound text is borrowed from the caller: let go of it before the caller does.
   sqlite3_clear_bindings(stmt);
+}
+
+std::vector<SqlRow> SqliteConnection::Query(std::string_view sql, std::span<const SqlValue> params) {
+  sqlite3_stmt* stmt = Prepare(sql, false);
   for (std::size_t i = 0; i < params.size(); ++i) {
     const int index = static_cast<int>(i) + 1;
     const SqlValue& value = params[i];
@@ -75,34 +112,18 @@ std::vector<SqlRow> SqliteConnection::Query(const std::string& sql, const std::v
     } else if (const auto* number = std::get_if<std::int64_t>(&value)) {
       rc = sqlite3_bind_int64(stmt, index, *number);
     } else {
-      const auto& text = std::get<std::string>(value);
-      rc = sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+      const auto text = std::get<std::string_view>(value);
+      // A null pointer would bind SQL NULL; empty text is still text.
+      rc = sqlite3_bind_text(stmt, index, text.data() ? text.data() : "", static_cast<int>(text.size()),
+                             SQLITE_STATIC);
     }
-    if (rc != SQLITE_OK) throw StoreError(std::string("SQLite bind: ") + sqlite3_errmsg(_db));
+    if (rc != SQLITE_OK) {
+      sqlite3_clear_bindings(stmt);
+      throw StoreError(std::string("SQLite bind: ") + sqlite3_errmsg(_db));
+    }
   }
   std::vector<SqlRow> rows;
-  while (true) {
-    const int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_DONE) break;
-    if (rc != SQLITE_ROW) {
-      std::string message = sqlite3_errmsg(_db);
-      sqlite3_reset(stmt);
-      throw StoreError("SQLite: " + message);
-    }
-    const int columns = sqlite3_column_count(stmt);
-    SqlRow row;
-    row.reserve(static_cast<std::size_t>(columns));
-    for (int c = 0; c < columns; ++c) {
-      if (sqlite3_column_type(stmt, c) == SQLITE_NULL) {
-        row.emplace_back(std::nullopt);
-      } else {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-        row.emplace_back(std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, c))));
-      }
-    }
-    rows.push_back(std::move(row));
-  }
-  sqlite3_reset(stmt);
+  Step(stmt, &rows);
   return rows;
 }
 

@@ -20,15 +20,26 @@ class SqliteConnection final : public SqlConnection {
   SqliteConnection& operator=(const SqliteConnection&) = delete;
 
   SqlDialect Dialect() const override { return SqlDialect::Sqlite; }
-  void Exec(const std::string& sql) override;
-  std::vector<SqlRow> Query(const std::string& sql, const std::vector<SqlValue>& params) override;
+  // A single statement is prepared once and kept, like a query; a script runs as it stands.
+  void Exec(std::string_view sql) override;
+  using SqlConnection::Query;
+  std::vector<SqlRow> Query(std::string_view sql, std::span<const SqlValue> params) override;
+  // False once a transaction ended, also when SQLite rolled it back by itself after an error.
+  bool InTransaction() const;
 
  private:
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+
   explicit SqliteConnection(sqlite3* db) : _db(db) {}
-  sqlite3_stmt* Prepare(const std::string& sql);
+  // Null when `sql` holds more than one statement.
+  sqlite3_stmt* Prepare(std::string_view sql, bool whole);
+  void Step(sqlite3_stmt* stmt, std::vector<SqlRow>* rows);
 
   sqlite3* _db;
-  std::unordered_map<std::string, sqlite3_stmt*> _statements;
+  std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>> _statements;
 };
 
 }  // namespace server

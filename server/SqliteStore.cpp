@@ -1,22 +1,14 @@
 #include "server/SqliteStore.h"
 
-#include <chrono>
+#include <pthread.h>
+#include <time.h>
 
-#include "server/SqlPlayerOps.h"
+#include <chrono>
+#include <cstdio>
+
 #include "server/SqlSchema.h"
 
 namespace server {
-
-namespace {
-constexpr auto kBusyWindow = std::chrono::milliseconds(2);
-constexpr auto kGatherWait = std::chrono::microseconds(150);
-}  // namespace
-
-struct SqliteStore::Job {
-  const std::function<void(SqlConnection&)>* work = nullptr;
-  std::exception_ptr error;
-  std::binary_semaphore finished{0};  // each caller is woken alone, not the whole crowd
-};
 
 SqliteStore::SqliteStore(const std::string& path) : _conn(SqliteConnection::Open(path)) {
   MigrateSchema(*_conn);
@@ -32,119 +24,127 @@ SqliteStore::~SqliteStore() {
   _writer.join();
 }
 
-void SqliteStore::Run(const std::function<void(SqlConnection&)>& work) {
-  Job job;
-  job.work = &work;
+void SqliteStore::Submit(std::function<void(SqlConnection&)> work, StoreDone done) {
   {
-    std::lock_guard lock(_mutex);
-    if (_stopping) throw StoreError("the store is shutting down");
-    _queue.push_back(&job);
+    std::unique_lock lock(_mutex);
+    if (!_stopping) {
+      _queue.push_back(Job{std::move(work), std::move(done), nullptr});
+      const bool first = _queue.size() == 1;
+      lock.unlock();
+      // The writer sleeps only on an empty queue; while it works it picks new jobs up itself.
+      if (first) _wake.notify_one();
+      return;
+    }
   }
-  _wake.notify_one();
-  job.finished.acquire();
-  if (job.error) std::rethrow_exception(job.error);
+  done(std::make_exception_ptr(StoreError("the store is shutting down")));
+}
+
+SqliteStore::WriterStats SqliteStore::Stats() const {
+  WriterStats stats;
+  stats.batches = _batches.load(std::memory_order_relaxed);
+  stats.jobs = _jobs.load(std::memory_order_relaxed);
+  stats.commitSeconds = static_cast<double>(_commitNanos.load(std::memory_order_relaxed)) * 1e-9;
+  clockid_t clock;
+  timespec used{};
+  if (pthread_getcpuclockid(const_cast<std::thread&>(_writer).native_handle(), &clock) == 0 &&
+      clock_gettime(clock, &used) == 0)
+    stats.cpuSeconds = static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) * 1e-9;
+  return stats;
 }
 
 void SqliteStore::WriterLoop() {
+  pthread_setname_np(pthread_self(), "quaro-store");
+  std::vector<Job> batch;
   while (true) {
-    std::deque<Job*> batch;
     {
       std::unique_lock lock(_mutex);
       _wake.wait(lock, [&] { return _stopping || !_queue.empty(); });
       if (_queue.empty()) return;  // stopping and drained
-      // Under load, wait a moment for the callers that usually come together, so they share
-      // one disk sync; an idle server commits at once.
-      const auto now = std::chrono::steady_clock::now();
-      if (now - _lastCommit < kBusyWindow && _queue.size() < _recentPeak)
-        _wake.wait_until(lock, now + kGatherWait, [&] { return _stopping || _queue.size() >= _recentPeak; });
+      // No waiting for more: while one batch commits the next one gathers by itself.
       batch.swap(_queue);
     }
-    // The peak follows the load: it rises at once and falls back one step every 64 batches.
-    if (++_peakAge % 64 == 0 && _recentPeak > 1) --_recentPeak;
-    _recentPeak = std::max(_recentPeak, batch.size());
     RunBatch(batch);
-    // A released job may be gone at once: touch none after its release.
-    for (Job* job : batch) job->finished.release();
-    _lastCommit = std::chrono::steady_clock::now();
+    for (Job& job : batch) {
+      try {
+        job.done(job.error);
+      } catch (const std::exception& error) {
+        std::fprintf(stderr, "quaro-server: an answer failed: %s\n", error.what());
+      } catch (...) {
+        std::fprintf(stderr, "quaro-server: an answer failed\n");
+      }
+    }
+    _batches.fetch_add(1, std::memory_order_relaxed);
+    _jobs.fetch_add(batch.size(), std::memory_order_relaxed);
+    batch.clear();  // keeps its room: the queue gets it back at the next swap
   }
 }
 
-void SqliteStore::RunBatch(std::deque<Job*>& batch) {
+void SqliteStore::RunJob(Job& job) {
+  try {
+    _conn->Exec("SAVEPOINT job");
+  } catch (...) {
+    job.error = std::current_exception();
+    return;
+  }
+  try {
+    job.work(*_conn);
+    _conn->Exec("RELEASE job");
+  } catch (...) {
+    job.error = std::current_exception();
+    // Undo this job alone. When that fails while the transaction is still open, part of the
+    // job may remain, so the batch must not commit.
+    try {
+      _conn->Exec("ROLLBACK TO job");
+      _conn->Exec("RELEASE job");
+    } catch (const StoreError&) {
+      if (_conn->InTransaction()) throw;
+    }
+  }
+}
+
+void SqliteStore::RunBatch(std::vector<Job>& batch) {
   try {
     _conn->Exec("BEGIN IMMEDIATE");
   } catch (...) {
-    for (Job* job : batch) job->error = std::current_exception();
+    for (Job& job : batch) job.error = std::current_exception();
     return;
   }
-  for (Job* job : batch) {
-    try {
-      _conn->Exec("SAVEPOINT job");
-    } catch (...) {
-      job->error = std::current_exception();
+  std::exception_ptr lost;  // why the whole transaction is gone, if it is
+  for (Job& job : batch) {
+    if (lost) {
+      job.error = lost;
       continue;
     }
     try {
-      (*job->work)(*_conn);
-      _conn->Exec("RELEASE job");
+      RunJob(job);
     } catch (...) {
-      job->error = std::current_exception();
-      try {
-        _conn->Exec("ROLLBACK TO job");
-        _conn->Exec("RELEASE job");
-      } catch (const StoreError&) {
-      }
+      lost = std::current_exception();
     }
+    // Some failures (a full disk, an I/O error) make SQLite roll the whole transaction back:
+    // the jobs before this one are gone too and must not be acknowledged.
+    if (!lost && !_conn->InTransaction())
+      lost = std::make_exception_ptr(StoreError("SQLite rolled the transaction back"));
   }
+  const auto commitStart = std::chrono::steady_clock::now();
   try {
+    if (lost) std::rethrow_exception(lost);
     _conn->Exec("COMMIT");
   } catch (...) {
     // Nothing of this batch is durable: every caller hears a failure, none an acknowledgement.
     const auto error = std::current_exception();
-    for (Job* job : batch)
-      if (!job->error) job->error = error;
-    try {
-      _conn->Exec("ROLLBACK");
-    } catch (const StoreError&) {
+    for (Job& job : batch)
+      if (!job.error) job.error = error;
+    if (_conn->InTransaction()) {
+      try {
+        _conn->Exec("ROLLBACK");
+      } catch (const StoreError& rollback) {
+        std::fprintf(stderr, "quaro-server: SQLite rollback failed: %s\n", rollback.what());
+      }
     }
   }
-}
-
-void SqliteStore::CreatePlayer(const PlayerRow& row) {
-  Run([&](SqlConnection& conn) { sql::InsertPlayer(conn, row); });
-}
-
-bool SqliteStore::WithPlayer(const std::string& uuid, std::int64_t nowMs,
-                             const std::function<void(PlayerTx&)>& work) {
-  bool found = false;
-  Run([&](SqlConnection& conn) { found = sql::RunOnPlayer(conn, uuid, nowMs, work); });
-  return found;
-}
-
-bool SqliteStore::Healthy() {
-  try {
-    Run([](SqlConnection& conn) { conn.Query("SELECT 1", {}); });
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
-
-std::vector<PayoutRow> SqliteStore::PendingPayouts() {
-  std::vector<PayoutRow> out;
-  Run([&](SqlConnection& conn) { out = sql::PendingPayouts(conn); });
-  return out;
-}
-
-bool SqliteStore::MarkPayoutPaid(std::int64_t id, std::int64_t nowMs) {
-  bool marked = false;
-  Run([&](SqlConnection& conn) { marked = sql::MarkPayoutPaid(conn, id, nowMs); });
-  return marked;
-}
-
-std::vector<LedgerRow> SqliteStore::Ledger(const std::string& uuid) {
-  std::vector<LedgerRow> out;
-  Run([&](SqlConnection& conn) { out = sql::Ledger(conn, uuid); });
-  return out;
+  _commitNanos.fetch_add(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - commitStart).count(),
+      std::memory_order_relaxed);
 }
 
 }  // namespace server

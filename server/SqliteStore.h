@@ -1,13 +1,13 @@
 #pragma once
-#include <chrono>
+#include <atomic>
 #include <condition_variable>
-#include <deque>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <semaphore>
 #include <thread>
+#include <vector>
 
 #include "server/SqliteConnection.h"
 #include "server/Store.h"
@@ -16,37 +16,46 @@ namespace server {
 
 // One SQLite file written by one writer thread. Work arriving while a commit is being synced
 // waits and then goes in together: each piece runs inside its own savepoint (so a failing one
-// leaves the others intact), the batch commits with one sync, and only then does each caller
-// get its answer. A credit is therefore atomic and durable before it is acknowledged, while a
-// burst of credits shares the cost of the disk sync.
+// leaves the others intact), the batch commits with one sync, and only then is each `done`
+// called. A credit is therefore atomic and durable before it is acknowledged, while a burst of
+// credits shares the cost of the disk sync.
 class SqliteStore final : public Store {
  public:
   explicit SqliteStore(const std::string& path);
+  // Runs and answers everything submitted so far, then closes the file.
   ~SqliteStore() override;
 
   std::string_view Kind() const override { return "sqlite"; }
-  void CreatePlayer(const PlayerRow& row) override;
-  bool WithPlayer(const std::string& uuid, std::int64_t nowMs, const std::function<void(PlayerTx&)>& work) override;
-  bool Healthy() override;
-  std::vector<PayoutRow> PendingPayouts() override;
-  bool MarkPayoutPaid(std::int64_t id, std::int64_t nowMs) override;
-  std::vector<LedgerRow> Ledger(const std::string& uuid) override;
+  void Submit(std::function<void(SqlConnection&)> work, StoreDone done) override;
+
+  // What the writer has done so far, for benchmarks and operators.
+  struct WriterStats {
+    std::uint64_t batches = 0;
+    std::uint64_t jobs = 0;
+    double cpuSeconds = 0;     // processor time of the writer thread
+    double commitSeconds = 0;  // wall time inside COMMIT (mostly the disk sync)
+  };
+  WriterStats Stats() const;
 
  private:
-  struct Job;
-  void Run(const std::function<void(SqlConnection&)>& work);
+  struct Job {
+    std::function<void(SqlConnection&)> work;
+    StoreDone done;
+    std::exception_ptr error;
+  };
   void WriterLoop();
-  void RunBatch(std::deque<Job*>& batch);
+  void RunBatch(std::vector<Job>& batch);
+  void RunJob(Job& job);
 
   std::unique_ptr<SqliteConnection> _conn;
   std::mutex _mutex;
   std::condition_variable _wake;
-  std::deque<Job*> _queue;
+  std::vector<Job> _queue;
   bool _stopping = false;
   std::thread _writer;
-  std::chrono::steady_clock::time_point _lastCommit;
-  std::size_t _recentPeak = 1;
-  std::size_t _peakAge = 0;
+  std::atomic<std::uint64_t> _batches{0};
+  std::atomic<std::uint64_t> _jobs{0};
+  std::atomic<std::int64_t> _commitNanos{0};
 };
 
 }  // namespace server

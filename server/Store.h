@@ -1,8 +1,10 @@
 #pragma once
 // Storage of player accounts, the append-only ledger, merge-reward offers and pending payouts,
-// behind one interface with a SQLite and a PostgreSQL back end. Every change to one player runs
-// inside WithPlayer: one transaction on that player's row, durable before WithPlayer returns.
+// behind one interface with a SQLite and a PostgreSQL back end. Work is handed to the store with
+// Submit and runs later on a thread of the store's own, one transaction each; its `done` runs
+// once the change is durable, so a network thread never waits for the disk.
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -94,21 +96,41 @@ class PlayerTx {
   virtual std::int64_t AddPayout(const PayoutRow& payout) = 0;
 };
 
+class SqlConnection;
+
+// Null: the work is committed and durable. Otherwise why it failed; nothing of it was kept.
+using StoreDone = std::function<void(std::exception_ptr)>;
+
 class Store {
  public:
   virtual ~Store() = default;
   virtual std::string_view Kind() const = 0;  // "sqlite" or "postgresql"
+
+  // Runs `work` in one transaction, later, on a thread of the store's own. `done` runs exactly
+  // once, on that thread, after the commit is durable (null) or with the failure (work threw,
+  // or the commit failed: nothing of the work is kept). `done` must be cheap and must not throw
+  // or block; it is how an answer goes back to the network thread. Once the store is being
+  // destroyed, Submit calls `done` at once with a StoreError; whatever was submitted before is
+  // still run and answered.
+  virtual void Submit(std::function<void(SqlConnection&)> work, StoreDone done) = 0;
+
+  // Healthy without waiting: `done(true)` once a trivial query went through the store.
+  void CheckHealth(std::function<void(bool)> done);
+
+  // Waiting forms, for tools and tests; never call them from a store thread.
   // Throws StoreError on failure (for example a repeated uuid).
-  virtual void CreatePlayer(const PlayerRow& row) = 0;
+  void CreatePlayer(const PlayerRow& row);
   // Runs `work` in one transaction on the player's row. False when there is no such player.
   // When `work` throws, nothing of it is kept and the exception reaches the caller. A
   // StoreError means the transaction could not be made durable.
-  virtual bool WithPlayer(const std::string& uuid, std::int64_t nowMs,
-                          const std::function<void(PlayerTx&)>& work) = 0;
-  virtual bool Healthy() = 0;
-  virtual std::vector<PayoutRow> PendingPayouts() = 0;
-  virtual bool MarkPayoutPaid(std::int64_t id, std::int64_t nowMs) = 0;
-  virtual std::vector<LedgerRow> Ledger(const std::string& uuid) = 0;
+  bool WithPlayer(const std::string& uuid, std::int64_t nowMs, const std::function<void(PlayerTx&)>& work);
+  bool Healthy();
+  std::vector<PayoutRow> PendingPayouts();
+  bool MarkPayoutPaid(std::int64_t id, std::int64_t nowMs);
+  std::vector<LedgerRow> Ledger(const std::string& uuid);
+
+  // Submits `work` and waits until it is durable; rethrows its failure.
+  void Run(std::function<void(SqlConnection&)> work);
 };
 
 struct StoreOptions {
