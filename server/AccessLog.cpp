@@ -58,11 +58,15 @@ void AccessLog::Write(std::string_view method, std::string_view path, int status
   const auto nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
-  const std::string line = Line(method, path, status, resCode, latencyMs, player, nowMs);
+  WriteText(Line(method, path, status, resCode, latencyMs, player, nowMs));
+}
+
+void AccessLog::WriteText(std::string_view text) {
+  if (_fd < 0) return;
   std::lock_guard lock(_mutex);
   std::size_t written = 0;
-  while (written < line.size()) {
-    const ssize_t n = ::write(_fd, line.data() + written, line.size() - written);
+  while (written < text.size()) {
+    const ssize_t n = ::write(_fd, text.data() + written, text.size() - written);
     if (n <= 0) return;  // a full disk or closed pipe must not stop the game server
     written += static_cast<std::size_t>(n);
   }

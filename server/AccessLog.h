@@ -14,6 +14,8 @@ class AccessLog {
 
   void Write(std::string_view method, std::string_view path, int status, std::string_view resCode,
              double latencyMs, std::string_view player);
+  // Whole lines, written in one go (the front end collects a loop turn's lines).
+  void WriteText(std::string_view text);
   static std::string Line(std::string_view method, std::string_view path, int status, std::string_view resCode,
                           double latencyMs, std::string_view player, long long nowMs);
 

@@ -14,10 +14,11 @@ class AccessLog;
 struct HttpOptions {
   std::string bind = "127.0.0.1";
   int port = 8080;  // 0 picks a free port
-  int threads = 16;
-  // Requests on one connection before it is closed. Each open connection holds a worker thread,
-  // so by default a connection serves one request and a waiting connection never starves.
-  int keepAliveMax = 1;
+  // Event-loop threads. They never wait for the disk: a request waiting for its commit holds
+  // no thread, so a few threads serve thousands of connections.
+  int threads = 4;
+  int keepAliveMax = 0;  // requests on one connection before it is closed; 0: no limit
+  int idleSeconds = 5;   // an idle connection is closed after this long
   std::size_t maxBody = 64 * 1024;
   bool benchTrivial = false;  // also answer POST /vendra/bench/trivial without touching the store
 };
@@ -29,7 +30,7 @@ class HttpFrontend {
 
   // Binds the socket; returns the port. Throws std::runtime_error when it cannot.
   int Bind();
-  // Serves until Stop; requests in progress finish first.
+  // Serves until Stop; requests in progress are answered first.
   void Run();
   void Stop();
 

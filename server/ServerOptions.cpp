@@ -22,9 +22,10 @@ Usage: quaro-server [options]
   --bind ADDR         address to listen on (default 127.0.0.1; put TLS in front, see server/README.md)
   --db URL            sqlite:PATH (default sqlite:quaro-server.db) or postgresql://user@host:port/dbname
   --economy FILE      economy file (JSON); without it the built-in economy, equal to server/economy/default.json
-  --threads N         HTTP worker threads (default 16); each open keep-alive connection holds one
-  --keep-alive N      requests served on one connection before it is closed (default 1: each open
-                      connection holds a worker thread, so idle ones must not keep them)
+  --threads N         HTTP event-loop threads (default 4); a request waiting for the database holds
+                      none of them, so a few serve thousands of connections
+  --keep-alive N      requests served on one connection before it is closed (default 0: no limit;
+                      a connection idle for 5 s is closed)
   --rate-limit N      crediting requests per player and second, bursts up to 2N (default 4; 0 turns it off)
   --payout-key FILE   key that encrypts withdrawal account details; created when missing
                       (default: PATH.payout-key beside a SQLite file, else ./quaro-payout.key)
@@ -75,7 +76,7 @@ OptionsParse ParseServerOptions(const std::vector<std::string>& args) {
       if (!value(text) || !ToInt(text, 1, 1024, number)) return fail("--threads needs a number 1-1024");
       o.http.threads = static_cast<int>(number);
     } else if (arg == "--keep-alive") {
-      if (!value(text) || !ToInt(text, 1, 100000, number)) return fail("--keep-alive needs a number 1-100000");
+      if (!value(text) || !ToInt(text, 0, 100000, number)) return fail("--keep-alive needs a number 0-100000");
       o.http.keepAliveMax = static_cast<int>(number);
     } else if (arg == "--rate-limit") {
       if (!value(text) || !ToInt(text, 0, 1000000, number)) return fail("--rate-limit needs a number 0-1000000");

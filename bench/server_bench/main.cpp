@@ -1,6 +1,6 @@
 // server_bench: how many direct merge rewards ("/pop/award/action") the server credits per
 // second with SQLite, each one durable before its answer, compared with the same server
-// answering a trivial handler (the HTTP library's own ceiling). 4 server threads, 64
+// answering a trivial handler (the front end's own ceiling). 4 server threads, 64
 // connections, 10 s, on 127.0.0.1 only. The last line is "credits per second: N".
 #include <curl/curl.h>
 #include <signal.h>

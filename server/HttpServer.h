@@ -1,0 +1,103 @@
+#pragma once
+// An HTTP/1.1 server on epoll. A few event-loop threads own the connections and never wait for
+// anything but the network; a handler answers through its Responder at once or later, from any
+// thread (the store answers once its commit is on disk). So many requests can wait for one disk
+// sync together while the loops go on serving the others.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "server/HttpRequest.h"
+
+namespace server::http {
+
+struct Response {
+  int status = 200;
+  std::string contentType;
+  std::string body;
+  // For the access log only; never sent.
+  std::string logCode;
+  std::string logPlayer;
+};
+
+struct LoopShared;
+struct Loop;
+
+// Delivers the answer to one request. Copies may be made; the first Send is the answer and
+// later ones are ignored, as is an answer to a connection the client has closed meanwhile.
+class Responder {
+ public:
+  void Send(Response response) const;
+
+ private:
+  friend class Server;
+  friend struct Loop;
+  std::shared_ptr<LoopShared> _loop;
+  int _fd = -1;
+  std::uint64_t _ticket = 0;
+};
+
+// `request` lives only for the length of the call; copy what an answer given later needs.
+using Handler = std::function<void(const Request& request, Responder responder)>;
+
+struct ServerSettings {
+  std::string bind = "127.0.0.1";
+  int port = 0;  // 0 picks a free port
+  int threads = 4;
+  int keepAliveMax = 0;    // requests served on one connection before it is closed; 0: no limit
+  int idleSeconds = 5;     // an idle connection is closed after this long
+  int readSeconds = 10;    // a request that has started must arrive within this
+  int writeSeconds = 10;   // an answer must leave within this
+  int maxConnections = 10000;
+  Limits limits;
+};
+
+class Server {
+ public:
+  explicit Server(ServerSettings settings);
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  void Route(std::string method, std::string path, Handler handler);
+  // The answer to a request that was refused before any handler saw it (a malformed request,
+  // a body over the limit, no such route, a handler that threw).
+  void SetErrorAnswer(std::function<Response(int status, std::string_view message)> make);
+  // Called on the loop thread once per answer; appends one line to `buffer`. The buffered
+  // lines go to `sink` once per turn of the loop, not once per request.
+  void SetLog(std::function<void(std::string& buffer, const Request&, const Response&, double latencyMs)> line,
+              std::function<void(std::string_view text)> sink);
+
+  // Binds and listens; returns the port. Throws std::runtime_error when it cannot.
+  int Bind();
+  // Serves on `threads` loops (this thread is one of them) until Stop. Requests in progress
+  // are answered first (for at most 10 s).
+  void Run();
+  // Safe from any thread, before or during Run.
+  void Stop();
+
+ private:
+  friend struct Loop;
+  struct Route_ {
+    std::string method;
+    std::string path;
+    Handler handler;
+  };
+  const Handler* FindRoute(const Request& request, bool& pathKnown) const;
+
+  ServerSettings _settings;
+  std::vector<Route_> _routes;
+  std::function<Response(int, std::string_view)> _errorAnswer;
+  std::function<void(std::string&, const Request&, const Response&, double)> _logLine;
+  std::function<void(std::string_view)> _logSink;
+  int _listenFd = -1;
+  std::atomic<bool> _stopping{false};
+  std::atomic<int> _open{0};
+  std::vector<std::unique_ptr<Loop>> _loops;
+};
+
+}  // namespace server::http

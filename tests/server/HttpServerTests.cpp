@@ -1,0 +1,373 @@
+// The server's own HTTP/1.1 layer: how requests are framed, and how the event loops deliver
+// answers given later from other threads, over real loopback sockets and real curl.
+#include <arpa/inet.h>
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/HttpRequest.h"
+#include "server/HttpServer.h"
+
+namespace {
+
+using namespace server::http;
+
+struct ParseCase {
+  const char* name;
+  std::string text;
+  ParseState state;
+  int status;  // for errors
+};
+
+TEST(HttpRequestParse, FramingCases) {
+  const std::vector<ParseCase> cases = {
+      {"plain GET", "GET /healthz HTTP/1.1\r\nHost: a\r\n\r\n", ParseState::Complete, 0},
+      {"bare line feeds", "GET /healthz HTTP/1.1\nHost: a\n\n", ParseState::Complete, 0},
+      {"POST with its body", "POST /x HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}", ParseState::Complete, 0},
+      {"the same length twice", "POST /x HTTP/1.1\r\nContent-Length: 2\r\nContent-Length: 2\r\n\r\n{}",
+       ParseState::Complete, 0},
+      {"head not finished", "POST /x HTTP/1.1\r\nContent-Len", ParseState::NeedMore, 0},
+      {"body not finished", "POST /x HTTP/1.1\r\nContent-Length: 5\r\n\r\n{}", ParseState::NeedMore, 0},
+      {"two different lengths", "POST /x HTTP/1.1\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\n{}",
+       ParseState::Error, 400},
+      {"a length with a sign", "POST /x HTTP/1.1\r\nContent-Length: +2\r\n\r\n{}", ParseState::Error, 400},
+      {"a length list", "POST /x HTTP/1.1\r\nContent-Length: 2, 2\r\n\r\n{}", ParseState::Error, 400},
+      {"body over the limit", "POST /x HTTP/1.1\r\nContent-Length: 70000\r\n\r\n", ParseState::Error, 413},
+      {"length past 64 bits", "POST /x HTTP/1.1\r\nContent-Length: 99999999999999999999999\r\n\r\n",
+       ParseState::Error, 413},
+      {"chunked body", "POST /x HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n",
+       ParseState::Error, 501},
+      {"HTTP/2", "GET / HTTP/2.0\r\n\r\n", ParseState::Error, 505},
+      {"no version", "GET /\r\n\r\n", ParseState::Error, 400},
+      {"absolute target", "GET http://a/ HTTP/1.1\r\n\r\n", ParseState::Error, 400},
+      {"space in the target", "GET /a b HTTP/1.1\r\n\r\n", ParseState::Error, 400},
+      {"folded header", "GET / HTTP/1.1\r\nA: b\r\n c\r\n\r\n", ParseState::Error, 400},
+      {"header without a colon", "GET / HTTP/1.1\r\nnonsense\r\n\r\n", ParseState::Error, 400},
+      {"space before the colon", "GET / HTTP/1.1\r\nHost : a\r\n\r\n", ParseState::Error, 400},
+      {"control character in a value", std::string("GET / HTTP/1.1\r\nA: b\x01\r\n\r\n"), ParseState::Error, 400},
+      {"unknown expectation", "POST /x HTTP/1.1\r\nExpect: magic\r\nContent-Length: 2\r\n\r\n{}", ParseState::Error,
+       417},
+      {"head over the limit", "GET / HTTP/1.1\r\nA: " + std::string(20000, 'a') + "\r\n\r\n", ParseState::Error, 431},
+      {"endless head", "GET / HTTP/1.1\r\nA: " + std::string(20000, 'a'), ParseState::Error, 431},
+  };
+  for (const ParseCase& c : cases) {
+    Request request;
+    const ParseResult r = ParseRequest(c.text, Limits{}, request);
+    EXPECT_EQ(r.state, c.state) << c.name;
+    if (c.state == ParseState::Error) EXPECT_EQ(r.status, c.status) << c.name;
+    if (c.state == ParseState::Complete) EXPECT_EQ(r.size, c.text.size()) << c.name;
+  }
+}
+
+TEST(HttpRequestParse, ReadsWhatTheHandlerNeeds) {
+  const std::string first =
+      "\r\nPOST /vendra/pop/award/action?x=1 HTTP/1.1\r\nHost: a\r\nREF-Sign-Count:  g1 \r\n"
+      "Content-Length: 4\r\nConnection: close\r\n\r\nbody";
+  const std::string text = first + "GET / HTTP/1.1\r\n\r\n";  // a second request behind it
+  Request request;
+  ParseResult r = ParseRequest(text, Limits{}, request);
+  ASSERT_EQ(r.state, ParseState::Complete);
+  EXPECT_EQ(r.size, first.size());
+  EXPECT_EQ(request.method, "POST");
+  EXPECT_EQ(request.path, "/vendra/pop/award/action");
+  EXPECT_EQ(request.target, "/vendra/pop/award/action?x=1");
+  EXPECT_EQ(request.Find("ref-sign-count"), "g1");
+  EXPECT_EQ(request.body, "body");
+  EXPECT_FALSE(request.keepAlive);
+
+  const std::string head = "POST /x HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 10\r\n\r\n";
+  r = ParseRequest(head, Limits{}, request);
+  EXPECT_EQ(r.state, ParseState::NeedMore);
+  EXPECT_TRUE(r.headRead);
+  EXPECT_TRUE(r.expectContinue);
+  EXPECT_EQ(r.size, head.size() + 10);  // head and body
+
+  ASSERT_EQ(ParseRequest("GET / HTTP/1.0\r\n\r\n", Limits{}, request).state, ParseState::Complete);
+  EXPECT_FALSE(request.keepAlive);
+  ASSERT_EQ(ParseRequest("GET / HTTP/1.0\r\nConnection: Keep-Alive\r\n\r\n", Limits{}, request).state,
+            ParseState::Complete);
+  EXPECT_TRUE(request.keepAlive);
+}
+
+// A server on a free loopback port whose /later requests are answered by the test, from its
+// own thread, when it chooses.
+class HttpServerTest : public ::testing::Test {
+ protected:
+  void Start(ServerSettings settings = {}) {
+    settings.bind = "127.0.0.1";
+    settings.port = 0;
+    _server = std::make_unique<Server>(settings);
+    _server->Route("POST", "/echo", [](const Request& req, Responder r) {
+      r.Send(Response{200, "text/plain", req.body, {}, {}});
+    });
+    _server->Route("POST", "/later", [this](const Request& req, Responder r) {
+      std::lock_guard lock(_mutex);
+      _waiting.push_back({req.body, r});
+      _changed.notify_all();
+    });
+    _server->SetLog([](std::string& buffer, const Request& req, const Response& res,
+                       double) { buffer += req.path + " " + std::to_string(res.status) + "\n"; },
+                    [this](std::string_view text) {
+                      std::lock_guard lock(_mutex);
+                      _log += text;
+                    });
+    _port = _server->Bind();
+    _thread = std::thread([this] {
+      _server->Run();
+      _returned = true;
+    });
+  }
+  void TearDown() override {
+    if (_server) _server->Stop();
+    if (_thread.joinable()) _thread.join();
+  }
+
+  // Waits until `n` /later requests are waiting; returns them, and forgets them.
+  std::vector<std::pair<std::string, Responder>> Waiting(std::size_t n) {
+    std::unique_lock lock(_mutex);
+    _changed.wait_for(lock, std::chrono::seconds(10), [&] { return _waiting.size() >= n; });
+    auto out = std::move(_waiting);
+    _waiting.clear();
+    return out;
+  }
+
+  int Connect() const {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<std::uint16_t>(_port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval timeout{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    return fd;
+  }
+  static void SendAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+      const ssize_t n = ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+      if (n <= 0) return;
+      text.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+  // Reads until `count` answers have arrived (by their Content-Length) or the server closes.
+  static std::string ReadAnswers(int fd, int count, bool* closed = nullptr) {
+    std::string text;
+    char buffer[4096];
+    while (true) {
+      int complete = 0;
+      std::size_t pos = 0;
+      while (true) {
+        const std::size_t head = text.find("\r\n\r\n", pos);
+        if (head == std::string::npos) break;
+        const std::size_t lengthAt = text.find("Content-Length: ", pos);
+        const std::size_t length = std::stoul(text.substr(lengthAt + 16));
+        if (text.size() < head + 4 + length) break;
+        pos = head + 4 + length;
+        ++complete;
+      }
+      if (complete >= count) break;
+      const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) {
+        if (closed) *closed = true;
+        break;
+      }
+      text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+  }
+  // True when the server has closed `fd` (a read sees the end), within 10 s.
+  static bool ClosedByServer(int fd) {
+    char c;
+    return ::recv(fd, &c, 1, 0) == 0;
+  }
+
+  std::unique_ptr<Server> _server;
+  std::thread _thread;
+  int _port = 0;
+  std::atomic<bool> _returned{false};
+  std::mutex _mutex;
+  std::condition_variable _changed;
+  std::vector<std::pair<std::string, Responder>> _waiting;
+  std::string _log;
+};
+
+std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user) {
+  static_cast<std::string*>(user)->append(data, size * count);
+  return size * count;
+}
+
+struct CurlReply {
+  long status = 0;
+  std::string body;
+  long connects = 0;
+};
+
+CurlReply CurlPost(CURL* curl, int port, const std::string& path, const std::string& body) {
+  CurlReply reply;
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + path;
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
+  if (curl_easy_perform(curl) == CURLE_OK) {
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
+    curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &reply.connects);
+  }
+  return reply;
+}
+
+TEST_F(HttpServerTest, AnswersGivenLaterFromAnotherThreadReachTheirOwnClients) {
+  Start();
+  constexpr int kClients = 24;
+  std::vector<std::string> answers(kClients);
+  std::vector<std::thread> clients;
+  for (int i = 0; i < kClients; ++i)
+    clients.emplace_back([&, i] {
+      CURL* curl = curl_easy_init();
+      answers[static_cast<std::size_t>(i)] = CurlPost(curl, _port, "/later", "client " + std::to_string(i)).body;
+      curl_easy_cleanup(curl);
+    });
+  // Every request is in flight at once, on 4 loop threads, and the last comes back first.
+  auto waiting = Waiting(kClients);
+  ASSERT_EQ(waiting.size(), static_cast<std::size_t>(kClients));
+  std::thread answerer([&] {
+    for (auto it = waiting.rbegin(); it != waiting.rend(); ++it) {
+      it->second.Send(Response{200, "text/plain", "answer to " + it->first, {}, {}});
+      it->second.Send(Response{500, "text/plain", "a second answer is ignored", {}, {}});
+    }
+  });
+  answerer.join();
+  for (auto& t : clients) t.join();
+  for (int i = 0; i < kClients; ++i) EXPECT_EQ(answers[static_cast<std::size_t>(i)], "answer to client " + std::to_string(i));
+}
+
+TEST_F(HttpServerTest, KeepsTheConnectionAndTakesPipelinedRequestsInOrder) {
+  Start();
+  CURL* curl = curl_easy_init();
+  for (int i = 0; i < 3; ++i) {
+    const CurlReply reply = CurlPost(curl, _port, "/echo", "n" + std::to_string(i));
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, "n" + std::to_string(i));
+    EXPECT_EQ(reply.connects, i == 0 ? 1 : 0) << "request " << i << " opened a new connection";
+  }
+  curl_easy_cleanup(curl);
+
+  const int fd = Connect();
+  SendAll(fd,
+          "POST /echo HTTP/1.1\r\nContent-Length: 3\r\n\r\none"
+          "POST /echo HTTP/1.1\r\nContent-Length: 3\r\n\r\ntwo"
+          "POST /echo HTTP/1.1\r\nContent-Length: 5\r\nConnection: close\r\n\r\nthree");
+  bool closed = false;
+  const std::string text = ReadAnswers(fd, 3, &closed);
+  const auto one = text.find("\r\n\r\none");
+  const auto two = text.find("\r\n\r\ntwo");
+  const auto three = text.find("\r\n\r\nthree");
+  ASSERT_NE(three, std::string::npos) << text;
+  EXPECT_LT(one, two);
+  EXPECT_LT(two, three);
+  EXPECT_NE(text.find("Connection: close"), std::string::npos);
+  EXPECT_TRUE(ClosedByServer(fd));
+  ::close(fd);
+}
+
+TEST_F(HttpServerTest, RefusesWhatItCannotFrameAndClosesAfterwards) {
+  Start();
+  struct Case {
+    std::string request;
+    const char* status;
+  };
+  const std::vector<Case> cases = {
+      {"GARBAGE\r\n\r\n", "400"},
+      {"POST /echo HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", "501"},
+      {"POST /echo HTTP/1.1\r\nContent-Length: 99999\r\n\r\n" + std::string(99999, 'x'), "413"},
+      {"POST /nowhere HTTP/1.1\r\nContent-Length: 0\r\n\r\n", "404"},
+      {"GET /echo HTTP/1.1\r\n\r\n", "404"},  // the path takes POST only
+  };
+  for (const Case& c : cases) {
+    const int fd = Connect();
+    SendAll(fd, c.request);
+    const std::string text = ReadAnswers(fd, 1);
+    EXPECT_EQ(text.substr(0, 12), std::string("HTTP/1.1 ") + c.status) << c.request.substr(0, 40);
+    // Nothing after a request that cannot be framed can be trusted.
+    if (std::string(c.status) == "400" || std::string(c.status) == "501") EXPECT_TRUE(ClosedByServer(fd)) << c.status;
+    ::close(fd);
+  }
+  // The loops go on serving.
+  CURL* curl = curl_easy_init();
+  EXPECT_EQ(CurlPost(curl, _port, "/echo", "still here").body, "still here");
+  // A body over the limit sent by a real client, which sends it whole before it reads.
+  EXPECT_EQ(CurlPost(curl, _port, "/echo", std::string(100000, 'y')).status, 413);
+  // A 3 KB body: curl asks for "100 Continue" first.
+  EXPECT_EQ(CurlPost(curl, _port, "/echo", std::string(3000, 'z')).body, std::string(3000, 'z'));
+  curl_easy_cleanup(curl);
+  std::lock_guard lock(_mutex);
+  EXPECT_NE(_log.find("/nowhere 404\n"), std::string::npos) << _log;
+}
+
+TEST_F(HttpServerTest, AClientThatLeavesBeforeItsAnswerCostsNothing) {
+  Start();
+  const int fd = Connect();
+  SendAll(fd, "POST /later HTTP/1.1\r\nContent-Length: 4\r\n\r\ngone");
+  auto waiting = Waiting(1);
+  ASSERT_EQ(waiting.size(), 1u);
+  ::close(fd);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  waiting[0].second.Send(Response{200, "text/plain", "nobody reads this", {}, {}});
+  CURL* curl = curl_easy_init();
+  EXPECT_EQ(CurlPost(curl, _port, "/echo", "next").body, "next");
+  curl_easy_cleanup(curl);
+}
+
+TEST_F(HttpServerTest, StopAnswersTheRequestsInFlightFirst) {
+  Start();
+  std::string answer;
+  std::thread client([&] {
+    CURL* curl = curl_easy_init();
+    answer = CurlPost(curl, _port, "/later", "in flight").body;
+    curl_easy_cleanup(curl);
+  });
+  auto waiting = Waiting(1);
+  ASSERT_EQ(waiting.size(), 1u);
+  // An idle keep-alive connection is simply closed.
+  const int idle = Connect();
+  SendAll(idle, "POST /echo HTTP/1.1\r\nContent-Length: 2\r\n\r\nhi");
+  EXPECT_NE(ReadAnswers(idle, 1).find("\r\n\r\nhi"), std::string::npos);
+  _server->Stop();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(_returned) << "Run returned with a request still unanswered";
+  waiting[0].second.Send(Response{200, "text/plain", "finished", {}, {}});
+  client.join();
+  _thread.join();  // Run returns once the last answer is out
+  EXPECT_EQ(answer, "finished");
+  EXPECT_TRUE(ClosedByServer(idle));
+  ::close(idle);
+}
+
+TEST_F(HttpServerTest, ClosesIdleConnectionsAndHalfSentRequests) {
+  ServerSettings settings;
+  settings.idleSeconds = 1;
+  settings.readSeconds = 1;
+  Start(settings);
+  const int idle = Connect();
+  const int half = Connect();
+  SendAll(half, "POST /echo HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc");
+  EXPECT_TRUE(ClosedByServer(idle));
+  EXPECT_TRUE(ClosedByServer(half));
+  ::close(idle);
+  ::close(half);
+}
+
+}  // namespace
