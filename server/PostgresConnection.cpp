@@ -69,7 +69,7 @@ void PostgresConnection::Commit() {
   if (tag != "COMMIT") throw StoreError("PostgreSQL rolled the transaction back");
 }
 
-std::vector<SqlRow> PostgresConnection::Query(std::string_view sql, std::span<const SqlValue> params) {
+SqlRows PostgresConnection::Query(std::string_view sql, std::span<const SqlValue> params) {
   auto it = _prepared.find(sql);
   if (it == _prepared.end()) {
     std::string name = "q" + std::to_string(_prepared.size() + 1);
@@ -103,20 +103,17 @@ std::vector<SqlRow> PostgresConnection::Query(std::string_view sql, std::span<co
     PQclear(result);
     throw StoreError(message);
   }
-  std::vector<SqlRow> rows;
+  SqlRows rows;
   const int count = PQntuples(result);
   const int columns = PQnfields(result);
-  rows.reserve(static_cast<std::size_t>(count));
   for (int r = 0; r < count; ++r) {
-    SqlRow row;
-    row.reserve(static_cast<std::size_t>(columns));
+    rows.StartRow(static_cast<std::size_t>(columns));
     for (int c = 0; c < columns; ++c) {
       if (PQgetisnull(result, r, c))
-        row.emplace_back(std::nullopt);
+        rows.AddNull();
       else
-        row.emplace_back(std::string(PQgetvalue(result, r, c), static_cast<std::size_t>(PQgetlength(result, r, c))));
+        rows.AddText(std::string_view(PQgetvalue(result, r, c), static_cast<std::size_t>(PQgetlength(result, r, c))));
     }
-    rows.push_back(std::move(row));
   }
   PQclear(result);
   return rows;

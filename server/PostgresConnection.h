@@ -21,7 +21,7 @@ class PostgresConnection final : public SqlConnection {
   SqlDialect Dialect() const override { return SqlDialect::Postgres; }
   void Exec(std::string_view sql) override;
   using SqlConnection::Query;
-  std::vector<SqlRow> Query(std::string_view sql, std::span<const SqlValue> params) override;
+  SqlRows Query(std::string_view sql, std::span<const SqlValue> params) override;
   // COMMIT, failing when the server rolled the transaction back instead.
   void Commit();
   bool Broken() const;

@@ -26,7 +26,7 @@ bool RateLimiter::Allow(std::string_view key, double now) {
   if (_rate <= 0) return true;
   Shard& shard = _shards[std::hash<std::string_view>{}(key) % _shards.size()];
   std::lock_guard lock(shard.mutex);
-  auto it = shard.buckets.find(std::string(key));
+  auto it = shard.buckets.find(key);
   if (it == shard.buckets.end()) {
     if (shard.buckets.size() >= shard.sweepAt) Sweep(shard, now);
     it = shard.buckets.emplace(std::string(key), Bucket{_burst, now}).first;

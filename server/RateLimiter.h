@@ -25,9 +25,13 @@ class RateLimiter {
     double tokens;
     double updated;
   };
+  struct KeyHash {
+    using is_transparent = void;  // looked up by view, so a request allocates no key
+    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+  };
   struct Shard {
     std::mutex mutex;
-    std::unordered_map<std::string, Bucket> buckets;
+    std::unordered_map<std::string, Bucket, KeyHash, std::equal_to<>> buckets;
     std::size_t sweepAt = 4096;  // grows with the live entries, so sweeps stay rare
   };
   void Sweep(Shard& shard, double now);

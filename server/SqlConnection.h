@@ -18,7 +18,79 @@ enum class SqlDialect { Sqlite, Postgres };
 
 // A bound value. Text is borrowed: it must outlive the Query call that binds it.
 using SqlValue = std::variant<std::nullptr_t, std::int64_t, std::string_view>;
-using SqlRow = std::vector<std::optional<std::string>>;
+// One cell of a result: null, a whole number, or text (valid while its SqlRows lives).
+struct SqlCell {
+  enum class Kind : std::uint8_t { Null, Number, Text };
+  Kind kind = Kind::Null;
+  std::int64_t number = 0;
+  std::string_view text;
+};
+
+// The rows of one statement, all in two buffers rather than a string per cell: reading a
+// player's row is on the path of every credit.
+class SqlRows {
+ public:
+  class Row {
+   public:
+    SqlCell operator[](std::size_t column) const;
+    std::size_t size() const { return _rows->_columns; }
+
+   private:
+    friend class SqlRows;
+    Row(const SqlRows* rows, std::size_t first) : _rows(rows), _first(first) {}
+    const SqlRows* _rows;
+    std::size_t _first;
+  };
+  class Iterator {
+   public:
+    Row operator*() const { return (*_rows)[_row]; }
+    Iterator& operator++() {
+      ++_row;
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return _row == other._row; }
+
+   private:
+    friend class SqlRows;
+    Iterator(const SqlRows* rows, std::size_t row) : _rows(rows), _row(row) {}
+    const SqlRows* _rows;
+    std::size_t _row;
+  };
+
+  std::size_t size() const { return _count; }
+  bool empty() const { return _count == 0; }
+  Row operator[](std::size_t row) const { return Row(this, row * _columns); }
+  Iterator begin() const { return Iterator(this, 0); }
+  Iterator end() const { return Iterator(this, _count); }
+
+  // For the connections filling it: StartRow, then one Add per column.
+  void StartRow(std::size_t columns);
+  void AddNull() { _cells.push_back(Stored{SqlCell::Kind::Null, 0, 0}); }
+  void AddNumber(std::int64_t number) { _cells.push_back(Stored{SqlCell::Kind::Number, number, 0}); }
+  void AddText(std::string_view text);
+
+ private:
+  struct Stored {
+    SqlCell::Kind kind;
+    std::int64_t value;  // the number, or where the text starts in _text
+    std::size_t length;
+  };
+  std::vector<Stored> _cells;
+  std::string _text;
+  std::size_t _columns = 0;
+  std::size_t _count = 0;
+};
+
+inline SqlCell SqlRows::Row::operator[](std::size_t column) const {
+  const Stored& stored = _rows->_cells[_first + column];
+  SqlCell cell;
+  cell.kind = stored.kind;
+  if (stored.kind == SqlCell::Kind::Number)
+    cell.number = stored.value;
+  else if (stored.kind == SqlCell::Kind::Text)
+    cell.text = std::string_view(_rows->_text).substr(static_cast<std::size_t>(stored.value), stored.length);
+  return cell;
+}
 
 class SqlConnection {
  public:
@@ -27,14 +99,14 @@ class SqlConnection {
   // Statements without parameters (schema, BEGIN, COMMIT). Throws StoreError.
   virtual void Exec(std::string_view sql) = 0;
   // One statement with bound parameters; the rows as text. Throws StoreError.
-  virtual std::vector<SqlRow> Query(std::string_view sql, std::span<const SqlValue> params) = 0;
-  std::vector<SqlRow> Query(std::string_view sql, std::initializer_list<SqlValue> params) {
+  virtual SqlRows Query(std::string_view sql, std::span<const SqlValue> params) = 0;
+  SqlRows Query(std::string_view sql, std::initializer_list<SqlValue> params) {
     return Query(sql, std::span<const SqlValue>(params.begin(), params.size()));
   }
 };
 
-// Helpers for reading result text.
-std::int64_t AsInt(const std::optional<std::string>& cell);
-std::string AsText(const std::optional<std::string>& cell);
+// Reading cells whatever the database sent: a number as text reads as a number and back.
+std::int64_t AsInt(const SqlCell& cell);
+std::string AsText(const SqlCell& cell);
 
 }  // namespace server

@@ -1,5 +1,9 @@
 #include "server/SqlPlayerOps.h"
 
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+
 namespace server::sql {
 namespace {
 
@@ -8,9 +12,17 @@ constexpr const char* kPlayerColumns =
     "first_day, merges, merges_today, merge_day, cars2048, cars2048_today, cars2048_day, draw_count, "
     "last_draw_amount, last_draw_balance, new_player_claimed";
 
-std::int32_t I32(const std::optional<std::string>& cell) { return static_cast<std::int32_t>(AsInt(cell)); }
+// The same columns one by one, in the same order as PlayerValues.
+constexpr std::array<const char*, 20> kPlayerColumnNames = {
+    "uuid",         "sign_count",     "prdt_code",    "prd_code",          "country",
+    "created_ms",   "balance_cents",  "login_days",   "last_day",          "first_day",
+    "merges",       "merges_today",   "merge_day",    "cars2048",          "cars2048_today",
+    "cars2048_day", "draw_count",     "last_draw_amount", "last_draw_balance", "new_player_claimed"};
+using PlayerValueList = std::array<SqlValue, kPlayerColumnNames.size()>;
 
-PlayerRow ReadPlayer(const SqlRow& r) {
+std::int32_t I32(const SqlCell& cell) { return static_cast<std::int32_t>(AsInt(cell)); }
+
+PlayerRow ReadPlayer(const SqlRows::Row& r) {
   PlayerRow p;
   p.uuid = AsText(r[0]);
   p.signCount = AsText(r[1]);
@@ -35,7 +47,7 @@ PlayerRow ReadPlayer(const SqlRow& r) {
   return p;
 }
 
-std::vector<SqlValue> PlayerValues(const PlayerRow& p) {
+PlayerValueList PlayerValues(const PlayerRow& p) {
   return {p.uuid,         p.signCount,     p.prdtCode,    p.prdCode,
           p.country,      p.createdMs,     p.balance,     std::int64_t{p.loginDays},
           std::int64_t{p.lastDay},  std::int64_t{p.firstDay},  std::int64_t{p.merges},
@@ -57,11 +69,40 @@ const std::string& SelectPlayerSql(bool forUpdate) {
   return forUpdate ? locked : plain;
 }
 
-const std::string kUpdatePlayer =
-    "UPDATE players SET sign_count = $2, prdt_code = $3, prd_code = $4, country = $5, created_ms = $6, "
-    "balance_cents = $7, login_days = $8, last_day = $9, first_day = $10, merges = $11, merges_today = $12, "
-    "merge_day = $13, cars2048 = $14, cars2048_today = $15, cars2048_day = $16, draw_count = $17, "
-    "last_draw_amount = $18, last_draw_balance = $19, new_player_claimed = $20 WHERE uuid = $1";
+// "UPDATE players SET a = $2, b = $3 … WHERE uuid = $1" for the columns set in `changed`. A
+// credit changes a handful of columns; writing only those keeps the statement short. Each
+// thread keeps its own texts, so the PostgreSQL workers share nothing.
+const std::string& UpdatePlayerSql(std::uint32_t changed) {
+  thread_local std::unordered_map<std::uint32_t, std::string> texts;
+  std::string& sql = texts[changed];
+  if (sql.empty()) {
+    sql = "UPDATE players SET ";
+    int next = 2;
+    for (std::size_t i = 1; i < kPlayerColumnNames.size(); ++i) {
+      if ((changed & (1u << i)) == 0) continue;
+      if (next > 2) sql += ", ";
+      sql += kPlayerColumnNames[i];
+      sql += " = $" + std::to_string(next++);
+    }
+    sql += " WHERE uuid = $1";
+  }
+  return sql;
+}
+
+void WritePlayerChanges(SqlConnection& conn, const PlayerRow& before, const PlayerRow& after) {
+  const PlayerValueList was = PlayerValues(before);
+  const PlayerValueList now = PlayerValues(after);
+  PlayerValueList params;
+  params[0] = was[0];  // the key never changes
+  std::size_t count = 1;
+  std::uint32_t changed = 0;
+  for (std::size_t i = 1; i < now.size(); ++i) {
+    if (now[i] == was[i]) continue;
+    changed |= 1u << i;
+    params[count++] = now[i];
+  }
+  if (changed != 0) conn.Query(UpdatePlayerSql(changed), std::span<const SqlValue>(params.data(), count));
+}
 
 class SqlPlayerTx final : public PlayerTx {
  public:
@@ -144,21 +185,20 @@ class SqlPlayerTx final : public PlayerTx {
 
 }  // namespace
 
-void InsertPlayer(SqlConnection& conn, const PlayerRow& row) { conn.Query(InsertPlayerSql(), PlayerValues(row)); }
+void InsertPlayer(SqlConnection& conn, const PlayerRow& row) {
+  const PlayerValueList values = PlayerValues(row);
+  conn.Query(InsertPlayerSql(), std::span<const SqlValue>(values));
+}
 
 bool RunOnPlayer(SqlConnection& conn, const std::string& uuid, std::int64_t nowMs,
                  const std::function<void(PlayerTx&)>& work) {
   const bool lock = conn.Dialect() == SqlDialect::Postgres;  // SQLite already holds the write lock
   const auto rows = conn.Query(SelectPlayerSql(lock), {uuid});
   if (rows.empty()) return false;
-  const PlayerRow before = ReadPlayer(rows[0]);
-  SqlPlayerTx tx(conn, before, nowMs);
+  SqlPlayerTx tx(conn, ReadPlayer(rows[0]), nowMs);
+  const PlayerRow before = tx.Player();
   work(tx);
-  if (!(tx.Player() == before)) {
-    PlayerRow after = tx.Player();
-    after.uuid = before.uuid;  // the key never changes
-    conn.Query(kUpdatePlayer, PlayerValues(after));
-  }
+  WritePlayerChanges(conn, before, tx.Player());
   return true;
 }
 

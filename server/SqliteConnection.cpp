@@ -5,14 +5,30 @@
 
 namespace server {
 
-std::int64_t AsInt(const std::optional<std::string>& cell) {
-  if (!cell) return 0;
+std::int64_t AsInt(const SqlCell& cell) {
+  if (cell.kind == SqlCell::Kind::Number) return cell.number;
   std::int64_t value = 0;
-  std::from_chars(cell->data(), cell->data() + cell->size(), value);
+  if (cell.kind == SqlCell::Kind::Text) std::from_chars(cell.text.data(), cell.text.data() + cell.text.size(), value);
   return value;
 }
 
-std::string AsText(const std::optional<std::string>& cell) { return cell ? *cell : std::string(); }
+std::string AsText(const SqlCell& cell) {
+  if (cell.kind == SqlCell::Kind::Number) return std::to_string(cell.number);
+  return std::string(cell.text);
+}
+
+void SqlRows::StartRow(std::size_t columns) {
+  if (_count == 0) {
+    _columns = columns;
+    _cells.reserve(columns);
+  }
+  ++_count;
+}
+
+void SqlRows::AddText(std::string_view text) {
+  _cells.push_back(Stored{SqlCell::Kind::Text, static_cast<std::int64_t>(_text.size()), text.size()});
+  _text.append(text);
+}
 
 std::unique_ptr<SqliteConnection> SqliteConnection::Open(const std::string& path) {
   sqlite3* db = nullptr;
@@ -73,7 +89,7 @@ sqlite3_stmt* SqliteConnection::Prepare(std::string_view sql, bool whole) {
   return stmt;
 }
 
-void SqliteConnection::Step(sqlite3_stmt* stmt, std::vector<SqlRow>* rows) {
+void SqliteConnection::Step(sqlite3_stmt* stmt, SqlRows* rows) {
   while (true) {
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE) break;
@@ -85,14 +101,15 @@ void SqliteConnection::Step(sqlite3_stmt* stmt, std::vector<SqlRow>* rows) {
     }
     if (rows == nullptr) continue;
     const int columns = sqlite3_column_count(stmt);
-    SqlRow& row = rows->emplace_back();
-    row.reserve(static_cast<std::size_t>(columns));
+    rows->StartRow(static_cast<std::size_t>(columns));
     for (int c = 0; c < columns; ++c) {
-      if (sqlite3_column_type(stmt, c) == SQLITE_NULL) {
-        row.emplace_back(std::nullopt);
-      } else {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-        row.emplace_back(std::in_place, text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, c)));
+      switch (sqlite3_column_type(stmt, c)) {
+        case SQLITE_NULL: rows->AddNull(); break;
+        case SQLITE_INTEGER: rows->AddNumber(sqlite3_column_int64(stmt, c)); break;
+        default: {
+          const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+          rows->AddText(std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, c))));
+        }
       }
     }
   }
@@ -101,7 +118,7 @@ void SqliteConnection::Step(sqlite3_stmt* stmt, std::vector<SqlRow>* rows) {
   sqlite3_clear_bindings(stmt);
 }
 
-std::vector<SqlRow> SqliteConnection::Query(std::string_view sql, std::span<const SqlValue> params) {
+SqlRows SqliteConnection::Query(std::string_view sql, std::span<const SqlValue> params) {
   sqlite3_stmt* stmt = Prepare(sql, false);
   for (std::size_t i = 0; i < params.size(); ++i) {
     const int index = static_cast<int>(i) + 1;
@@ -122,7 +139,7 @@ std::vector<SqlRow> SqliteConnection::Query(std::string_view sql, std::span<cons
       throw StoreError(std::string("SQLite bind: ") + sqlite3_errmsg(_db));
     }
   }
-  std::vector<SqlRow> rows;
+  SqlRows rows;
   Step(stmt, &rows);
   return rows;
 }

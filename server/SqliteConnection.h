@@ -23,7 +23,7 @@ class SqliteConnection final : public SqlConnection {
   // A single statement is prepared once and kept, like a query; a script runs as it stands.
   void Exec(std::string_view sql) override;
   using SqlConnection::Query;
-  std::vector<SqlRow> Query(std::string_view sql, std::span<const SqlValue> params) override;
+  SqlRows Query(std::string_view sql, std::span<const SqlValue> params) override;
   // False once a transaction ended, also when SQLite rolled it back by itself after an error.
   bool InTransaction() const;
 
@@ -36,7 +36,7 @@ class SqliteConnection final : public SqlConnection {
   explicit SqliteConnection(sqlite3* db) : _db(db) {}
   // Null when `sql` holds more than one statement.
   sqlite3_stmt* Prepare(std::string_view sql, bool whole);
-  void Step(sqlite3_stmt* stmt, std::vector<SqlRow>* rows);
+  void Step(sqlite3_stmt* stmt, SqlRows* rows);
 
   sqlite3* _db;
   std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>> _statements;

@@ -9,6 +9,11 @@
 #include "server/SqlSchema.h"
 
 namespace server {
+namespace {
+std::int64_t Nanos(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
+}
+}  // namespace
 
 SqliteStore::SqliteStore(const std::string& path) : _conn(SqliteConnection::Open(path)) {
   MigrateSchema(*_conn);
@@ -43,6 +48,7 @@ SqliteStore::WriterStats SqliteStore::Stats() const {
   WriterStats stats;
   stats.batches = _batches.load(std::memory_order_relaxed);
   stats.jobs = _jobs.load(std::memory_order_relaxed);
+  stats.workSeconds = static_cast<double>(_workNanos.load(std::memory_order_relaxed)) * 1e-9;
   stats.commitSeconds = static_cast<double>(_commitNanos.load(std::memory_order_relaxed)) * 1e-9;
   clockid_t clock;
   timespec used{};
@@ -63,7 +69,9 @@ void SqliteStore::WriterLoop() {
       // No waiting for more: while one batch commits the next one gathers by itself.
       batch.swap(_queue);
     }
-    RunBatch(batch);
+    const auto started = std::chrono::steady_clock::now();
+    const auto commitStart = RunBatch(batch);
+    const auto committed = std::chrono::steady_clock::now();
     for (Job& job : batch) {
       try {
         job.done(job.error);
@@ -73,6 +81,9 @@ void SqliteStore::WriterLoop() {
         std::fprintf(stderr, "quaro-server: an answer failed\n");
       }
     }
+    const auto answered = std::chrono::steady_clock::now();
+    _workNanos.fetch_add(Nanos(commitStart - started) + Nanos(answered - committed), std::memory_order_relaxed);
+    _commitNanos.fetch_add(Nanos(committed - commitStart), std::memory_order_relaxed);
     _batches.fetch_add(1, std::memory_order_relaxed);
     _jobs.fetch_add(batch.size(), std::memory_order_relaxed);
     batch.clear();  // keeps its room: the queue gets it back at the next swap
@@ -102,12 +113,12 @@ void SqliteStore::RunJob(Job& job) {
   }
 }
 
-void SqliteStore::RunBatch(std::vector<Job>& batch) {
+std::chrono::steady_clock::time_point SqliteStore::RunBatch(std::vector<Job>& batch) {
   try {
     _conn->Exec("BEGIN IMMEDIATE");
   } catch (...) {
     for (Job& job : batch) job.error = std::current_exception();
-    return;
+    return std::chrono::steady_clock::now();
   }
   std::exception_ptr lost;  // why the whole transaction is gone, if it is
   for (Job& job : batch) {
@@ -142,9 +153,7 @@ void SqliteStore::RunBatch(std::vector<Job>& batch) {
       }
     }
   }
-  _commitNanos.fetch_add(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - commitStart).count(),
-      std::memory_order_relaxed);
+  return commitStart;
 }
 
 }  // namespace server

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -33,6 +34,7 @@ class SqliteStore final : public Store {
     std::uint64_t batches = 0;
     std::uint64_t jobs = 0;
     double cpuSeconds = 0;     // processor time of the writer thread
+    double workSeconds = 0;    // wall time running the jobs and their `done`s
     double commitSeconds = 0;  // wall time inside COMMIT (mostly the disk sync)
   };
   WriterStats Stats() const;
@@ -44,7 +46,8 @@ class SqliteStore final : public Store {
     std::exception_ptr error;
   };
   void WriterLoop();
-  void RunBatch(std::vector<Job>& batch);
+  // Returns when the COMMIT started.
+  std::chrono::steady_clock::time_point RunBatch(std::vector<Job>& batch);
   void RunJob(Job& job);
 
   std::unique_ptr<SqliteConnection> _conn;
@@ -55,6 +58,7 @@ class SqliteStore final : public Store {
   std::thread _writer;
   std::atomic<std::uint64_t> _batches{0};
   std::atomic<std::uint64_t> _jobs{0};
+  std::atomic<std::int64_t> _workNanos{0};
   std::atomic<std::int64_t> _commitNanos{0};
 };
 
