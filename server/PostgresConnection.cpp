@@ -69,6 +69,12 @@ void PostgresConnection::Commit() {
   if (tag != "COMMIT") throw StoreError("PostgreSQL rolled the transaction back");
 }
 
+std::int64_t PostgresConnection::Insert(std::string_view sql, std::span<const SqlValue> params) {
+  const SqlRows rows = Query(std::string(sql) + " RETURNING id", params);
+  if (rows.empty()) throw StoreError("PostgreSQL: no id for the new row");
+  return AsInt(rows[0][0]);
+}
+
 SqlRows PostgresConnection::Query(std::string_view sql, std::span<const SqlValue> params) {
   auto it = _prepared.find(sql);
   if (it == _prepared.end()) {

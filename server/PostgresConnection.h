@@ -22,6 +22,8 @@ class PostgresConnection final : public SqlConnection {
   void Exec(std::string_view sql) override;
   using SqlConnection::Query;
   SqlRows Query(std::string_view sql, std::span<const SqlValue> params) override;
+  using SqlConnection::Insert;
+  std::int64_t Insert(std::string_view sql, std::span<const SqlValue> params) override;
   // COMMIT, failing when the server rolled the transaction back instead.
   void Commit();
   bool Broken() const;

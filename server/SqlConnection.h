@@ -103,6 +103,11 @@ class SqlConnection {
   SqlRows Query(std::string_view sql, std::initializer_list<SqlValue> params) {
     return Query(sql, std::span<const SqlValue>(params.begin(), params.size()));
   }
+  // One INSERT into a table with an `id` key; the new row's id. Throws StoreError.
+  virtual std::int64_t Insert(std::string_view sql, std::span<const SqlValue> params) = 0;
+  std::int64_t Insert(std::string_view sql, std::initializer_list<SqlValue> params) {
+    return Insert(sql, std::span<const SqlValue>(params.begin(), params.size()));
+  }
 };
 
 // Reading cells whatever the database sent: a number as text reads as a number and back.

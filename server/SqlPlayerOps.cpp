@@ -7,23 +7,39 @@
 namespace server::sql {
 namespace {
 
-constexpr const char* kPlayerColumns =
-    "uuid, sign_count, prdt_code, prd_code, country, created_ms, balance_cents, login_days, last_day, "
-    "first_day, merges, merges_today, merge_day, cars2048, cars2048_today, cars2048_day, draw_count, "
-    "last_draw_amount, last_draw_balance, new_player_claimed";
-
-// The same columns one by one, in the same order as PlayerValues.
-constexpr std::array<const char*, 20> kPlayerColumnNames = {
+// A player's columns, in the order of StoredValues. The last two are the store's own: the
+// player's newest ledger entry and newest offer. Each ledger entry names the same player's
+// previous one, so a player's history is a chain from the row, and neither the ledger nor the
+// offers need an index by player: an entry is appended, never inserted in the middle of an
+// index, which saves the disk a page per credit.
+constexpr std::array<const char*, 22> kPlayerColumnNames = {
     "uuid",         "sign_count",     "prdt_code",    "prd_code",          "country",
     "created_ms",   "balance_cents",  "login_days",   "last_day",          "first_day",
     "merges",       "merges_today",   "merge_day",    "cars2048",          "cars2048_today",
-    "cars2048_day", "draw_count",     "last_draw_amount", "last_draw_balance", "new_player_claimed"};
+    "cars2048_day", "draw_count",     "last_draw_amount", "last_draw_balance", "new_player_claimed",
+    "last_ledger_id", "last_offer_id"};
 using PlayerValueList = std::array<SqlValue, kPlayerColumnNames.size()>;
+
+struct StoredPlayer {
+  PlayerRow row;
+  std::int64_t lastLedgerId = 0;
+  std::int64_t lastOfferId = 0;
+};
+
+std::string ColumnList() {
+  std::string list;
+  for (const char* name : kPlayerColumnNames) {
+    if (!list.empty()) list += ", ";
+    list += name;
+  }
+  return list;
+}
 
 std::int32_t I32(const SqlCell& cell) { return static_cast<std::int32_t>(AsInt(cell)); }
 
-PlayerRow ReadPlayer(const SqlRows::Row& r) {
-  PlayerRow p;
+StoredPlayer ReadPlayer(const SqlRows::Row& r) {
+  StoredPlayer stored;
+  PlayerRow& p = stored.row;
   p.uuid = AsText(r[0]);
   p.signCount = AsText(r[1]);
   p.prdtCode = AsText(r[2]);
@@ -44,27 +60,34 @@ PlayerRow ReadPlayer(const SqlRows::Row& r) {
   p.lastDrawAmount = AsInt(r[17]);
   p.lastDrawBalance = AsInt(r[18]);
   p.newPlayerClaimed = AsInt(r[19]) != 0;
-  return p;
+  stored.lastLedgerId = AsInt(r[20]);
+  stored.lastOfferId = AsInt(r[21]);
+  return stored;
 }
 
-PlayerValueList PlayerValues(const PlayerRow& p) {
+// Views into `s`: it must outlive the values.
+PlayerValueList StoredValues(const StoredPlayer& s) {
+  const PlayerRow& p = s.row;
   return {p.uuid,         p.signCount,     p.prdtCode,    p.prdCode,
           p.country,      p.createdMs,     p.balance,     std::int64_t{p.loginDays},
           std::int64_t{p.lastDay},  std::int64_t{p.firstDay},  std::int64_t{p.merges},
           std::int64_t{p.mergesToday}, std::int64_t{p.mergeDay}, std::int64_t{p.cars2048},
           std::int64_t{p.cars2048Today}, std::int64_t{p.cars2048Day}, std::int64_t{p.drawCount},
-          p.lastDrawAmount, p.lastDrawBalance, std::int64_t{p.newPlayerClaimed ? 1 : 0}};
+          p.lastDrawAmount, p.lastDrawBalance, std::int64_t{p.newPlayerClaimed ? 1 : 0},
+          s.lastLedgerId, s.lastOfferId};
 }
 
 const std::string& InsertPlayerSql() {
-  static const std::string sql = std::string("INSERT INTO players (") + kPlayerColumns +
-                                 ") VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, "
-                                 "$16, $17, $18, $19, $20)";
+  static const std::string sql = [] {
+    std::string text = "INSERT INTO players (" + ColumnList() + ") VALUES (";
+    for (std::size_t i = 1; i <= kPlayerColumnNames.size(); ++i) text += (i > 1 ? ", $" : "$") + std::to_string(i);
+    return text + ")";
+  }();
   return sql;
 }
 
 const std::string& SelectPlayerSql(bool forUpdate) {
-  static const std::string plain = std::string("SELECT ") + kPlayerColumns + " FROM players WHERE uuid = $1";
+  static const std::string plain = "SELECT " + ColumnList() + " FROM players WHERE uuid = $1";
   static const std::string locked = plain + " FOR UPDATE";
   return forUpdate ? locked : plain;
 }
@@ -89,9 +112,9 @@ const std::string& UpdatePlayerSql(std::uint32_t changed) {
   return sql;
 }
 
-void WritePlayerChanges(SqlConnection& conn, const PlayerRow& before, const PlayerRow& after) {
-  const PlayerValueList was = PlayerValues(before);
-  const PlayerValueList now = PlayerValues(after);
+void WritePlayerChanges(SqlConnection& conn, const StoredPlayer& before, const StoredPlayer& after) {
+  const PlayerValueList was = StoredValues(before);
+  const PlayerValueList now = StoredValues(after);
   PlayerValueList params;
   params[0] = was[0];  // the key never changes
   std::size_t count = 1;
@@ -106,26 +129,29 @@ void WritePlayerChanges(SqlConnection& conn, const PlayerRow& before, const Play
 
 class SqlPlayerTx final : public PlayerTx {
  public:
-  SqlPlayerTx(SqlConnection& conn, PlayerRow row, std::int64_t nowMs)
-      : _conn(conn), _row(std::move(row)), _nowMs(nowMs) {}
+  SqlPlayerTx(SqlConnection& conn, StoredPlayer stored, std::int64_t nowMs)
+      : _conn(conn), _stored(std::move(stored)), _nowMs(nowMs) {}
 
-  PlayerRow& Player() override { return _row; }
+  PlayerRow& Player() override { return _stored.row; }
+  const StoredPlayer& Stored() const { return _stored; }
 
   void Post(std::string_view kind, Cents amount, std::string_view ref) override {
-    const Cents after = _row.balance + amount;
+    PlayerRow& row = _stored.row;
+    const Cents after = row.balance + amount;
     if (after < 0) throw StoreError("a debit would make the balance negative");
-    _row.balance = after;
-    _conn.Query(
-        "INSERT INTO ledger (player_uuid, kind, amount_cents, balance_cents, ref, created_ms) "
-        "VALUES ($1, $2, $3, $4, $5, $6)",
-        {_row.uuid, kind, amount, after, ref, _nowMs});
+    _stored.lastLedgerId = _conn.Insert(
+        "INSERT INTO ledger (player_uuid, kind, amount_cents, balance_cents, ref, created_ms, prev_id) "
+        "VALUES ($1, $2, $3, $4, $5, $6, $7)",
+        {row.uuid, kind, amount, after, ref, _nowMs, _stored.lastLedgerId});
+    row.balance = after;
   }
 
   std::optional<OfferRow> LatestOffer() override {
+    if (_stored.lastOfferId == 0) return std::nullopt;
     const auto rows = _conn.Query(
         "SELECT id, amount_cents, state, paid_cents, balance_cents, act_type FROM offers "
-        "WHERE player_uuid = $1 ORDER BY id DESC LIMIT 1",
-        {_row.uuid});
+        "WHERE id = $1 AND player_uuid = $2",
+        {_stored.lastOfferId, _stored.row.uuid});
     if (rows.empty()) return std::nullopt;
     const auto& r = rows[0];
     OfferRow offer;
@@ -140,53 +166,53 @@ class SqlPlayerTx final : public PlayerTx {
 
   std::int64_t OpenOffer(Cents amount) override {
     ExpireOffers();
-    const auto rows = _conn.Query(
+    _stored.lastOfferId = _conn.Insert(
         "INSERT INTO offers (player_uuid, amount_cents, state, paid_cents, balance_cents, act_type, created_ms, "
-        "claimed_ms) VALUES ($1, $2, 0, 0, 0, 0, $3, 0) RETURNING id",
-        {_row.uuid, amount, _nowMs});
-    if (rows.empty()) throw StoreError("no id for the new offer");
-    return AsInt(rows[0][0]);
+        "claimed_ms) VALUES ($1, $2, 0, 0, 0, 0, $3, 0)",
+        {_stored.row.uuid, amount, _nowMs});
+    return _stored.lastOfferId;
   }
 
+  // Only the newest offer can be open: opening one expires the one before.
   void ExpireOffers() override {
-    _conn.Query("UPDATE offers SET state = 2 WHERE player_uuid = $1 AND state = 0", {_row.uuid});
+    if (_stored.lastOfferId == 0) return;
+    _conn.Query("UPDATE offers SET state = 2 WHERE id = $1 AND state = 0", {_stored.lastOfferId});
   }
 
   void UpdateOffer(const OfferRow& offer) override {
     _conn.Query(
         "UPDATE offers SET state = $3, paid_cents = $4, balance_cents = $5, act_type = $6, claimed_ms = $7 "
         "WHERE id = $1 AND player_uuid = $2",
-        {offer.id, _row.uuid, static_cast<std::int64_t>(offer.state), offer.paid, offer.balanceAfter,
+        {offer.id, _stored.row.uuid, static_cast<std::int64_t>(offer.state), offer.paid, offer.balanceAfter,
          std::int64_t{offer.actType}, _nowMs});
   }
 
   std::int32_t CountPayouts(std::string_view tierKind, std::int32_t tierIndex) override {
     const auto rows = _conn.Query(
         "SELECT COUNT(*) FROM payouts WHERE player_uuid = $1 AND tier_kind = $2 AND tier_index = $3",
-        {_row.uuid, tierKind, std::int64_t{tierIndex}});
+        {_stored.row.uuid, tierKind, std::int64_t{tierIndex}});
     return rows.empty() ? 0 : static_cast<std::int32_t>(AsInt(rows[0][0]));
   }
 
   std::int64_t AddPayout(const PayoutRow& p) override {
-    const auto rows = _conn.Query(
+    return _conn.Insert(
         "INSERT INTO payouts (player_uuid, amount_cents, tier_kind, tier_index, target, channel, reported_level, "
-        "details, state, created_ms, paid_ms) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, 'pending', $9, 0) RETURNING id",
-        {_row.uuid, p.amount, p.tierKind, std::int64_t{p.tierIndex}, p.target, std::int64_t{p.channel},
+        "details, state, created_ms, paid_ms) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, 'pending', $9, 0)",
+        {_stored.row.uuid, p.amount, p.tierKind, std::int64_t{p.tierIndex}, p.target, std::int64_t{p.channel},
          std::int64_t{p.reportedLevel}, p.sealedDetails, _nowMs});
-    if (rows.empty()) throw StoreError("no id for the new payout");
-    return AsInt(rows[0][0]);
   }
 
  private:
   SqlConnection& _conn;
-  PlayerRow _row;
+  StoredPlayer _stored;
   std::int64_t _nowMs;
 };
 
 }  // namespace
 
 void InsertPlayer(SqlConnection& conn, const PlayerRow& row) {
-  const PlayerValueList values = PlayerValues(row);
+  const StoredPlayer stored{row, 0, 0};
+  const PlayerValueList values = StoredValues(stored);
   conn.Query(InsertPlayerSql(), std::span<const SqlValue>(values));
 }
 
@@ -196,9 +222,9 @@ bool RunOnPlayer(SqlConnection& conn, const std::string& uuid, std::int64_t nowM
   const auto rows = conn.Query(SelectPlayerSql(lock), {uuid});
   if (rows.empty()) return false;
   SqlPlayerTx tx(conn, ReadPlayer(rows[0]), nowMs);
-  const PlayerRow before = tx.Player();
+  const StoredPlayer before = tx.Stored();
   work(tx);
-  WritePlayerChanges(conn, before, tx.Player());
+  WritePlayerChanges(conn, before, tx.Stored());
   return true;
 }
 
@@ -234,8 +260,14 @@ bool MarkPayoutPaid(SqlConnection& conn, std::int64_t id, std::int64_t nowMs) {
 }
 
 std::vector<LedgerRow> Ledger(SqlConnection& conn, const std::string& uuid) {
+  // Back along the player's chain from the newest entry.
   const auto rows = conn.Query(
-      "SELECT id, kind, amount_cents, balance_cents, ref FROM ledger WHERE player_uuid = $1 ORDER BY id", {uuid});
+      "WITH RECURSIVE chain(id) AS ("
+      " SELECT last_ledger_id FROM players WHERE uuid = $1 AND last_ledger_id <> 0"
+      " UNION ALL SELECT ledger.prev_id FROM ledger JOIN chain ON ledger.id = chain.id WHERE ledger.prev_id <> 0) "
+      "SELECT ledger.id, kind, amount_cents, balance_cents, ref FROM ledger JOIN chain ON ledger.id = chain.id "
+      "WHERE ledger.player_uuid = $1 ORDER BY ledger.id",
+      {uuid});
   std::vector<LedgerRow> out;
   for (const auto& r : rows) out.push_back(LedgerRow{AsInt(r[0]), AsText(r[1]), AsInt(r[2]), AsInt(r[3]), AsText(r[4])});
   return out;

@@ -140,6 +140,45 @@ CREATE INDEX payouts_player ON payouts(player_uuid, tier_kind, tier_index);
 CREATE INDEX payouts_state ON payouts(state, id);
 )sql";
 
+// Version 2. Each ledger entry names the same player's previous one and the player's row names
+// the newest entry and the newest offer, so neither table needs an index by player: a credit
+// appends its entry instead of writing into the middle of an index. Existing rows are linked
+// up; the append-only trigger steps aside for that one update.
+const char* kSqliteV2 = R"sql(
+ALTER TABLE players ADD COLUMN last_ledger_id INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE players ADD COLUMN last_offer_id INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE ledger ADD COLUMN prev_id INTEGER NOT NULL DEFAULT 0;
+DROP TRIGGER ledger_no_update;
+UPDATE ledger SET prev_id = COALESCE(
+  (SELECT MAX(e.id) FROM ledger e WHERE e.player_uuid = ledger.player_uuid AND e.id < ledger.id), 0);
+CREATE TRIGGER ledger_no_update BEFORE UPDATE ON ledger BEGIN SELECT RAISE(ABORT, 'the ledger is append-only'); END;
+UPDATE players SET
+  last_ledger_id = COALESCE((SELECT MAX(id) FROM ledger WHERE player_uuid = players.uuid), 0),
+  last_offer_id = COALESCE((SELECT MAX(id) FROM offers WHERE player_uuid = players.uuid), 0);
+UPDATE offers SET state = 2
+  WHERE state = 0 AND id <> (SELECT last_offer_id FROM players WHERE uuid = offers.player_uuid);
+DROP INDEX ledger_player;
+DROP INDEX offers_player;
+)sql";
+
+const char* kPostgresV2 = R"sql(
+ALTER TABLE players ADD COLUMN last_ledger_id BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE players ADD COLUMN last_offer_id BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE ledger ADD COLUMN prev_id BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE ledger DISABLE TRIGGER ledger_no_change;
+UPDATE ledger SET prev_id = linked.prev FROM (
+  SELECT id, COALESCE(LAG(id) OVER (PARTITION BY player_uuid ORDER BY id), 0) AS prev FROM ledger) AS linked
+  WHERE ledger.id = linked.id AND linked.prev <> 0;
+ALTER TABLE ledger ENABLE TRIGGER ledger_no_change;
+UPDATE players SET
+  last_ledger_id = COALESCE((SELECT MAX(id) FROM ledger WHERE player_uuid = players.uuid), 0),
+  last_offer_id = COALESCE((SELECT MAX(id) FROM offers WHERE player_uuid = players.uuid), 0);
+UPDATE offers SET state = 2
+  WHERE state = 0 AND id <> (SELECT last_offer_id FROM players WHERE uuid = offers.player_uuid);
+DROP INDEX ledger_player;
+DROP INDEX offers_player;
+)sql";
+
 }  // namespace
 
 void MigrateSchema(SqlConnection& conn) {
@@ -154,12 +193,13 @@ void MigrateSchema(SqlConnection& conn) {
       throw StoreError("the database has schema version " + std::to_string(version) +
                        ", newer than this server knows (" + std::to_string(kSchemaVersion) +
                        "); run a newer quaro-server");
-    if (version < 1) {
-      conn.Exec(postgres ? kPostgresV1 : kSqliteV1);
-      conn.Query("DELETE FROM schema_version", {});
-      conn.Query("INSERT INTO schema_version (version) VALUES ($1)", {std::int64_t{1}});
-    }
+    if (version < 1) conn.Exec(postgres ? kPostgresV1 : kSqliteV1);
+    if (version < 2) conn.Exec(postgres ? kPostgresV2 : kSqliteV2);
     // Later versions add their steps here, each moving the version up by one.
+    if (version < kSchemaVersion) {
+      conn.Query("DELETE FROM schema_version", {});
+      conn.Query("INSERT INTO schema_version (version) VALUES ($1)", {std::int64_t{kSchemaVersion}});
+    }
     conn.Exec("COMMIT");
   } catch (...) {
     try {

@@ -54,6 +54,24 @@ SqliteConnection::~SqliteConnection() {
   sqlite3_close(_db);
 }
 
+void SqliteConnection::OnCommit(std::function<void(int walFrames)> hook) {
+  _onCommit = std::move(hook);
+  sqlite3_wal_hook(
+      _db,
+      [](void* self, sqlite3*, const char*, int frames) {
+        static_cast<SqliteConnection*>(self)->_onCommit(frames);
+        return SQLITE_OK;
+      },
+      this);
+}
+
+bool SqliteConnection::Checkpoint() {
+  int logFrames = 0;
+  int copied = 0;
+  const int rc = sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
+  return rc == SQLITE_OK && copied == logFrames;
+}
+
 bool SqliteConnection::InTransaction() const { return sqlite3_get_autocommit(_db) == 0; }
 
 void SqliteConnection::Exec(std::string_view sql) {
@@ -77,8 +95,10 @@ sqlite3_stmt* SqliteConnection::Prepare(std::string_view sql, bool whole) {
   sqlite3_stmt* stmt = nullptr;
   const char* tail = nullptr;
   if (sqlite3_prepare_v3(_db, text.c_str(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                         &tail) != SQLITE_OK)
+                         &tail) != SQLITE_OK) {
+    if (whole) return nullptr;  // a script may need its first statements run before the rest compiles
     throw StoreError(std::string("SQLite: ") + sqlite3_errmsg(_db));
+  }
   const bool more = tail && std::string_view(tail).find_first_not_of(" \t\r\n;") != std::string_view::npos;
   if (more || stmt == nullptr) {
     sqlite3_finalize(stmt);
@@ -118,7 +138,7 @@ void SqliteConnection::Step(sqlite3_stmt* stmt, SqlRows* rows) {
   sqlite3_clear_bindings(stmt);
 }
 
-SqlRows SqliteConnection::Query(std::string_view sql, std::span<const SqlValue> params) {
+sqlite3_stmt* SqliteConnection::Bind(std::string_view sql, std::span<const SqlValue> params) {
   sqlite3_stmt* stmt = Prepare(sql, false);
   for (std::size_t i = 0; i < params.size(); ++i) {
     const int index = static_cast<int>(i) + 1;
@@ -139,9 +159,18 @@ SqlRows SqliteConnection::Query(std::string_view sql, std::span<const SqlValue> 
       throw StoreError(std::string("SQLite bind: ") + sqlite3_errmsg(_db));
     }
   }
+  return stmt;
+}
+
+SqlRows SqliteConnection::Query(std::string_view sql, std::span<const SqlValue> params) {
   SqlRows rows;
-  Step(stmt, &rows);
+  Step(Bind(sql, params), &rows);
   return rows;
+}
+
+std::int64_t SqliteConnection::Insert(std::string_view sql, std::span<const SqlValue> params) {
+  Step(Bind(sql, params), nullptr);
+  return sqlite3_last_insert_rowid(_db);
 }
 
 }  // namespace server

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -24,8 +25,18 @@ class SqliteConnection final : public SqlConnection {
   void Exec(std::string_view sql) override;
   using SqlConnection::Query;
   SqlRows Query(std::string_view sql, std::span<const SqlValue> params) override;
+  using SqlConnection::Insert;
+  // The rowid SQLite assigned: RETURNING would gather its rows in a temporary table first.
+  std::int64_t Insert(std::string_view sql, std::span<const SqlValue> params) override;
   // False once a transaction ended, also when SQLite rolled it back by itself after an error.
   bool InTransaction() const;
+
+  // Called after each commit with the frames now in the write-ahead log. Replaces SQLite's own
+  // checkpoints after a commit: whoever sets it decides when to checkpoint.
+  void OnCommit(std::function<void(int walFrames)> hook);
+  // Copies what it can from the log into the database file without waiting for any lock.
+  // True when the whole log is in the file, so the next writer starts the log afresh.
+  bool Checkpoint();
 
  private:
   struct TextHash {
@@ -34,12 +45,14 @@ class SqliteConnection final : public SqlConnection {
   };
 
   explicit SqliteConnection(sqlite3* db) : _db(db) {}
-  // Null when `sql` holds more than one statement.
+  // Null, for `whole` text, when it is a script rather than one statement.
   sqlite3_stmt* Prepare(std::string_view sql, bool whole);
+  sqlite3_stmt* Bind(std::string_view sql, std::span<const SqlValue> params);
   void Step(sqlite3_stmt* stmt, SqlRows* rows);
 
   sqlite3* _db;
   std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>> _statements;
+  std::function<void(int)> _onCommit;
 };
 
 }  // namespace server

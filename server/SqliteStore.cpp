@@ -10,6 +10,11 @@
 
 namespace server {
 namespace {
+// Frames in the log before it is copied into the file: SQLite's own default.
+constexpr int kCheckpointFrames = 4000;
+// Should the checkpoint thread fall this far behind, the writer copies the log itself.
+constexpr int kLogFramesLimit = 20 * kCheckpointFrames;
+
 std::int64_t Nanos(std::chrono::steady_clock::duration d) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
 }
@@ -17,6 +22,9 @@ std::int64_t Nanos(std::chrono::steady_clock::duration d) {
 
 SqliteStore::SqliteStore(const std::string& path) : _conn(SqliteConnection::Open(path)) {
   MigrateSchema(*_conn);
+  _checkpointConn = SqliteConnection::Open(path);
+  _conn->OnCommit([this](int walFrames) { AfterCommit(walFrames); });
+  _checkpointer = std::thread([this] { CheckpointLoop(); });
   _writer = std::thread([this] { WriterLoop(); });
 }
 
@@ -27,6 +35,51 @@ SqliteStore::~SqliteStore() {
   }
   _wake.notify_all();
   _writer.join();
+  {
+    std::lock_guard lock(_checkpointMutex);
+    _checkpointStopping = true;
+  }
+  _checkpointWake.notify_all();
+  _checkpointer.join();
+  _checkpointConn.reset();
+  _conn.reset();  // the last connection to close copies the rest of the log into the file
+}
+
+void SqliteStore::AfterCommit(int walFrames) {
+  bool copyRest = false;
+  bool ask = false;
+  {
+    std::lock_guard lock(_checkpointMutex);
+    if (_checkpointFinished) {
+      _checkpointFinished = false;
+      copyRest = true;
+    } else if (!_checkpointRunning && !_checkpointWanted && walFrames >= kCheckpointFrames) {
+      _checkpointWanted = true;
+      ask = true;
+    } else if (!_checkpointRunning && walFrames >= kLogFramesLimit) {
+      copyRest = true;
+    }
+  }
+  if (ask) _checkpointWake.notify_one();
+  // What was committed while the checkpoint thread copied: with it in the file the log is
+  // complete there, and the next transaction starts writing the log from its beginning.
+  if (copyRest) _conn->Checkpoint();
+}
+
+void SqliteStore::CheckpointLoop() {
+  pthread_setname_np(pthread_self(), "quaro-checkpoint");
+  std::unique_lock lock(_checkpointMutex);
+  while (true) {
+    _checkpointWake.wait(lock, [&] { return _checkpointStopping || _checkpointWanted; });
+    if (_checkpointStopping) return;
+    _checkpointWanted = false;
+    _checkpointRunning = true;
+    lock.unlock();
+    _checkpointConn->Checkpoint();
+    lock.lock();
+    _checkpointRunning = false;
+    _checkpointFinished = true;
+  }
 }
 
 void SqliteStore::Submit(std::function<void(SqlConnection&)> work, StoreDone done) {

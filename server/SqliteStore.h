@@ -20,6 +20,10 @@ namespace server {
 // leaves the others intact), the batch commits with one sync, and only then is each `done`
 // called. A credit is therefore atomic and durable before it is acknowledged, while a burst of
 // credits shares the cost of the disk sync.
+//
+// Copying the write-ahead log into the database file (a checkpoint) happens on a second
+// thread with a connection of its own, so the writer does not stop for it; the writer only
+// copies the few frames committed while that ran, which lets the log start afresh.
 class SqliteStore final : public Store {
  public:
   explicit SqliteStore(const std::string& path);
@@ -49,13 +53,24 @@ class SqliteStore final : public Store {
   // Returns when the COMMIT started.
   std::chrono::steady_clock::time_point RunBatch(std::vector<Job>& batch);
   void RunJob(Job& job);
+  void AfterCommit(int walFrames);
+  void CheckpointLoop();
 
   std::unique_ptr<SqliteConnection> _conn;
+  std::unique_ptr<SqliteConnection> _checkpointConn;
   std::mutex _mutex;
   std::condition_variable _wake;
   std::vector<Job> _queue;
   bool _stopping = false;
   std::thread _writer;
+
+  std::mutex _checkpointMutex;
+  std::condition_variable _checkpointWake;
+  bool _checkpointWanted = false;
+  bool _checkpointRunning = false;
+  bool _checkpointFinished = false;
+  bool _checkpointStopping = false;
+  std::thread _checkpointer;
   std::atomic<std::uint64_t> _batches{0};
   std::atomic<std::uint64_t> _jobs{0};
   std::atomic<std::int64_t> _workNanos{0};
