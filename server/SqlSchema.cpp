@@ -1,5 +1,7 @@
 #include "server/SqlSchema.h"
 
+#include <algorithm>
+
 namespace server {
 namespace {
 
@@ -181,7 +183,7 @@ DROP INDEX offers_player;
 
 }  // namespace
 
-void MigrateSchema(SqlConnection& conn) {
+void MigrateSchema(SqlConnection& conn, int upTo) {
   const bool postgres = conn.Dialect() == SqlDialect::Postgres;
   conn.Exec(postgres ? "BEGIN" : "BEGIN IMMEDIATE");
   try {
@@ -193,12 +195,13 @@ void MigrateSchema(SqlConnection& conn) {
       throw StoreError("the database has schema version " + std::to_string(version) +
                        ", newer than this server knows (" + std::to_string(kSchemaVersion) +
                        "); run a newer quaro-server");
-    if (version < 1) conn.Exec(postgres ? kPostgresV1 : kSqliteV1);
-    if (version < 2) conn.Exec(postgres ? kPostgresV2 : kSqliteV2);
+    if (version < 1 && upTo >= 1) conn.Exec(postgres ? kPostgresV1 : kSqliteV1);
+    if (version < 2 && upTo >= 2) conn.Exec(postgres ? kPostgresV2 : kSqliteV2);
     // Later versions add their steps here, each moving the version up by one.
-    if (version < kSchemaVersion) {
+    const std::int64_t reached = std::max<std::int64_t>(version, std::min(upTo, kSchemaVersion));
+    if (reached != version) {
       conn.Query("DELETE FROM schema_version", {});
-      conn.Query("INSERT INTO schema_version (version) VALUES ($1)", {std::int64_t{kSchemaVersion}});
+      conn.Query("INSERT INTO schema_version (version) VALUES ($1)", {reached});
     }
     conn.Exec("COMMIT");
   } catch (...) {

@@ -1,7 +1,12 @@
 // The operations in-process, on a real SQLite store, with a clock the test moves.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "server/GameService.h"
 #include "server/SqliteStore.h"
@@ -183,6 +188,128 @@ TEST_F(ServiceTest, Ledger_HoldsEveryCreditAndMatchesTheBalance) {
   const std::string balance = Call(wire::Operation::TierList)["resData"]["nowBal"];
   EXPECT_EQ(FormatMoney(LedgerSum()), balance);
   EXPECT_EQ(ledger.back().balanceAfter, LedgerSum());
+}
+
+TEST_F(ServiceTest, RequestsNeedingNoStore_AreAnsweredAtOnceOnTheCallingThread) {
+  Make();
+  const struct {
+    wire::Operation op;
+    std::string body;
+    int status;
+    std::string resCode;
+  } cases[] = {
+      {wire::Operation::MergeDirect, "{not json", 400, "BAD-REQUEST"},
+      {wire::Operation::MergeDirect, R"({"app-uuid":"not-an-id"})", 200, "UNKNOWN-PLAYER"},
+      {wire::Operation::MergeClaim, R"({"app-uuid":"00000000-0000-4000-8000-000000000000","act-type":7})", 400,
+       "BAD-REQUEST"},
+  };
+  for (const auto& c : cases) {
+    ServiceRequest request;
+    request.op = c.op;
+    request.body = c.body;
+    request.signCount = "g";
+    std::optional<ServiceAnswer> answer;
+    std::thread::id answeredOn;
+    _service->Handle(request, [&](ServiceAnswer a) {
+      answer = std::move(a);
+      answeredOn = std::this_thread::get_id();
+    });
+    ASSERT_TRUE(answer) << c.body;
+    EXPECT_EQ(answeredOn, std::this_thread::get_id());
+    EXPECT_EQ(answer->status, c.status) << c.body;
+    EXPECT_EQ(answer->resCode, c.resCode) << c.body;
+  }
+}
+
+// Eight threads hand in credits, refusals and bad bodies at once. Time stands still for the rate
+// limit, so each player is credited exactly its burst and refused the rest.
+TEST_F(ServiceTest, ManyThreadsAtOnce_EachGetsOneAnswer_AndTheLedgerHoldsExactlyTheAcknowledged) {
+  Make();
+  std::vector<std::string> players;
+  for (int i = 0; i < 4; ++i) {
+    Register();
+    players.push_back(_uuid);
+  }
+  constexpr int kBurst = 40;
+  RateLimiter limiter(1, kBurst);
+  ServiceClock frozen;
+  frozen.nowMs = [] { return kStart; };
+  frozen.steadySeconds = [] { return 100.0; };
+  auto service = std::make_unique<GameService>(*_store, DefaultEconomy(), limiter, _sealer, frozen);
+
+  struct Outcome {
+    std::atomic<int> calls{0};
+    std::string player;
+    int status = 0;
+    std::string resCode;
+    Cents amount = 0;
+  };
+  constexpr int kThreads = 8;
+  constexpr int kEach = 60;
+  std::vector<Outcome> outcomes(kThreads * kEach);
+  std::mutex mutex;
+  std::condition_variable allIn;
+  int answered = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kEach; ++i) {
+        Outcome& out = outcomes[static_cast<std::size_t>(t * kEach + i)];
+        out.player = players[static_cast<std::size_t>((t + i) % 4)];
+        const int kind = i % 6;  // 0-3 a credit, 4 a wrong sign count, 5 a broken body
+        const std::string body = kind == 5 ? "{\"app-uuid\":" : json{{"app-uuid", out.player}}.dump();
+        ServiceRequest request;
+        request.op = wire::Operation::MergeDirect;
+        request.body = body;
+        request.signCount = kind == 4 ? "other" : "g";
+        service->Handle(request, [&](ServiceAnswer answer) {
+          out.status = answer.status;
+          out.resCode = answer.resCode;
+          if (answer.resCode == "SUC-ERR")
+            out.amount = ParseMoney(json::parse(answer.body)["resData"]["amount"].get<std::string>()).value_or(-1);
+          ++out.calls;
+          std::lock_guard lock(mutex);
+          ++answered;
+          allIn.notify_all();
+        });
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(allIn.wait_for(lock, std::chrono::seconds(30), [&] { return answered >= kThreads * kEach; }));
+  }
+  service.reset();  // waits for every answer: a second one would have come by now
+
+  std::map<std::string, int> credited, limited;
+  std::map<std::string, Cents> paid;
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    const Outcome& out = outcomes[i];
+    ASSERT_EQ(out.calls.load(), 1) << i;
+    const int kind = static_cast<int>(i % kEach) % 6;
+    if (kind == 5) EXPECT_EQ(out.resCode, "BAD-REQUEST") << i;
+    if (kind == 4) EXPECT_EQ(out.resCode, "UNKNOWN-PLAYER") << i;
+    if (kind < 4) {
+      EXPECT_TRUE(out.resCode == "SUC-ERR" || out.resCode == "RATE-LIMITED") << i << " " << out.resCode;
+      if (out.resCode == "SUC-ERR") {
+        ++credited[out.player];
+        paid[out.player] += out.amount;
+      } else {
+        ++limited[out.player];
+      }
+    }
+  }
+  for (const std::string& player : players) {
+    EXPECT_EQ(credited[player], kBurst) << player;
+    EXPECT_EQ(limited[player], kThreads * kEach * 4 / 6 / 4 - kBurst) << player;
+    const auto ledger = _store->Ledger(player);
+    Cents sum = 0;
+    for (const LedgerRow& row : ledger) sum += row.amount;
+    EXPECT_EQ(ledger.size(), static_cast<std::size_t>(credited[player])) << player;
+    EXPECT_EQ(sum, paid[player]) << player;
+    EXPECT_EQ(ledger.back().balanceAfter, sum) << player;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,327 @@
+// The store's asynchronous side on both back ends: work handed in with Submit, answers given
+// from the store's own threads once the change is durable, failures kept apart, shutdown.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "server/PostgresConnection.h"
+#include "server/SqlPlayerOps.h"
+#include "server/SqlSchema.h"
+#include "server/SqliteConnection.h"
+#include "server/SqliteStore.h"
+#include "tests/server/PostgresCluster.h"
+#include "tests/server/ServerProcess.h"
+
+namespace server {
+namespace {
+
+using namespace std::chrono_literals;
+
+PlayerRow Player(const std::string& uuid) {
+  PlayerRow row;
+  row.uuid = uuid;
+  row.signCount = "g";
+  return row;
+}
+
+// Holds a store thread inside a job until opened, so the jobs behind it queue up together.
+class Gate {
+ public:
+  void Wait() {
+    std::unique_lock lock(_mutex);
+    _entered = true;
+    _changed.notify_all();
+    _changed.wait(lock, [&] { return _open; });
+  }
+  bool WaitEntered() {
+    std::unique_lock lock(_mutex);
+    return _changed.wait_for(lock, 10s, [&] { return _entered; });
+  }
+  void Open() {
+    std::lock_guard lock(_mutex);
+    _open = true;
+    _changed.notify_all();
+  }
+
+ private:
+  std::mutex _mutex;
+  std::condition_variable _changed;
+  bool _entered = false;
+  bool _open = false;
+};
+
+// The outcome of each job by its number, and how often its `done` ran.
+class Answers {
+ public:
+  StoreDone For(int job) {
+    return [this, job](std::exception_ptr error) {
+      std::lock_guard lock(_mutex);
+      _errors[job] = error;
+      ++_calls[job];
+      _changed.notify_all();
+    };
+  }
+  bool WaitFor(std::size_t jobs) {
+    std::unique_lock lock(_mutex);
+    return _changed.wait_for(lock, 20s, [&] { return _errors.size() >= jobs; });
+  }
+  std::exception_ptr Error(int job) {
+    std::lock_guard lock(_mutex);
+    return _errors.at(job);
+  }
+  int Calls(int job) {
+    std::lock_guard lock(_mutex);
+    return _calls[job];
+  }
+
+ private:
+  std::mutex _mutex;
+  std::condition_variable _changed;
+  std::map<int, std::exception_ptr> _errors;
+  std::map<int, int> _calls;
+};
+
+std::string Message(std::exception_ptr error) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const std::exception& failure) {
+    return failure.what();
+  }
+  return "";
+}
+
+class StoreTest : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == "postgresql") {
+      std::string why;
+      servertest::PostgresCluster* cluster = servertest::PostgresCluster::Shared(&why);
+      if (cluster == nullptr) {
+        std::printf("[  SKIPPED ] PostgreSQL run: %s\n", why.c_str());
+        GTEST_SKIP() << "PostgreSQL run skipped: " << why;
+      }
+      _url = cluster->NewDatabase();
+      ASSERT_FALSE(_url.empty()) << "cannot create a test database";
+    } else {
+      _path = _dir.File("quaro.db");
+      _url = "sqlite:" + _path;
+    }
+  }
+
+  bool Sqlite() const { return GetParam() == "sqlite"; }
+  std::unique_ptr<Store> Open() { return OpenStore({_url, 3}); }
+
+  // A connection of its own, apart from the store's.
+  std::unique_ptr<SqlConnection> Connect() {
+    if (Sqlite()) return SqliteConnection::Open(_path);
+    return PostgresConnection::Open(_url);
+  }
+
+  static bool HasPlayer(SqlConnection& conn, const std::string& uuid) {
+    return AsInt(conn.Query("SELECT COUNT(*) FROM players WHERE uuid = $1", {uuid})[0][0]) == 1;
+  }
+
+  servertest::TempDir _dir;
+  std::string _path;
+  std::string _url;
+};
+
+TEST_P(StoreTest, FailingJob_LeavesTheOthersOfItsBatchCommittedAndAnswered) {
+  auto store = Open();
+  store->CreatePlayer(Player("taken"));
+  Gate gate;
+  Answers answers;
+  store->Submit([&](SqlConnection&) { gate.Wait(); }, answers.For(0));
+  ASSERT_TRUE(gate.WaitEntered());
+  const auto before = Sqlite() ? static_cast<SqliteStore&>(*store).Stats() : SqliteStore::WriterStats{};
+  store->Submit([](SqlConnection& conn) { sql::InsertPlayer(conn, Player("a")); }, answers.For(1));
+  store->Submit(
+      [](SqlConnection& conn) {
+        sql::InsertPlayer(conn, Player("b"));
+        throw std::runtime_error("the request was refused");
+      },
+      answers.For(2));
+  store->Submit([](SqlConnection& conn) { sql::InsertPlayer(conn, Player("c")); }, answers.For(3));
+  // A repeated uuid fails inside the database rather than in the job's own code.
+  store->Submit([](SqlConnection& conn) { sql::InsertPlayer(conn, Player("taken")); }, answers.For(4));
+  gate.Open();
+  ASSERT_TRUE(answers.WaitFor(5));
+
+  EXPECT_FALSE(answers.Error(1));
+  EXPECT_EQ(Message(answers.Error(2)), "the request was refused");
+  EXPECT_FALSE(answers.Error(3));
+  EXPECT_TRUE(answers.Error(4));
+  if (Sqlite()) {
+    const auto after = static_cast<SqliteStore&>(*store).Stats();
+    EXPECT_EQ(after.jobs - before.jobs, 5u);  // the held job and the four behind it
+    EXPECT_EQ(after.batches - before.batches, 2u) << "the four jobs should have shared one commit";
+  }
+  auto conn = Connect();
+  EXPECT_TRUE(HasPlayer(*conn, "a"));
+  EXPECT_FALSE(HasPlayer(*conn, "b"));
+  EXPECT_TRUE(HasPlayer(*conn, "c"));
+}
+
+TEST_P(StoreTest, Done_RunsOnceTheChangeIsVisibleToAnotherConnection) {
+  auto store = Open();
+  auto conn = Connect();
+  Answers answers;
+  bool seen = false;
+  for (int i = 0; i < 3; ++i) {
+    const std::string uuid = "seen-" + std::to_string(i);
+    store->Submit([uuid](SqlConnection& c) { sql::InsertPlayer(c, Player(uuid)); },
+                  [&, uuid, done = answers.For(i)](std::exception_ptr error) {
+                    seen = HasPlayer(*conn, uuid);
+                    done(error);
+                  });
+    ASSERT_TRUE(answers.WaitFor(static_cast<std::size_t>(i) + 1));
+    EXPECT_FALSE(answers.Error(i)) << Message(answers.Error(i));
+    EXPECT_TRUE(seen) << uuid;
+  }
+}
+
+TEST_P(StoreTest, Shutdown_AnswersEverythingSubmittedAndRefusesWhatComesLater) {
+  auto store = Open();
+  Store* raw = store.get();
+  Gate gate;
+  Answers answers;
+  raw->Submit([&](SqlConnection&) { gate.Wait(); }, answers.For(0));
+  ASSERT_TRUE(gate.WaitEntered());
+  int submitted = 1;
+  for (; submitted <= 20; ++submitted) {
+    const std::string uuid = "kept-" + std::to_string(submitted);
+    raw->Submit([uuid](SqlConnection& conn) { sql::InsertPlayer(conn, Player(uuid)); }, answers.For(submitted));
+  }
+  std::thread closing([&] { store.reset(); });
+  // Keep submitting until the closing store refuses: the refusal comes at once, on this thread.
+  const auto self = std::this_thread::get_id();
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  std::exception_ptr refusal;
+  while (!refusal && std::chrono::steady_clock::now() < deadline) {
+    const std::string uuid = "kept-" + std::to_string(submitted);
+    raw->Submit([uuid](SqlConnection& conn) { sql::InsertPlayer(conn, Player(uuid)); },
+                [&refusal, self, done = answers.For(submitted)](std::exception_ptr error) {
+                  if (error && std::this_thread::get_id() == self) refusal = error;
+                  done(error);
+                });
+    if (!refusal) ++submitted;
+    std::this_thread::sleep_for(1ms);
+  }
+  gate.Open();
+  closing.join();
+  ASSERT_TRUE(refusal) << "the closing store kept taking work";
+  EXPECT_NE(Message(refusal).find("shutting down"), std::string::npos) << Message(refusal);
+
+  auto conn = Connect();
+  for (int job = 0; job < submitted; ++job) {
+    EXPECT_EQ(answers.Calls(job), 1) << job;
+    EXPECT_FALSE(answers.Error(job)) << job << ": " << Message(answers.Error(job));
+    if (job > 0) EXPECT_TRUE(HasPlayer(*conn, "kept-" + std::to_string(job))) << job;
+  }
+  EXPECT_FALSE(HasPlayer(*conn, "kept-" + std::to_string(submitted)));
+}
+
+TEST_P(StoreTest, OlderDatabase_IsLinkedUpWhenTheSchemaMovesOn) {
+  {
+    auto conn = Connect();
+    MigrateSchema(*conn, 1);
+    const char* insertPlayer =
+        "INSERT INTO players (uuid, sign_count, prdt_code, prd_code, country, created_ms, balance_cents, login_days, "
+        "last_day, first_day, merges, merges_today, merge_day, cars2048, cars2048_today, cars2048_day, draw_count, "
+        "last_draw_amount, last_draw_balance, new_player_claimed) "
+        "VALUES ($1, 'g', '', '', '', 0, $2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)";
+    conn->Exec("BEGIN");
+    conn->Query(insertPlayer, {"ana", std::int64_t{600}});
+    conn->Query(insertPlayer, {"bo", std::int64_t{70}});
+    const char* insertEntry =
+        "INSERT INTO ledger (player_uuid, kind, amount_cents, balance_cents, ref, created_ms) "
+        "VALUES ($1, $2, $3, $4, '', 0)";
+    // Two players' entries interleaved, as a busy server writes them.
+    conn->Query(insertEntry, {"ana", "newPlayer", std::int64_t{300}, std::int64_t{300}});
+    conn->Query(insertEntry, {"bo", "newPlayer", std::int64_t{50}, std::int64_t{50}});
+    conn->Query(insertEntry, {"ana", "mergeDirect", std::int64_t{100}, std::int64_t{400}});
+    conn->Query(insertEntry, {"ana", "mergeClaim", std::int64_t{200}, std::int64_t{600}});
+    conn->Query(insertEntry, {"bo", "luckyDraw", std::int64_t{20}, std::int64_t{70}});
+    const char* insertOffer =
+        "INSERT INTO offers (player_uuid, amount_cents, state, paid_cents, balance_cents, act_type, created_ms, "
+        "claimed_ms) VALUES ($1, $2, $3, 0, 0, 0, 0, 0)";
+    conn->Query(insertOffer, {"bo", std::int64_t{11}, std::int64_t{0}});  // left open by mistake
+    conn->Query(insertOffer, {"bo", std::int64_t{12}, std::int64_t{0}});
+    conn->Query(insertOffer, {"ana", std::int64_t{13}, std::int64_t{2}});
+    conn->Exec("COMMIT");
+  }
+  auto store = Open();  // moves the schema on
+  const auto kinds = [&](const std::string& uuid) {
+    std::vector<std::string> out;
+    for (const LedgerRow& row : store->Ledger(uuid)) out.push_back(row.kind + ":" + std::to_string(row.balanceAfter));
+    return out;
+  };
+  EXPECT_EQ(kinds("ana"), (std::vector<std::string>{"newPlayer:300", "mergeDirect:400", "mergeClaim:600"}));
+  EXPECT_EQ(kinds("bo"), (std::vector<std::string>{"newPlayer:50", "luckyDraw:70"}));
+
+  // The newest offer is the one on offer; a new entry joins the chain behind the old ones.
+  std::optional<OfferRow> latest;
+  ASSERT_TRUE(store->WithPlayer("bo", 0, [&](PlayerTx& tx) {
+    latest = tx.LatestOffer();
+    tx.Post("mergeClaim", latest ? latest->amount : 0, "offer");
+  }));
+  ASSERT_TRUE(latest);
+  EXPECT_EQ(latest->amount, 12);
+  EXPECT_EQ(latest->state, OfferState::Open);
+  EXPECT_EQ(kinds("bo"), (std::vector<std::string>{"newPlayer:50", "luckyDraw:70", "mergeClaim:82"}));
+  ASSERT_TRUE(store->WithPlayer("ana", 0, [&](PlayerTx& tx) { latest = tx.LatestOffer(); }));
+  ASSERT_TRUE(latest);
+  EXPECT_EQ(latest->state, OfferState::Expired);
+
+  store.reset();
+  auto conn = Connect();
+  EXPECT_EQ(AsInt(conn->Query("SELECT version FROM schema_version", {})[0][0]), kSchemaVersion);
+  // Only a player's newest offer can be open: the older one left open is expired.
+  EXPECT_EQ(AsInt(conn->Query("SELECT state FROM offers WHERE amount_cents = 11", {})[0][0]), 2);
+  EXPECT_THROW(conn->Query("UPDATE ledger SET amount_cents = 1", {}), StoreError);  // still append-only
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
+
+// SQLite checks deferred foreign keys only at COMMIT, which makes a commit fail honestly: the
+// whole batch then fails together, and nothing of it is kept.
+TEST(SqliteStoreBatch, FailedCommit_AnswersEveryJobOfTheBatchWithAFailure) {
+  servertest::TempDir dir;
+  SqliteStore store(dir.File("quaro.db"));
+  Gate gate;
+  Answers answers;
+  store.Submit([&](SqlConnection&) { gate.Wait(); }, answers.For(0));
+  ASSERT_TRUE(gate.WaitEntered());
+  store.Submit([](SqlConnection& conn) { sql::InsertPlayer(conn, Player("a")); }, answers.For(1));
+  store.Submit(
+      [](SqlConnection& conn) {
+        conn.Exec("PRAGMA defer_foreign_keys = ON");
+        conn.Query(
+            "INSERT INTO ledger (player_uuid, kind, amount_cents, balance_cents, ref, created_ms, prev_id) "
+            "VALUES ('nobody', 'mergeDirect', 5, 5, '', 0, 0)",
+            {});
+      },
+      answers.For(2));
+  store.Submit([](SqlConnection& conn) { sql::InsertPlayer(conn, Player("c")); }, answers.For(3));
+  gate.Open();
+  ASSERT_TRUE(answers.WaitFor(4));
+  EXPECT_FALSE(answers.Error(0));
+  for (int job = 1; job <= 3; ++job) EXPECT_NE(Message(answers.Error(job)).find("FOREIGN KEY"), std::string::npos) << job;
+
+  // Nothing of the failed batch remains, and the store goes on working.
+  store.Submit([](SqlConnection& conn) { sql::InsertPlayer(conn, Player("d")); }, answers.For(4));
+  ASSERT_TRUE(answers.WaitFor(5));
+  EXPECT_FALSE(answers.Error(4));
+  auto conn = SqliteConnection::Open(dir.File("quaro.db"));
+  EXPECT_EQ(AsInt(conn->Query("SELECT COUNT(*) FROM players", {})[0][0]), 1);
+  EXPECT_EQ(AsInt(conn->Query("SELECT COUNT(*) FROM ledger", {})[0][0]), 0);
+}
+
+}  // namespace
+}  // namespace server
