@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
+#include <type_traits>
+#include <variant>
 
 #include "server/SqlPlayerOps.h"
 
@@ -69,8 +71,15 @@ ServiceClock ServiceClock::System() {
   return clock;
 }
 
+namespace {
+// The answer carries the configuration.
+struct ConfigAnswer {};
+}  // namespace
+
 // What one request carries into its transaction and what it brings out. It lives from the
-// hand-over to the store until its answer has been sent.
+// hand-over to the store until its answer has been sent. The transaction decides the answer's
+// data; the text is written afterwards, outside the store's work, so the one writer a SQLite
+// store has spends its time on the database.
 struct GameService::Context {
   Operation op = Operation::Logon;
   wire::RequestBody body;
@@ -82,7 +91,9 @@ struct GameService::Context {
   bool signOk = true;
   bool limited = false;
   wire::S2CBase base;
-  std::string answer;  // the written answer, once decided
+  std::variant<std::monostate, std::string, ConfigAnswer, wire::GoldRewardS2CData, wire::LuckyDrawQuaroS2CData,
+               wire::MergeRewardQuaroS2CData, wire::MergeRewardGetQuaroS2CData, wire::UploadQuaroS2CData>
+      payload;  // resData, once decided; none for an answer of the envelope alone
 };
 
 namespace {
@@ -235,7 +246,7 @@ void GameService::Work(Context& ctx, SqlConnection& conn) {
       return;
     }
     ctx.base = wire::S2CBase{std::string(code::kSuccess), "", ctx.nowMs};
-    ctx.answer.clear();
+    ctx.payload = std::monostate{};
     Apply(ctx, tx);
   });
 }
@@ -253,8 +264,20 @@ void GameService::Finish(Context& ctx, std::exception_ptr error) {
       out = Failure(200, code::kRateLimited, "too many requests, try again shortly", ctx.nowMs, std::move(uuid));
     } else {
       out.emplace();
+      out->body = std::visit(
+          [&](const auto& data) {
+            using Data = std::decay_t<decltype(data)>;
+            if constexpr (std::is_same_v<Data, std::monostate>)
+              return wire::WriteAnswer(ctx.base);
+            else if constexpr (std::is_same_v<Data, ConfigAnswer>)
+              return wire::WriteAnswer(ctx.base, _economy.config);
+            else if constexpr (std::is_same_v<Data, std::string>)
+              return wire::WriteAnswer(ctx.base, std::string_view(data));
+            else
+              return wire::WriteAnswer(ctx.base, data);
+          },
+          ctx.payload);
       out->resCode = std::move(ctx.base.resCode);
-      out->body = std::move(ctx.answer);
       out->playerUuid = std::move(uuid);
     }
   } catch (const std::exception&) {
@@ -325,7 +348,7 @@ void GameService::Apply(Context& ctx, PlayerTx& tx) {
     p.country = ctx.body.country->substr(0, kMaxCountry);
   switch (ctx.op) {
     case Operation::InitData: return Reset(ctx, tx);
-    case Operation::Config: ctx.answer = wire::WriteAnswer(ctx.base, _economy.config); return;
+    case Operation::Config: ctx.payload = ConfigAnswer{}; return;
     case Operation::TierList: return TierList(ctx, tx);
     case Operation::Withdraw: return Withdraw(ctx, tx);
     case Operation::LuckyDraw: return LuckyDraw(ctx, tx);
@@ -355,7 +378,7 @@ void GameService::Reset(Context& ctx, PlayerTx& tx) {
   p.drawCount = 0;
   p.lastDrawAmount = 0;
   p.lastDrawBalance = 0;
-  ctx.answer = wire::WriteAnswer(ctx.base, std::string_view("0"));
+  ctx.payload = std::string("0");
 }
 
 void GameService::TierList(Context& ctx, PlayerTx& tx) {
@@ -381,7 +404,7 @@ void GameService::TierList(Context& ctx, PlayerTx& tx) {
     data.spgList.push_back(wire::SpgList{index, t.target, FormatMoney(t.shownBalance), t.cars2048,
                                          tx.CountPayouts("car", index), t.level});
   }
-  ctx.answer = wire::WriteAnswer(ctx.base, data);
+  ctx.payload = std::move(data);
 }
 
 void GameService::Withdraw(Context& ctx, PlayerTx& tx) {
@@ -391,7 +414,7 @@ void GameService::Withdraw(Context& ctx, PlayerTx& tx) {
     ctx.base.resCode = std::string(code::kWithdrawRefused);
     ctx.base.resMsg = std::move(message);
     // Never "0": the game counts "0" as an accepted withdrawal whatever the result code says.
-    ctx.answer = wire::WriteAnswer(ctx.base, reason);
+    ctx.payload = std::string(reason);
   };
 
   const std::string name = Trimmed(b.userName);
@@ -454,7 +477,7 @@ void GameService::Withdraw(Context& ctx, PlayerTx& tx) {
   const std::int64_t id = tx.AddPayout(payout);
   // The whole balance moves into the payout: the game shows it as withdrawn and sets it to 0.
   tx.Post("payout", -balance, "payout:" + std::to_string(id));
-  ctx.answer = wire::WriteAnswer(ctx.base, std::string_view("0"));
+  ctx.payload = std::string("0");
 }
 
 void GameService::LuckyDraw(Context& ctx, PlayerTx& tx) {
@@ -462,14 +485,13 @@ void GameService::LuckyDraw(Context& ctx, PlayerTx& tx) {
   const std::int32_t spin = *ctx.body.rdmCount;
   if (spin == p.drawCount) {
     // The answer to this spin was lost on the way: repeat it, pay nothing more.
-    ctx.answer = wire::WriteAnswer(
-        ctx.base, wire::LuckyDrawQuaroS2CData{FormatMoney(p.lastDrawAmount), FormatMoney(p.lastDrawBalance), spin});
+    ctx.payload = wire::LuckyDrawQuaroS2CData{FormatMoney(p.lastDrawAmount), FormatMoney(p.lastDrawBalance), spin};
     return;
   }
   if (spin < p.drawCount) {
     ctx.base.resCode = std::string(code::kDrawRefused);
     ctx.base.resMsg = "this spin has already been paid";
-    ctx.answer = wire::WriteAnswer(ctx.base);
+    ctx.payload = std::monostate{};
     return;
   }
   const Cents amount = PickAmount(_economy.luckyDraw, p.balance, NextRandom());
@@ -477,8 +499,7 @@ void GameService::LuckyDraw(Context& ctx, PlayerTx& tx) {
   p.drawCount = spin;
   p.lastDrawAmount = amount;
   p.lastDrawBalance = p.balance;
-  ctx.answer =
-      wire::WriteAnswer(ctx.base, wire::LuckyDrawQuaroS2CData{FormatMoney(amount), FormatMoney(p.balance), spin});
+  ctx.payload = wire::LuckyDrawQuaroS2CData{FormatMoney(amount), FormatMoney(p.balance), spin};
 }
 
 namespace {
@@ -497,7 +518,7 @@ void GameService::MergeOffer(Context& ctx, PlayerTx& tx) {
   CountMerge(p, ctx.today);
   const Cents amount = PickAmount(_economy.mergeOffer, p.balance, NextRandom());
   tx.OpenOffer(amount);
-  ctx.answer = wire::WriteAnswer(ctx.base, wire::MergeRewardQuaroS2CData{FormatMoney(amount)});
+  ctx.payload = wire::MergeRewardQuaroS2CData{FormatMoney(amount)};
 }
 
 void GameService::MergeClaim(Context& ctx, PlayerTx& tx) {
@@ -505,13 +526,12 @@ void GameService::MergeClaim(Context& ctx, PlayerTx& tx) {
   if (!offer || offer->state == OfferState::Expired) {
     ctx.base.resCode = std::string(code::kNoOffer);
     ctx.base.resMsg = "no merge reward is on offer";
-    ctx.answer = wire::WriteAnswer(ctx.base);
+    ctx.payload = std::monostate{};
     return;
   }
   if (offer->state == OfferState::Claimed) {
     // A claim is paid once; asking again gets the same answer.
-    ctx.answer = wire::WriteAnswer(
-        ctx.base, wire::MergeRewardGetQuaroS2CData{FormatMoney(offer->paid), FormatMoney(offer->balanceAfter)});
+    ctx.payload = wire::MergeRewardGetQuaroS2CData{FormatMoney(offer->paid), FormatMoney(offer->balanceAfter)};
     return;
   }
   const std::int32_t actType = ctx.body.actType.value_or(0);
@@ -522,8 +542,7 @@ void GameService::MergeClaim(Context& ctx, PlayerTx& tx) {
   offer->balanceAfter = tx.Player().balance;
   offer->actType = actType;
   tx.UpdateOffer(*offer);
-  ctx.answer =
-      wire::WriteAnswer(ctx.base, wire::MergeRewardGetQuaroS2CData{FormatMoney(paid), FormatMoney(offer->balanceAfter)});
+  ctx.payload = wire::MergeRewardGetQuaroS2CData{FormatMoney(paid), FormatMoney(offer->balanceAfter)};
 }
 
 void GameService::MergeDirect(Context& ctx, PlayerTx& tx) {
@@ -531,7 +550,7 @@ void GameService::MergeDirect(Context& ctx, PlayerTx& tx) {
   CountMerge(p, ctx.today);
   const Cents amount = PickAmount(_economy.mergeDirect, p.balance, NextRandom());
   tx.Post("mergeDirect", amount, "");
-  ctx.answer = wire::WriteAnswer(ctx.base, wire::MergeRewardGetQuaroS2CData{FormatMoney(amount), FormatMoney(p.balance)});
+  ctx.payload = wire::MergeRewardGetQuaroS2CData{FormatMoney(amount), FormatMoney(p.balance)};
 }
 
 void GameService::NewPlayerReward(Context& ctx, PlayerTx& tx) {
@@ -539,13 +558,12 @@ void GameService::NewPlayerReward(Context& ctx, PlayerTx& tx) {
   if (p.newPlayerClaimed) {
     ctx.base.resCode = std::string(code::kAlreadyClaimed);
     ctx.base.resMsg = "the new-player reward has been paid";
-    ctx.answer = wire::WriteAnswer(ctx.base);
+    ctx.payload = std::monostate{};
     return;
   }
   p.newPlayerClaimed = true;
   tx.Post("newPlayer", _economy.newPlayerReward, "");
-  ctx.answer = wire::WriteAnswer(
-      ctx.base, wire::MergeRewardGetQuaroS2CData{FormatMoney(_economy.newPlayerReward), FormatMoney(p.balance)});
+  ctx.payload = wire::MergeRewardGetQuaroS2CData{FormatMoney(_economy.newPlayerReward), FormatMoney(p.balance)};
 }
 
 void GameService::Car2048(Context& ctx, PlayerTx& tx) {
@@ -556,7 +574,7 @@ void GameService::Car2048(Context& ctx, PlayerTx& tx) {
   }
   ++p.cars2048;
   ++p.cars2048Today;
-  ctx.answer = wire::WriteAnswer(ctx.base, wire::UploadQuaroS2CData{p.cars2048, p.cars2048Today});
+  ctx.payload = wire::UploadQuaroS2CData{p.cars2048, p.cars2048Today};
 }
 
 }  // namespace server

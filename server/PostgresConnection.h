@@ -31,15 +31,10 @@ class PostgresConnection final : public SqlConnection {
   bool Reset();
 
  private:
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-  };
-
   explicit PostgresConnection(pg_conn* conn) : _conn(conn) {}
 
   pg_conn* _conn;
-  std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> _prepared;  // sql → statement name
+  std::unordered_map<std::string, std::string, SqlTextHash, std::equal_to<>> _prepared;  // sql → statement name
 };
 
 }  // namespace server

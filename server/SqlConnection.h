@@ -2,6 +2,7 @@
 // The few things the store needs from a SQL database. Statements use $1, $2 … placeholders and
 // every outside value is bound, never spliced into the text.
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <span>
@@ -91,6 +92,25 @@ inline SqlCell SqlRows::Row::operator[](std::size_t column) const {
     cell.text = std::string_view(_rows->_text).substr(static_cast<std::size_t>(stored.value), stored.length);
   return cell;
 }
+
+// Hashes statement text for the prepared-statement caches, looked up by view. The texts are few
+// and long: their length and five words spread over them tell them apart at a fraction of the
+// cost of hashing every byte, and texts with equal hashes are still compared in full.
+struct SqlTextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const {
+    if (text.size() < 8) return std::hash<std::string_view>{}(text);
+    std::uint64_t hash = text.size() * 0x9E3779B97F4A7C15ull;
+    const std::size_t last = text.size() - 8;
+    for (const std::size_t at : {std::size_t{0}, last / 4, last / 2, last - last / 4, last}) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + at, sizeof word);
+      hash = (hash ^ word) * 0x100000001B3ull;
+      hash ^= hash >> 29;
+    }
+    return static_cast<std::size_t>(hash);
+  }
+};
 
 class SqlConnection {
  public:

@@ -112,8 +112,23 @@ const std::string& UpdatePlayerSql(std::uint32_t changed) {
   return sql;
 }
 
-void WritePlayerChanges(SqlConnection& conn, const StoredPlayer& before, const StoredPlayer& after) {
-  const PlayerValueList was = StoredValues(before);
+// The row as read, as values to compare with: views into `r`, so nothing is copied.
+PlayerValueList RowValues(const SqlRows::Row& r) {
+  constexpr std::size_t kTextColumns = 5;  // uuid … country
+  PlayerValueList values;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const SqlCell cell = r[i];
+    if (i >= kTextColumns)
+      values[i] = AsInt(cell);
+    else if (cell.kind == SqlCell::Kind::Text)
+      values[i] = cell.text;
+    else
+      values[i] = nullptr;  // not text as expected: never equal, so the column is written
+  }
+  return values;
+}
+
+void WritePlayerChanges(SqlConnection& conn, const PlayerValueList& was, const StoredPlayer& after) {
   const PlayerValueList now = StoredValues(after);
   PlayerValueList params;
   params[0] = was[0];  // the key never changes
@@ -222,9 +237,8 @@ bool RunOnPlayer(SqlConnection& conn, const std::string& uuid, std::int64_t nowM
   const auto rows = conn.Query(SelectPlayerSql(lock), {uuid});
   if (rows.empty()) return false;
   SqlPlayerTx tx(conn, ReadPlayer(rows[0]), nowMs);
-  const StoredPlayer before = tx.Stored();
   work(tx);
-  WritePlayerChanges(conn, before, tx.Stored());
+  WritePlayerChanges(conn, RowValues(rows[0]), tx.Stored());
   return true;
 }
 

@@ -39,11 +39,6 @@ class SqliteConnection final : public SqlConnection {
   bool Checkpoint();
 
  private:
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-  };
-
   explicit SqliteConnection(sqlite3* db) : _db(db) {}
   // Null, for `whole` text, when it is a script rather than one statement.
   sqlite3_stmt* Prepare(std::string_view sql, bool whole);
@@ -51,7 +46,7 @@ class SqliteConnection final : public SqlConnection {
   void Step(sqlite3_stmt* stmt, SqlRows* rows);
 
   sqlite3* _db;
-  std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>> _statements;
+  std::unordered_map<std::string, sqlite3_stmt*, SqlTextHash, std::equal_to<>> _statements;
   std::function<void(int)> _onCommit;
 };
 

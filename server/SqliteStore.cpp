@@ -25,6 +25,7 @@ SqliteStore::SqliteStore(const std::string& path) : _conn(SqliteConnection::Open
   _checkpointConn = SqliteConnection::Open(path);
   _conn->OnCommit([this](int walFrames) { AfterCommit(walFrames); });
   _checkpointer = std::thread([this] { CheckpointLoop(); });
+  _answerer = std::thread([this] { AnswerLoop(); });
   _writer = std::thread([this] { WriterLoop(); });
 }
 
@@ -35,6 +36,12 @@ SqliteStore::~SqliteStore() {
   }
   _wake.notify_all();
   _writer.join();
+  {
+    std::lock_guard lock(_answerMutex);
+    _answersStopping = true;
+  }
+  _answerWake.notify_all();
+  _answerer.join();
   {
     std::lock_guard lock(_checkpointMutex);
     _checkpointStopping = true;
@@ -125,21 +132,42 @@ void SqliteStore::WriterLoop() {
     const auto started = std::chrono::steady_clock::now();
     const auto commitStart = RunBatch(batch);
     const auto committed = std::chrono::steady_clock::now();
-    for (Job& job : batch) {
+    _workNanos.fetch_add(Nanos(commitStart - started), std::memory_order_relaxed);
+    _commitNanos.fetch_add(Nanos(committed - commitStart), std::memory_order_relaxed);
+    _batches.fetch_add(1, std::memory_order_relaxed);
+    _jobs.fetch_add(batch.size(), std::memory_order_relaxed);
+    // The answers go out from a thread of their own, so the writer can start the next batch.
+    bool first = false;
+    {
+      std::lock_guard lock(_answerMutex);
+      first = _answers.empty();
+      for (Job& job : batch) _answers.push_back(Answer{std::move(job.done), job.error});
+    }
+    if (first) _answerWake.notify_one();
+    batch.clear();  // keeps its room: the queue gets it back at the next swap
+  }
+}
+
+void SqliteStore::AnswerLoop() {
+  pthread_setname_np(pthread_self(), "quaro-answers");
+  std::vector<Answer> answers;
+  while (true) {
+    {
+      std::unique_lock lock(_answerMutex);
+      _answerWake.wait(lock, [&] { return _answersStopping || !_answers.empty(); });
+      if (_answers.empty()) return;  // stopping and all answered
+      answers.swap(_answers);
+    }
+    for (Answer& answer : answers) {
       try {
-        job.done(job.error);
+        answer.done(answer.error);
       } catch (const std::exception& error) {
         std::fprintf(stderr, "quaro-server: an answer failed: %s\n", error.what());
       } catch (...) {
         std::fprintf(stderr, "quaro-server: an answer failed\n");
       }
     }
-    const auto answered = std::chrono::steady_clock::now();
-    _workNanos.fetch_add(Nanos(commitStart - started) + Nanos(answered - committed), std::memory_order_relaxed);
-    _commitNanos.fetch_add(Nanos(committed - commitStart), std::memory_order_relaxed);
-    _batches.fetch_add(1, std::memory_order_relaxed);
-    _jobs.fetch_add(batch.size(), std::memory_order_relaxed);
-    batch.clear();  // keeps its room: the queue gets it back at the next swap
+    answers.clear();
   }
 }
 

@@ -19,7 +19,8 @@ namespace server {
 // waits and then goes in together: each piece runs inside its own savepoint (so a failing one
 // leaves the others intact), the batch commits with one sync, and only then is each `done`
 // called. A credit is therefore atomic and durable before it is acknowledged, while a burst of
-// credits shares the cost of the disk sync.
+// credits shares the cost of the disk sync. The `done`s run on a third thread, in the order of
+// their commits, while the writer goes on with the next batch.
 //
 // Copying the write-ahead log into the database file (a checkpoint) happens on a second
 // thread with a connection of its own, so the writer does not stop for it; the writer only
@@ -38,7 +39,7 @@ class SqliteStore final : public Store {
     std::uint64_t batches = 0;
     std::uint64_t jobs = 0;
     double cpuSeconds = 0;     // processor time of the writer thread
-    double workSeconds = 0;    // wall time running the jobs and their `done`s
+    double workSeconds = 0;    // wall time running the jobs, outside the COMMIT
     double commitSeconds = 0;  // wall time inside COMMIT (mostly the disk sync)
   };
   WriterStats Stats() const;
@@ -49,7 +50,12 @@ class SqliteStore final : public Store {
     StoreDone done;
     std::exception_ptr error;
   };
+  struct Answer {
+    StoreDone done;
+    std::exception_ptr error;
+  };
   void WriterLoop();
+  void AnswerLoop();
   // Returns when the COMMIT started.
   std::chrono::steady_clock::time_point RunBatch(std::vector<Job>& batch);
   void RunJob(Job& job);
@@ -63,6 +69,12 @@ class SqliteStore final : public Store {
   std::vector<Job> _queue;
   bool _stopping = false;
   std::thread _writer;
+
+  std::mutex _answerMutex;
+  std::condition_variable _answerWake;
+  std::vector<Answer> _answers;
+  bool _answersStopping = false;
+  std::thread _answerer;
 
   std::mutex _checkpointMutex;
   std::condition_variable _checkpointWake;
