@@ -72,8 +72,21 @@ ServiceClock ServiceClock::System() {
 }
 
 namespace {
-// The answer carries the configuration.
+// Answers whose text is written after the commit: the configuration, and amounts still in
+// cents (formatting money is part of writing the answer).
 struct ConfigAnswer {};
+struct PaidAnswer {  // MergeRewardGetQuaroS2CData
+  Cents amount;
+  Cents balance;
+};
+struct OfferAnswer {  // MergeRewardQuaroS2CData
+  Cents amount;
+};
+struct DrawAnswer {  // LuckyDrawQuaroS2CData
+  Cents amount;
+  Cents balance;
+  std::int32_t spin;
+};
 }  // namespace
 
 // What one request carries into its transaction and what it brings out. It lives from the
@@ -91,8 +104,8 @@ struct GameService::Context {
   bool signOk = true;
   bool limited = false;
   wire::S2CBase base;
-  std::variant<std::monostate, std::string, ConfigAnswer, wire::GoldRewardS2CData, wire::LuckyDrawQuaroS2CData,
-               wire::MergeRewardQuaroS2CData, wire::MergeRewardGetQuaroS2CData, wire::UploadQuaroS2CData>
+  std::variant<std::monostate, std::string, ConfigAnswer, PaidAnswer, OfferAnswer, DrawAnswer,
+               wire::GoldRewardS2CData, wire::UploadQuaroS2CData>
       payload;  // resData, once decided; none for an answer of the envelope alone
 };
 
@@ -273,6 +286,14 @@ void GameService::Finish(Context& ctx, std::exception_ptr error) {
               return wire::WriteAnswer(ctx.base, _economy.config);
             else if constexpr (std::is_same_v<Data, std::string>)
               return wire::WriteAnswer(ctx.base, std::string_view(data));
+            else if constexpr (std::is_same_v<Data, PaidAnswer>)
+              return wire::WriteAnswer(
+                  ctx.base, wire::MergeRewardGetQuaroS2CData{FormatMoney(data.amount), FormatMoney(data.balance)});
+            else if constexpr (std::is_same_v<Data, OfferAnswer>)
+              return wire::WriteAnswer(ctx.base, wire::MergeRewardQuaroS2CData{FormatMoney(data.amount)});
+            else if constexpr (std::is_same_v<Data, DrawAnswer>)
+              return wire::WriteAnswer(
+                  ctx.base, wire::LuckyDrawQuaroS2CData{FormatMoney(data.amount), FormatMoney(data.balance), data.spin});
             else
               return wire::WriteAnswer(ctx.base, data);
           },
@@ -485,7 +506,7 @@ void GameService::LuckyDraw(Context& ctx, PlayerTx& tx) {
   const std::int32_t spin = *ctx.body.rdmCount;
   if (spin == p.drawCount) {
     // The answer to this spin was lost on the way: repeat it, pay nothing more.
-    ctx.payload = wire::LuckyDrawQuaroS2CData{FormatMoney(p.lastDrawAmount), FormatMoney(p.lastDrawBalance), spin};
+    ctx.payload = DrawAnswer{p.lastDrawAmount, p.lastDrawBalance, spin};
     return;
   }
   if (spin < p.drawCount) {
@@ -499,7 +520,7 @@ void GameService::LuckyDraw(Context& ctx, PlayerTx& tx) {
   p.drawCount = spin;
   p.lastDrawAmount = amount;
   p.lastDrawBalance = p.balance;
-  ctx.payload = wire::LuckyDrawQuaroS2CData{FormatMoney(amount), FormatMoney(p.balance), spin};
+  ctx.payload = DrawAnswer{amount, p.balance, spin};
 }
 
 namespace {
@@ -518,7 +539,7 @@ void GameService::MergeOffer(Context& ctx, PlayerTx& tx) {
   CountMerge(p, ctx.today);
   const Cents amount = PickAmount(_economy.mergeOffer, p.balance, NextRandom());
   tx.OpenOffer(amount);
-  ctx.payload = wire::MergeRewardQuaroS2CData{FormatMoney(amount)};
+  ctx.payload = OfferAnswer{amount};
 }
 
 void GameService::MergeClaim(Context& ctx, PlayerTx& tx) {
@@ -531,7 +552,7 @@ void GameService::MergeClaim(Context& ctx, PlayerTx& tx) {
   }
   if (offer->state == OfferState::Claimed) {
     // A claim is paid once; asking again gets the same answer.
-    ctx.payload = wire::MergeRewardGetQuaroS2CData{FormatMoney(offer->paid), FormatMoney(offer->balanceAfter)};
+    ctx.payload = PaidAnswer{offer->paid, offer->balanceAfter};
     return;
   }
   const std::int32_t actType = ctx.body.actType.value_or(0);
@@ -542,7 +563,7 @@ void GameService::MergeClaim(Context& ctx, PlayerTx& tx) {
   offer->balanceAfter = tx.Player().balance;
   offer->actType = actType;
   tx.UpdateOffer(*offer);
-  ctx.payload = wire::MergeRewardGetQuaroS2CData{FormatMoney(paid), FormatMoney(offer->balanceAfter)};
+  ctx.payload = PaidAnswer{paid, offer->balanceAfter};
 }
 
 void GameService::MergeDirect(Context& ctx, PlayerTx& tx) {
@@ -550,7 +571,7 @@ void GameService::MergeDirect(Context& ctx, PlayerTx& tx) {
   CountMerge(p, ctx.today);
   const Cents amount = PickAmount(_economy.mergeDirect, p.balance, NextRandom());
   tx.Post("mergeDirect", amount, "");
-  ctx.payload = wire::MergeRewardGetQuaroS2CData{FormatMoney(amount), FormatMoney(p.balance)};
+  ctx.payload = PaidAnswer{amount, p.balance};
 }
 
 void GameService::NewPlayerReward(Context& ctx, PlayerTx& tx) {
@@ -563,7 +584,7 @@ void GameService::NewPlayerReward(Context& ctx, PlayerTx& tx) {
   }
   p.newPlayerClaimed = true;
   tx.Post("newPlayer", _economy.newPlayerReward, "");
-  ctx.payload = wire::MergeRewardGetQuaroS2CData{FormatMoney(_economy.newPlayerReward), FormatMoney(p.balance)};
+  ctx.payload = PaidAnswer{_economy.newPlayerReward, p.balance};
 }
 
 void GameService::Car2048(Context& ctx, PlayerTx& tx) {
