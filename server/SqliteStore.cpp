@@ -10,7 +10,9 @@
 
 namespace server {
 namespace {
-// Frames in the log before it is copied into the file: SQLite's own default.
+// Frames in the log (about 16 MB) before the checkpoint thread copies them into the file. A page
+// changed again and again within that span is copied once, so fewer, larger checkpoints write
+// less than SQLite's own default of 1000.
 constexpr int kCheckpointFrames = 4000;
 // Should the checkpoint thread fall this far behind, the writer copies the log itself.
 constexpr int kLogFramesLimit = 20 * kCheckpointFrames;

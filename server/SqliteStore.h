@@ -19,10 +19,10 @@ namespace server {
 // waits and then goes in together: each piece runs inside its own savepoint (so a failing one
 // leaves the others intact), the batch commits with one sync, and only then is each `done`
 // called. A credit is therefore atomic and durable before it is acknowledged, while a burst of
-// credits shares the cost of the disk sync. The `done`s run on a third thread, in the order of
-// their commits, while the writer goes on with the next batch.
+// credits shares the cost of the disk sync. The `done`s run on a thread of their own, in the
+// order of their commits, while the writer goes on with the next batch.
 //
-// Copying the write-ahead log into the database file (a checkpoint) happens on a second
+// Copying the write-ahead log into the database file (a checkpoint) happens on another
 // thread with a connection of its own, so the writer does not stop for it; the writer only
 // copies the few frames committed while that ran, which lets the log start afresh.
 class SqliteStore final : public Store {

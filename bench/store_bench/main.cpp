@@ -1,7 +1,7 @@
 // store_bench: direct merge rewards credited per second by the game service on a real SQLite
 // file, below any HTTP. Four threads stand in for the network threads: each keeps its share of
 // 64 requests in flight, hands them to GameService::Handle with a callback, and gets the answers
-// back through a mailbox the store's thread fills, as an event loop would. Prints the writer's
+// back through a mailbox the store's answering thread fills, as an event loop would. Prints the writer's
 // processor time per credit (the bound on throughput once the disk sync is shared) and, last,
 // "store credits per second: N".
 #include <unistd.h>
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "server/GameService.h"
+#include "server/SqlConnection.h"
 #include "server/SqliteStore.h"
 
 namespace {
@@ -57,8 +58,9 @@ struct Mailbox {
 };
 
 struct Totals {
-  long credits = 0;
+  long credits = 0;  // in the measured window
   long failures = 0;
+  long acknowledged = 0;  // over the whole run, to check against the ledger
   std::vector<float> latencyMs;
 };
 
@@ -104,7 +106,8 @@ void NetworkThread(server::GameService& service, const std::vector<std::string>&
     }
     const auto now = Clock::now();
     for (const Mailbox::Letter& letter : letters) {
-      if (now >= countFrom) {
+      if (letter.credited) ++totals.acknowledged;
+      if (now >= countFrom && now < stopAt) {
         letter.credited ? ++totals.credits : ++totals.failures;
         totals.latencyMs.push_back(
             std::chrono::duration<float, std::milli>(now - sentAt[static_cast<std::size_t>(letter.slot)]).count());
@@ -175,6 +178,7 @@ int main(int argc, char** argv) {
     for (Totals& t : totals) {
       all.credits += t.credits;
       all.failures += t.failures;
+      all.acknowledged += t.acknowledged;
       all.latencyMs.insert(all.latencyMs.end(), t.latencyMs.begin(), t.latencyMs.end());
     }
     std::sort(all.latencyMs.begin(), all.latencyMs.end());
@@ -187,7 +191,12 @@ int main(int argc, char** argv) {
     creditsPerSecond = static_cast<double>(all.credits) / s.seconds;
     std::printf("threads %d, in flight %d, players %d, %.1f s on %s\n", s.threads, s.inFlight, s.players, s.seconds,
                 dir.c_str());
-    std::printf("credits %ld, failures %ld\n", all.credits, all.failures);
+    std::int64_t ledgerRows = 0;
+    store.Run([&](server::SqlConnection& conn) {
+      ledgerRows = server::AsInt(conn.Query("SELECT COUNT(*) FROM ledger WHERE kind = 'mergeDirect'", {})[0][0]);
+    });
+    std::printf("credits %ld, failures %ld; ledger rows %lld for %ld acknowledged\n", all.credits, all.failures,
+                static_cast<long long>(ledgerRows), all.acknowledged);
     std::printf("write-ahead log at the end: %.1f MB\n", noLog ? 0.0 : static_cast<double>(logBytes) / 1e6);
     std::printf("answer latency: p50 %.2f ms, p99 %.2f ms\n", percentile(0.50), percentile(0.99));
     if (jobs > 0 && batches > 0) {
