@@ -46,14 +46,12 @@ struct Mailbox {
   std::condition_variable wake;
   std::vector<Letter> letters;
 
+  // Notifies under the lock: the thread may end and take its mailbox along once it has the
+  // last letter.
   void Post(Letter letter) {
-    bool first = false;
-    {
-      std::lock_guard lock(mutex);
-      letters.push_back(letter);
-      first = letters.size() == 1;
-    }
-    if (first) wake.notify_one();
+    std::lock_guard lock(mutex);
+    letters.push_back(letter);
+    if (letters.size() == 1) wake.notify_one();
   }
 };
 
