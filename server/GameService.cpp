@@ -100,6 +100,7 @@ struct GameService::Context {
   std::int64_t nowMs = 0;
   std::int32_t today = 0;
   AnswerCallback reply;
+  std::function<void(std::function<void()>)> finishOn;
   bool found = false;
   bool signOk = true;
   bool limited = false;
@@ -225,6 +226,7 @@ void GameService::Handle(const ServiceRequest& request, AnswerCallback reply) {
       ctx->nowMs = nowMs;
       ctx->today = DayOf(nowMs);
       ctx->reply = std::move(reply);
+      ctx->finishOn = request.finishOn;
     }
   } catch (const std::exception&) {
     ctx.reset();
@@ -241,7 +243,12 @@ void GameService::Handle(const ServiceRequest& request, AnswerCallback reply) {
   Started();
   Context* owned = ctx.release();
   _store.Submit([this, owned](SqlConnection& conn) { Work(*owned, conn); },
-                [this, owned](std::exception_ptr error) { Finish(*owned, error); });
+                [this, owned](std::exception_ptr error) {
+                  if (!owned->finishOn) return Finish(*owned, error);
+                  // Writing the answer is left to the caller's thread; Finish frees the request.
+                  const auto finishOn = owned->finishOn;
+                  finishOn([this, owned, error] { Finish(*owned, error); });
+                });
 }
 
 void GameService::Work(Context& ctx, SqlConnection& conn) {

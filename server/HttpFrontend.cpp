@@ -70,6 +70,8 @@ struct HttpFrontend::Impl {
         request.body = req.body;
         request.signCount = req.Find(wire::kHeaderSignCount);
         request.prdtCode = req.Find(wire::kHeaderProductCode);
+        // The answer is written on this loop, not on the store's answering thread.
+        request.finishOn = [responder](std::function<void()> task) { responder.Post(std::move(task)); };
         // Answered here for a refusal, or from the store's thread once the change is on disk.
         service.Handle(request, [responder](ServiceAnswer answer) {
           responder.Send(Json(answer.status, std::move(answer.resCode), std::move(answer.body),

@@ -49,6 +49,7 @@ struct Completion {
   int fd;
   std::uint64_t ticket;
   Response response;
+  std::function<void()> task;  // instead of an answer: work to run on the loop
 };
 
 // What other threads may touch of a loop: its inbox and the descriptor that wakes it.
@@ -72,7 +73,7 @@ struct LoopShared {
 void Responder::Send(Response response) const {
   if (!_loop) return;
   if (tCurrentLoop == _loop.get()) {
-    _loop->local.push_back(Completion{_fd, _ticket, std::move(response)});
+    _loop->local.push_back(Completion{_fd, _ticket, std::move(response), {}});
     return;
   }
   bool wake = false;
@@ -80,7 +81,29 @@ void Responder::Send(Response response) const {
     std::lock_guard lock(_loop->mutex);
     if (!_loop->alive) return;
     wake = _loop->inbox.empty();
-    _loop->inbox.push_back(Completion{_fd, _ticket, std::move(response)});
+    _loop->inbox.push_back(Completion{_fd, _ticket, std::move(response), {}});
+  }
+  if (wake) _loop->Wake();
+}
+
+void Responder::Post(std::function<void()> task) const {
+  if (!_loop || tCurrentLoop == _loop.get()) {
+    task();
+    return;
+  }
+  bool wake = false;
+  bool queued = false;
+  {
+    std::lock_guard lock(_loop->mutex);
+    if (_loop->alive) {
+      wake = _loop->inbox.empty();
+      _loop->inbox.push_back(Completion{-1, 0, {}, std::move(task)});
+      queued = true;
+    }
+  }
+  if (!queued) {
+    task();  // the loop has ended
+    return;
   }
   if (wake) _loop->Wake();
 }
@@ -130,10 +153,7 @@ struct Loop {
     ::epoll_ctl(epollFd, EPOLL_CTL_ADD, shared->wakeFd, &ev);
   }
   ~Loop() {
-    {
-      std::lock_guard lock(shared->mutex);
-      shared->alive = false;
-    }
+    RunLeftoverTasks();
     for (std::size_t fd = 0; fd < conns.size(); ++fd)
       if (conns[fd].open) ::close(static_cast<int>(fd));
     if (epollFd >= 0) ::close(epollFd);
@@ -414,7 +434,22 @@ struct Loop {
         Adopt(fd);
       }
     }
-    for (Completion& done : inbox) Complete(done);
+    for (Completion& done : inbox) {
+      if (done.task) {
+        RunTask(done.task);
+        DrainLocal();
+      } else {
+        Complete(done);
+      }
+    }
+  }
+
+  static void RunTask(std::function<void()>& task) {
+    try {
+      task();
+    } catch (const std::exception&) {
+      // A task answers through its Responder; one that throws has nothing left to say here.
+    }
   }
 
   void DrainLocal() {
@@ -510,7 +545,6 @@ struct Loop {
     FlushLog();
     {
       std::lock_guard lock(shared->mutex);
-      shared->alive = false;
       for (int fd : shared->adopted) {
         ::close(fd);
         server._open.fetch_sub(1);
@@ -518,6 +552,21 @@ struct Loop {
       shared->adopted.clear();
     }
     tCurrentLoop = nullptr;
+    RunLeftoverTasks();
+  }
+
+  // Once the loop has ended nothing more is queued; what was queued still runs (a task always
+  // runs), and answers to connections that are gone are dropped.
+  void RunLeftoverTasks() {
+    std::vector<Completion> left;
+    {
+      std::lock_guard lock(shared->mutex);
+      shared->alive = false;
+      left.swap(shared->inbox);
+    }
+    for (Completion& c : left)
+      if (c.task) RunTask(c.task);
+    shared->local.clear();
   }
 };
 

@@ -32,6 +32,10 @@ struct Loop;
 class Responder {
  public:
   void Send(Response response) const;
+  // Runs `task` on the thread of the connection's loop (at once when called there), so the work
+  // of making an answer falls on the loops rather than on the thread that learnt the result.
+  // When the loop has ended, it runs on the calling thread: a task always runs, exactly once.
+  void Post(std::function<void()> task) const;
 
  private:
   friend class Server;

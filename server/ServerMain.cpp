@@ -77,7 +77,7 @@ int ServerMain(int argc, char** argv) {
   std::unique_ptr<Store> store;
   std::optional<PayoutSealer> sealer;
   try {
-    store = OpenStore(StoreOptions{o.db, o.http.threads});
+    store = OpenStore(StoreOptions{o.db, o.dbConnections});
     // A new key cannot read the details of payouts sealed with a lost one: make one only for a
     // server that owes nothing yet, and never just to list or mark payouts.
     const bool canCreate = !o.listPayouts && !o.markPaid && store->PendingPayouts().empty();

@@ -21,6 +21,7 @@ Usage: quaro-server [options]
   --port N            TCP port to listen on (default 8080; 0 picks a free port and prints it)
   --bind ADDR         address to listen on (default 127.0.0.1; put TLS in front, see server/README.md)
   --db URL            sqlite:PATH (default sqlite:quaro-server.db) or postgresql://user@host:port/dbname
+  --db-connections N  PostgreSQL connections the server keeps open (default 16)
   --economy FILE      economy file (JSON); without it the built-in economy, equal to server/economy/default.json
   --threads N         HTTP event-loop threads (default 4); a request waiting for the database holds
                       none of them, so a few serve thousands of connections
@@ -70,6 +71,9 @@ OptionsParse ParseServerOptions(const std::vector<std::string>& args) {
       if (!value(o.http.bind) || o.http.bind.empty()) return fail("--bind needs an address");
     } else if (arg == "--db") {
       if (!value(o.db)) return fail("--db needs sqlite:PATH or postgresql://…");
+    } else if (arg == "--db-connections") {
+      if (!value(text) || !ToInt(text, 1, 1024, number)) return fail("--db-connections needs a number 1-1024");
+      o.dbConnections = static_cast<int>(number);
     } else if (arg == "--economy") {
       if (!value(o.economyFile) || o.economyFile.empty()) return fail("--economy needs a file");
     } else if (arg == "--threads") {

@@ -12,6 +12,7 @@ struct ServerOptions {
   HttpOptions http;
   std::string db = "sqlite:quaro-server.db";
   std::string economyFile;  // empty: the built-in economy
+  int dbConnections = 16;   // PostgreSQL connections (SQLite has one writer)
   double rateLimit = 4;     // crediting requests per player per second; 0 = off
   std::string payoutKeyFile;  // empty: beside the SQLite file, or quaro-payout.key
   std::string accessLog = "-";

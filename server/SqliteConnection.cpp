@@ -30,7 +30,7 @@ void SqlRows::AddText(std::string_view text) {
   _text.append(text);
 }
 
-std::unique_ptr<SqliteConnection> SqliteConnection::Open(const std::string& path) {
+std::unique_ptr<SqliteConnection> SqliteConnection::Open(const std::string& path, Sync sync) {
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                  nullptr);
@@ -42,7 +42,9 @@ std::unique_ptr<SqliteConnection> SqliteConnection::Open(const std::string& path
   std::unique_ptr<SqliteConnection> conn(new SqliteConnection(db));
   sqlite3_busy_timeout(db, 5000);
   conn->Exec("PRAGMA journal_mode=WAL");
-  conn->Exec("PRAGMA synchronous=FULL");
+  // NORMAL still syncs around checkpoints, so the file stays consistent; only the commit's own
+  // sync is left to the caller.
+  conn->Exec(sync == Sync::Full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
   conn->Exec("PRAGMA foreign_keys=ON");
   const auto mode = conn->Query("PRAGMA journal_mode", {});
   if (mode.empty() || AsText(mode[0][0]) != "wal") throw StoreError("SQLite database " + path + " refused WAL mode");
@@ -70,6 +72,11 @@ bool SqliteConnection::Checkpoint() {
   int copied = 0;
   const int rc = sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
   return rc == SQLITE_OK && copied == logFrames;
+}
+
+std::string SqliteConnection::LogPath() const {
+  const char* wal = sqlite3_filename_wal(sqlite3_db_filename(_db, "main"));
+  return wal ? std::string(wal) : std::string();
 }
 
 bool SqliteConnection::InTransaction() const { return sqlite3_get_autocommit(_db) == 0; }

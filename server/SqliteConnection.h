@@ -11,11 +11,15 @@ struct sqlite3_stmt;
 
 namespace server {
 
-// One SQLite connection in WAL mode with synchronous=FULL, so a committed transaction survives
-// a killed process and a power cut. Statements are prepared once and kept.
+// One SQLite connection in WAL mode. By default with synchronous=FULL, so a committed
+// transaction survives a killed process and a power cut. Statements are prepared once and kept.
 class SqliteConnection final : public SqlConnection {
  public:
-  static std::unique_ptr<SqliteConnection> Open(const std::string& path);
+  enum class Sync {
+    Full,      // every COMMIT waits for the disk
+    External,  // COMMIT only writes the log; whoever commits syncs it (SyncLog) before trusting it
+  };
+  static std::unique_ptr<SqliteConnection> Open(const std::string& path, Sync sync = Sync::Full);
   ~SqliteConnection() override;
   SqliteConnection(const SqliteConnection&) = delete;
   SqliteConnection& operator=(const SqliteConnection&) = delete;
@@ -37,6 +41,8 @@ class SqliteConnection final : public SqlConnection {
   // Copies what it can from the log into the database file without waiting for any lock.
   // True when the whole log is in the file, so the next writer starts the log afresh.
   bool Checkpoint();
+  // The write-ahead log's file, as SQLite names it.
+  std::string LogPath() const;
 
  private:
   explicit SqliteConnection(sqlite3* db) : _db(db) {}

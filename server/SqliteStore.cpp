@@ -1,7 +1,13 @@
 #include "server/SqliteStore.h"
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <chrono>
 #include <cstdio>
@@ -16,18 +22,59 @@ namespace {
 constexpr int kCheckpointFrames = 4000;
 // Should the checkpoint thread fall this far behind, the writer copies the log itself.
 constexpr int kLogFramesLimit = 20 * kCheckpointFrames;
+// A transaction commits after this many jobs even while the log is still being synced.
+constexpr std::size_t kMostPerCommit = 4096;
+// Threads that sync the log and answer. Several syncing at once measured no faster: one sync
+// covers every commit before it, so a second one mostly waits for the first.
+constexpr int kAnswerThreads = 1;
 
 std::int64_t Nanos(std::chrono::steady_clock::duration d) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
 }
 }  // namespace
 
-SqliteStore::SqliteStore(const std::string& path) : _conn(SqliteConnection::Open(path)) {
+SqliteStore::LogFile::~LogFile() {
+  if (_fd >= 0) ::close(_fd);
+}
+
+bool SqliteStore::LogFile::Sync(std::string* error) {
+  // The log is the same file for as long as the store has it open; should it ever have been
+  // replaced, the new one is the one to sync.
+  struct stat now{};
+  if (::stat(_path.c_str(), &now) != 0) {
+    *error = "cannot find the SQLite log " + _path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (_fd < 0 || static_cast<std::uint64_t>(now.st_ino) != _inode) {
+    if (_fd >= 0) ::close(_fd);
+    _fd = ::open(_path.c_str(), O_RDWR | O_CLOEXEC);
+    if (_fd < 0) {
+      *error = "cannot open the SQLite log " + _path + ": " + std::strerror(errno);
+      return false;
+    }
+    _inode = static_cast<std::uint64_t>(now.st_ino);
+  }
+  while (::fdatasync(_fd) != 0) {
+    if (errno == EINTR) continue;
+    *error = "the disk did not take the SQLite log " + _path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+SqliteStore::SqliteStore(const std::string& path)
+    : _conn(SqliteConnection::Open(path, SqliteConnection::Sync::External)) {
   MigrateSchema(*_conn);
+  _log = std::make_unique<LogFile>(_conn->LogPath());
+  {
+    // What the schema set-up wrote is on disk before the first request is taken.
+    std::string failure;
+    if (!_log->Sync(&failure)) throw StoreError(failure);
+  }
   _checkpointConn = SqliteConnection::Open(path);
   _conn->OnCommit([this](int walFrames) { AfterCommit(walFrames); });
   _checkpointer = std::thread([this] { CheckpointLoop(); });
-  _answerer = std::thread([this] { AnswerLoop(); });
+  for (int i = 0; i < kAnswerThreads; ++i) _answerers.emplace_back([this] { AnswerLoop(); });
   _writer = std::thread([this] { WriterLoop(); });
 }
 
@@ -43,7 +90,7 @@ SqliteStore::~SqliteStore() {
     _answersStopping = true;
   }
   _answerWake.notify_all();
-  _answerer.join();
+  for (std::thread& t : _answerers) t.join();
   {
     std::lock_guard lock(_checkpointMutex);
     _checkpointStopping = true;
@@ -112,6 +159,8 @@ SqliteStore::WriterStats SqliteStore::Stats() const {
   stats.jobs = _jobs.load(std::memory_order_relaxed);
   stats.workSeconds = static_cast<double>(_workNanos.load(std::memory_order_relaxed)) * 1e-9;
   stats.commitSeconds = static_cast<double>(_commitNanos.load(std::memory_order_relaxed)) * 1e-9;
+  stats.syncs = _syncs.load(std::memory_order_relaxed);
+  stats.syncSeconds = static_cast<double>(_syncNanos.load(std::memory_order_relaxed)) * 1e-9;
   clockid_t clock;
   timespec used{};
   if (pthread_getcpuclockid(const_cast<std::thread&>(_writer).native_handle(), &clock) == 0 &&
@@ -122,31 +171,29 @@ SqliteStore::WriterStats SqliteStore::Stats() const {
 
 void SqliteStore::WriterLoop() {
   pthread_setname_np(pthread_self(), "quaro-store");
-  std::vector<Job> batch;
+  std::vector<Job> incoming;
   while (true) {
+    bool commitNow = false;
     {
       std::unique_lock lock(_mutex);
-      _wake.wait(lock, [&] { return _stopping || !_queue.empty(); });
-      if (_queue.empty()) return;  // stopping and drained
-      // No waiting for more: while one batch commits the next one gathers by itself.
-      batch.swap(_queue);
+      // Jobs run as they come; the transaction commits once the log's last sync is done, so
+      // everything that arrived during a sync shares the next one.
+      const auto syncFree = [&] { return _syncsBusy < kAnswerThreads; };
+      _wake.wait(lock, [&] { return _stopping || !_queue.empty() || (_openTx && syncFree()); });
+      if (_queue.empty() && !_openTx) return;  // stopping and drained
+      incoming.swap(_queue);
+      commitNow = _openTx || !incoming.empty();
+      commitNow = commitNow && (syncFree() || _stopping || _open.size() + incoming.size() >= kMostPerCommit);
+      if (commitNow) ++_syncsBusy;
     }
     const auto started = std::chrono::steady_clock::now();
-    const auto commitStart = RunBatch(batch);
-    const auto committed = std::chrono::steady_clock::now();
+    RunJobs(incoming);
+    incoming.clear();  // keeps its room: the queue gets it back at the next swap
+    const auto commitStart = std::chrono::steady_clock::now();
     _workNanos.fetch_add(Nanos(commitStart - started), std::memory_order_relaxed);
-    _commitNanos.fetch_add(Nanos(committed - commitStart), std::memory_order_relaxed);
-    _batches.fetch_add(1, std::memory_order_relaxed);
-    _jobs.fetch_add(batch.size(), std::memory_order_relaxed);
-    // The answers go out from a thread of their own, so the writer can start the next batch.
-    bool first = false;
-    {
-      std::lock_guard lock(_answerMutex);
-      first = _answers.empty();
-      for (Job& job : batch) _answers.push_back(Answer{std::move(job.done), job.error});
-    }
-    if (first) _answerWake.notify_one();
-    batch.clear();  // keeps its room: the queue gets it back at the next swap
+    if (!commitNow) continue;
+    CommitOpen();
+    _commitNanos.fetch_add(Nanos(std::chrono::steady_clock::now() - commitStart), std::memory_order_relaxed);
   }
 }
 
@@ -154,11 +201,29 @@ void SqliteStore::AnswerLoop() {
   pthread_setname_np(pthread_self(), "quaro-answers");
   std::vector<Answer> answers;
   while (true) {
+    int taken = 0;
     {
       std::unique_lock lock(_answerMutex);
       _answerWake.wait(lock, [&] { return _answersStopping || !_answers.empty(); });
       if (_answers.empty()) return;  // stopping and all answered
       answers.swap(_answers);
+      taken = _committed;
+      _committed = 0;
+    }
+    // One sync makes every commit handed over so far durable; only then is any of it answered.
+    bool anyCommitted = false;
+    for (const Answer& answer : answers) anyCommitted = anyCommitted || !answer.error;
+    if (anyCommitted) {
+      const auto syncStart = std::chrono::steady_clock::now();
+      std::string failure;
+      if (!_log->Sync(&failure)) {
+        std::fprintf(stderr, "quaro-server: %s\n", failure.c_str());
+        const auto error = std::make_exception_ptr(StoreError(failure));
+        for (Answer& answer : answers)
+          if (!answer.error) answer.error = error;
+      }
+      _syncNanos.fetch_add(Nanos(std::chrono::steady_clock::now() - syncStart), std::memory_order_relaxed);
+      _syncs.fetch_add(1, std::memory_order_relaxed);
     }
     for (Answer& answer : answers) {
       try {
@@ -170,6 +235,11 @@ void SqliteStore::AnswerLoop() {
       }
     }
     answers.clear();
+    {
+      std::lock_guard lock(_mutex);
+      _syncsBusy -= taken;
+    }
+    _wake.notify_one();
   }
 }
 
@@ -196,37 +266,51 @@ void SqliteStore::RunJob(Job& job) {
   }
 }
 
-std::chrono::steady_clock::time_point SqliteStore::RunBatch(std::vector<Job>& batch) {
-  try {
-    _conn->Exec("BEGIN IMMEDIATE");
-  } catch (...) {
-    for (Job& job : batch) job.error = std::current_exception();
-    return std::chrono::steady_clock::now();
-  }
-  std::exception_ptr lost;  // why the whole transaction is gone, if it is
-  for (Job& job : batch) {
-    if (lost) {
-      job.error = lost;
-      continue;
-    }
+void SqliteStore::RunJobs(std::vector<Job>& jobs) {
+  if (jobs.empty()) return;
+  if (!_openTx) {
     try {
-      RunJob(job);
+      _conn->Exec("BEGIN IMMEDIATE");
+      _openTx = true;
+      _lost = nullptr;
     } catch (...) {
-      lost = std::current_exception();
+      const auto error = std::current_exception();
+      for (Job& job : jobs) {
+        job.error = error;
+        _open.push_back(std::move(job));
+      }
+      // Nothing to commit, but these still need their answers.
+      _openTx = true;
+      _lost = error;
+      return;
     }
-    // Some failures (a full disk, an I/O error) make SQLite roll the whole transaction back:
-    // the jobs before this one are gone too and must not be acknowledged.
-    if (!lost && !_conn->InTransaction())
-      lost = std::make_exception_ptr(StoreError("SQLite rolled the transaction back"));
   }
-  const auto commitStart = std::chrono::steady_clock::now();
+  for (Job& job : jobs) {
+    if (_lost) {
+      job.error = _lost;
+    } else {
+      try {
+        RunJob(job);
+      } catch (...) {
+        _lost = std::current_exception();
+      }
+      // Some failures (a full disk, an I/O error) make SQLite roll the whole transaction back:
+      // the jobs before this one are gone too and must not be acknowledged.
+      if (!_lost && !_conn->InTransaction())
+        _lost = std::make_exception_ptr(StoreError("SQLite rolled the transaction back"));
+    }
+    _open.push_back(std::move(job));
+  }
+}
+
+void SqliteStore::CommitOpen() {
   try {
-    if (lost) std::rethrow_exception(lost);
+    if (_lost) std::rethrow_exception(_lost);
     _conn->Exec("COMMIT");
   } catch (...) {
-    // Nothing of this batch is durable: every caller hears a failure, none an acknowledgement.
+    // Nothing of this batch is kept: every caller hears a failure, none an acknowledgement.
     const auto error = std::current_exception();
-    for (Job& job : batch)
+    for (Job& job : _open)
       if (!job.error) job.error = error;
     if (_conn->InTransaction()) {
       try {
@@ -236,7 +320,21 @@ std::chrono::steady_clock::time_point SqliteStore::RunBatch(std::vector<Job>& ba
       }
     }
   }
-  return commitStart;
+  _batches.fetch_add(1, std::memory_order_relaxed);
+  _jobs.fetch_add(_open.size(), std::memory_order_relaxed);
+  // The answers go out from a thread of their own, after it has synced the log, while the
+  // writer goes on with the next jobs.
+  bool first = false;
+  {
+    std::lock_guard lock(_answerMutex);
+    first = _answers.empty();
+    for (Job& job : _open) _answers.push_back(Answer{std::move(job.done), job.error});
+    ++_committed;
+  }
+  if (first) _answerWake.notify_one();
+  _open.clear();
+  _lost = nullptr;
+  _openTx = false;
 }
 
 }  // namespace server

@@ -15,12 +15,13 @@
 
 namespace server {
 
-// One SQLite file written by one writer thread. Work arriving while a commit is being synced
-// waits and then goes in together: each piece runs inside its own savepoint (so a failing one
-// leaves the others intact), the batch commits with one sync, and only then is each `done`
-// called. A credit is therefore atomic and durable before it is acknowledged, while a burst of
-// credits shares the cost of the disk sync. The `done`s run on a thread of their own, in the
-// order of their commits, while the writer goes on with the next batch.
+// One SQLite file written by one writer thread. Each piece of work runs inside its own savepoint
+// (so a failing one leaves the others intact) as soon as it arrives; the transaction commits
+// when the log's previous sync has finished, so everything that arrived during a sync shares
+// the next one. A commit only writes the log; a thread of its own then syncs the log once for
+// every commit handed to it and only then calls their `done`s, in commit order. A credit is
+// therefore atomic and durable before it is acknowledged, while the writer never waits for
+// the disk: it runs the next jobs while the previous ones are being synced.
 //
 // Copying the write-ahead log into the database file (a checkpoint) happens on another
 // thread with a connection of its own, so the writer does not stop for it; the writer only
@@ -40,7 +41,9 @@ class SqliteStore final : public Store {
     std::uint64_t jobs = 0;
     double cpuSeconds = 0;     // processor time of the writer thread
     double workSeconds = 0;    // wall time running the jobs, outside the COMMIT
-    double commitSeconds = 0;  // wall time inside COMMIT (mostly the disk sync)
+    double commitSeconds = 0;  // wall time inside COMMIT (writing the log)
+    std::uint64_t syncs = 0;   // syncs of the log
+    double syncSeconds = 0;    // wall time in them, on the answering thread
   };
   WriterStats Stats() const;
 
@@ -54,10 +57,26 @@ class SqliteStore final : public Store {
     StoreDone done;
     std::exception_ptr error;
   };
+  // The write-ahead log's file, synced by hand after commits.
+  class LogFile {
+   public:
+    explicit LogFile(std::string path) : _path(std::move(path)) {}
+    ~LogFile();
+    // Everything written to the log before the call is on disk when it returns true.
+    bool Sync(std::string* error);
+
+   private:
+    std::string _path;
+    int _fd = -1;
+    std::uint64_t _inode = 0;
+  };
+
   void WriterLoop();
   void AnswerLoop();
-  // Returns when the COMMIT started.
-  std::chrono::steady_clock::time_point RunBatch(std::vector<Job>& batch);
+  // Runs `jobs` in the open transaction, starting one if none is open.
+  void RunJobs(std::vector<Job>& jobs);
+  // Commits the open transaction and hands its answers to the answering thread.
+  void CommitOpen();
   void RunJob(Job& job);
   void AfterCommit(int walFrames);
   void CheckpointLoop();
@@ -68,13 +87,20 @@ class SqliteStore final : public Store {
   std::condition_variable _wake;
   std::vector<Job> _queue;
   bool _stopping = false;
+  int _syncsBusy = 0;  // commits handed to the answering threads and not yet answered
+  // The writer's own: the transaction under way and what ran in it.
+  bool _openTx = false;
+  std::vector<Job> _open;
+  std::exception_ptr _lost;  // why the open transaction can no longer commit, if it cannot
   std::thread _writer;
+  std::unique_ptr<LogFile> _log;
 
   std::mutex _answerMutex;
   std::condition_variable _answerWake;
   std::vector<Answer> _answers;
   bool _answersStopping = false;
-  std::thread _answerer;
+  int _committed = 0;  // commits queued for the answering threads
+  std::vector<std::thread> _answerers;
 
   std::mutex _checkpointMutex;
   std::condition_variable _checkpointWake;
@@ -87,6 +113,8 @@ class SqliteStore final : public Store {
   std::atomic<std::uint64_t> _jobs{0};
   std::atomic<std::int64_t> _workNanos{0};
   std::atomic<std::int64_t> _commitNanos{0};
+  std::atomic<std::uint64_t> _syncs{0};
+  std::atomic<std::int64_t> _syncNanos{0};
 };
 
 }  // namespace server

@@ -1,8 +1,12 @@
 // server_bench: how many direct merge rewards ("/pop/award/action") the server credits per
 // second with SQLite, each one durable before its answer, compared with the same server
-// answering a trivial handler (the front end's own ceiling). 4 server threads, 64
-// connections, 10 s, on 127.0.0.1 only. The last line is "credits per second: N".
+// answering a trivial handler (the front end's own ceiling), and with cpp-httplib answering the
+// same trivial work on as many threads (the ceiling of the HTTP library the server was first
+// built on). 4 server threads, 64 connections, 10 s, on 127.0.0.1 only. The last line is
+// "credits per second: N".
 #include <curl/curl.h>
+#include <httplib.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -20,6 +24,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "server/Wire.h"
 
 namespace {
 
@@ -151,6 +157,37 @@ Run RunWrk(const Settings& s, int port, const std::string& dir, const std::strin
   return run;
 }
 
+// cpp-httplib on `threads` threads doing the trivial handler's work, as the server ran it: one
+// request per connection (each open connection holds a thread) and a full listen backlog.
+Run LibraryCeiling(const Settings& s, const std::string& dir) {
+  httplib::Server http;
+  const auto threads = static_cast<std::size_t>(s.serverThreads);
+  http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+  http.set_tcp_nodelay(true);
+  http.set_keep_alive_max_count(1);
+  int listenFd = -1;
+  http.set_socket_options([&](int fd) {
+    int yes = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    listenFd = fd;
+  });
+  http.Post("/vendra/bench/trivial", [](const httplib::Request& req, httplib::Response& res) {
+    const server::wire::BodyParse parsed = server::wire::ParseRequestBody(req.body);
+    const std::string code = parsed.body ? "SUC-ERR" : "BAD-REQUEST";
+    res.status = parsed.body ? 200 : 400;
+    res.set_content(server::wire::WriteAnswer(server::wire::S2CBase{code, "", 0},
+                                              server::wire::MergeRewardGetQuaroS2CData{"0.01", "1.00"}),
+                    "application/json;charset=utf-8");
+  });
+  const int port = http.bind_to_any_port("127.0.0.1");
+  if (listenFd >= 0) ::listen(listenFd, SOMAXCONN);
+  std::thread serving([&] { http.listen_after_bind(); });
+  const Run run = RunWrk(s, port, dir, "/vendra/bench/trivial");
+  http.stop();
+  serving.join();
+  return run;
+}
+
 long long LedgerRows(const std::string& db) {
   sqlite3* conn = nullptr;
   long long rows = -1;
@@ -234,25 +271,29 @@ int main(int argc, char** argv) {
   }
   players.close();
 
-  std::printf("server_bench: %d server threads, %d connections, %d s per run, 127.0.0.1, SQLite (WAL, synchronous=FULL), %d players\n",
+  std::printf("server_bench: %d server threads, %d connections, %d s per run, 127.0.0.1, SQLite (WAL, each commit's log synced before its answers), %d players\n",
               s.serverThreads, s.connections, s.seconds, s.players);
   const Run trivial = RunWrk(s, port, dir, "/vendra/bench/trivial");
   const Run credits = RunWrk(s, port, dir, "/vendra/pop/award/action");
   kill(pid, SIGTERM);
   int status = 0;
   waitpid(pid, &status, 0);
+  const Run library = LibraryCeiling(s, dir);
   const long long rows = LedgerRows(dir + "/bench.db");
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
-  if (!trivial.valid || !credits.valid) return 1;
+  if (!trivial.valid || !credits.valid || !library.valid) return 1;
 
   std::printf("trivial handler: %.0f requests/s, p50 %.2f ms, p99 %.2f ms, %lld refused, %lld socket errors\n",
               trivial.PerSecond(), trivial.p50Us / 1000.0, trivial.p99Us / 1000.0, trivial.failed, trivial.errors);
   std::printf("credited direct merge rewards: %.0f credits/s, p50 %.2f ms, p99 %.2f ms, %lld refused, %lld socket errors\n",
               credits.PerSecond(), credits.p50Us / 1000.0, credits.p99Us / 1000.0, credits.failed, credits.errors);
+  std::printf("cpp-httplib trivial handler: %.0f requests/s, p50 %.2f ms, p99 %.2f ms\n", library.PerSecond(),
+              library.p50Us / 1000.0, library.p99Us / 1000.0);
   std::printf("ledger rows written: %lld (acknowledged: %lld)\n", rows, credits.ok);
   const double ratio = credits.PerSecond() / std::max(1.0, trivial.PerSecond());
   std::printf("ratio to the trivial handler: %.2f\n", ratio);
+  std::printf("ratio to the cpp-httplib trivial handler: %.2f\n", credits.PerSecond() / std::max(1.0, library.PerSecond()));
   std::printf("goals: >= 5000 credits/s %s; >= 0.5 of the ceiling %s; p99 <= 20 ms %s\n",
               credits.PerSecond() >= 5000 ? "met" : "NOT met", ratio >= 0.5 ? "met" : "NOT met",
               credits.p99Us <= 20000 ? "met" : "NOT met");

@@ -99,6 +99,9 @@ TEST(HttpRequestParse, ReadsWhatTheHandlerNeeds) {
   EXPECT_TRUE(request.keepAlive);
 }
 
+struct CurlReply;
+CurlReply CurlPost(void* curl, int port, const std::string& path, const std::string& body);
+
 // A server on a free loopback port whose /later requests are answered by the test, from its
 // own thread, when it chooses.
 class HttpServerTest : public ::testing::Test {
@@ -185,6 +188,9 @@ class HttpServerTest : public ::testing::Test {
     }
     return text;
   }
+  // A client thread posting `body` to /later; `answer` holds what came back once it ends.
+  std::thread PostLater(std::string body, std::string& answer) const;
+
   // True when the server has closed `fd` (a read sees the end), within 10 s.
   static bool ClosedByServer(int fd) {
     char c;
@@ -212,7 +218,8 @@ struct CurlReply {
   long connects = 0;
 };
 
-CurlReply CurlPost(CURL* curl, int port, const std::string& path, const std::string& body) {
+CurlReply CurlPost(void* handle, int port, const std::string& path, const std::string& body) {
+  CURL* curl = static_cast<CURL*>(handle);
   CurlReply reply;
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + path;
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -227,6 +234,14 @@ CurlReply CurlPost(CURL* curl, int port, const std::string& path, const std::str
     curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &reply.connects);
   }
   return reply;
+}
+
+std::thread HttpServerTest::PostLater(std::string body, std::string& answer) const {
+  return std::thread([this, body = std::move(body), &answer] {
+    CURL* curl = curl_easy_init();
+    answer = CurlPost(curl, _port, "/later", body).body;
+    curl_easy_cleanup(curl);
+  });
 }
 
 TEST_F(HttpServerTest, AnswersGivenLaterFromAnotherThreadReachTheirOwnClients) {
@@ -334,11 +349,7 @@ TEST_F(HttpServerTest, AClientThatLeavesBeforeItsAnswerCostsNothing) {
 TEST_F(HttpServerTest, StopAnswersTheRequestsInFlightFirst) {
   Start();
   std::string answer;
-  std::thread client([&] {
-    CURL* curl = curl_easy_init();
-    answer = CurlPost(curl, _port, "/later", "in flight").body;
-    curl_easy_cleanup(curl);
-  });
+  std::thread client = PostLater("in flight", answer);
   auto waiting = Waiting(1);
   ASSERT_EQ(waiting.size(), 1u);
   // An idle keep-alive connection is simply closed.
@@ -354,6 +365,34 @@ TEST_F(HttpServerTest, StopAnswersTheRequestsInFlightFirst) {
   EXPECT_EQ(answer, "finished");
   EXPECT_TRUE(ClosedByServer(idle));
   ::close(idle);
+}
+
+TEST_F(HttpServerTest, PostedWorkRunsOnTheConnectionsLoopAndAlwaysRuns) {
+  Start();
+  std::string answer;
+  std::thread client = PostLater("task", answer);
+  auto waiting = Waiting(1);
+  ASSERT_EQ(waiting.size(), 1u);
+  Responder responder = waiting[0].second;
+  std::atomic<bool> onCaller{true};
+  std::thread other([&] {
+    const auto caller = std::this_thread::get_id();
+    responder.Post([&, caller] {
+      onCaller = std::this_thread::get_id() == caller;
+      responder.Send(Response{200, "text/plain", "made on the loop", {}, {}});
+    });
+  });
+  other.join();
+  client.join();
+  EXPECT_EQ(answer, "made on the loop");
+  EXPECT_FALSE(onCaller);
+
+  // Once the loops have ended, posted work runs where it is posted.
+  _server->Stop();
+  _thread.join();
+  bool ran = false;
+  responder.Post([&] { ran = true; });
+  EXPECT_TRUE(ran);
 }
 
 TEST_F(HttpServerTest, ClosesIdleConnectionsAndHalfSentRequests) {

@@ -210,7 +210,7 @@ TEST_P(ServerTest, RateLimit_RefusesBurstsAboveTheLimit) {
   EXPECT_EQ(Code(game.Call("/pop/cfg/tarList")), "SUC-ERR");
   EXPECT_EQ(Code(other.Call("/pop/award/action")), "SUC-ERR");
   // The balance holds exactly the accepted credits.
-  const auto& ledgerBalance = game.Call("/pop/cfg/tarList").json["resData"]["nowBal"];
+  const auto ledgerBalance = game.Call("/pop/cfg/tarList").json["resData"]["nowBal"];
   EXPECT_NE(ledgerBalance, "0.00");
   std::this_thread::sleep_for(std::chrono::milliseconds(600));
   EXPECT_EQ(Code(game.Call("/pop/award/action")), "SUC-ERR");

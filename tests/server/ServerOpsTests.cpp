@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "server/SqlSchema.h"
 #include "tests/server/ServerFixture.h"
 
 namespace servertest {
@@ -91,7 +92,7 @@ TEST(ServerOps, Schema_IsVersionedAndANewerOneIsRefused) {
   auto server = ServerProcess::Start({"--db", "sqlite:" + db}, &error);
   ASSERT_TRUE(server) << error;
   ASSERT_EQ(server->Terminate(), 0);
-  EXPECT_EQ(SqliteValue(db, "SELECT version FROM schema_version"), 1);
+  EXPECT_EQ(SqliteValue(db, "SELECT version FROM schema_version"), server::kSchemaVersion);
 
   // Starting again on a current schema changes nothing.
   server = ServerProcess::Start({"--db", "sqlite:" + db}, &error);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -321,6 +322,22 @@ TEST(SqliteStoreBatch, FailedCommit_AnswersEveryJobOfTheBatchWithAFailure) {
   auto conn = SqliteConnection::Open(dir.File("quaro.db"));
   EXPECT_EQ(AsInt(conn->Query("SELECT COUNT(*) FROM players", {})[0][0]), 1);
   EXPECT_EQ(AsInt(conn->Query("SELECT COUNT(*) FROM ledger", {})[0][0]), 0);
+}
+
+// A commit only writes the log; its answer waits for the log's sync. A log that cannot be
+// synced is never acknowledged, whatever SQLite itself made of the commit.
+TEST(SqliteStoreBatch, ALogThatCannotBeSynced_IsNeverAcknowledged) {
+  servertest::TempDir dir;
+  const std::string path = dir.File("quaro.db");
+  SqliteStore store(path);
+  Answers answers;
+  store.Submit([](SqlConnection& conn) { sql::InsertPlayer(conn, Player("a")); }, answers.For(0));
+  ASSERT_TRUE(answers.WaitFor(1));
+  EXPECT_FALSE(answers.Error(0));
+  ASSERT_TRUE(std::filesystem::remove(path + "-wal"));
+  store.Submit([](SqlConnection& conn) { sql::InsertPlayer(conn, Player("b")); }, answers.For(1));
+  ASSERT_TRUE(answers.WaitFor(2));
+  EXPECT_NE(Message(answers.Error(1)).find("SQLite log"), std::string::npos) << Message(answers.Error(1));
 }
 
 }  // namespace
