@@ -18,7 +18,7 @@ cmake -S "$top" -B "$build" -G Ninja \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address" \
   -DQUARO_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target services_fuzz -j"$jobs"
+cmake --build "$build" --target services_fuzz fuzz_server_http_request -j"$jobs"
 
 bin=$build/tests/runtime/services/fuzz
 work=$build/fuzz-services
@@ -35,6 +35,8 @@ seed currency bad '\x00\x00\x00\x00\x00\x00\x29\x40zh-XX'
 seed http_headers status 'HTTP/1.1 404 Not Found\r\n'
 seed http_headers header 'Content-Type: application/json;charset=utf-8\r\n'
 seed store_file none ''
+seed http_request post 'POST /vendra/pop/award/action HTTP/1.1\r\nHost: a\r\nref-sign-count: g1\r\nContent-Length: 2\r\n\r\n{}'
+seed http_request two 'GET /healthz HTTP/1.1\r\n\r\nPOST /x HTTP/1.0\r\nExpect: 100-continue\r\nContent-Length: 3\r\n\r\nabc'
 seed store_file header '\x00\x10\x00\x00\x64\xff'
 mkdir -p "$work/corpus/gzip"
 printf '{"list":[{"Index":1,"Text":"Hello"}]}' | gzip -c > "$work/corpus/gzip/table.gz"
@@ -51,4 +53,12 @@ for target in json gzip currency http_headers store_file; do
     status=1
   fi
 done
+echo "== fuzz_server_http_request for ${seconds}s"
+mkdir -p "$work/artifacts/http_request"
+if ! ( cd "$work" && ASAN_OPTIONS=detect_leaks=1 "$build/tests/server/fuzz_server_http_request" \
+    -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
+    -artifact_prefix="$work/artifacts/http_request/" "$work/corpus/http_request" ); then
+  echo "!! fuzz_server_http_request found a problem: see $work/artifacts/http_request/"
+  status=1
+fi
 exit $status
