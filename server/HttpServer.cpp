@@ -263,8 +263,9 @@ struct Loop {
         continue;
       }
       if (n == 0) {
+        // The client has finished sending; what it sent before may still be a request to answer.
         c.peerDone = true;
-        if (c.lingering || (!c.busy && c.out.empty())) {
+        if (c.lingering || (!c.busy && c.out.empty() && c.in.empty())) {
           Close(fd);
           return;
         }
@@ -278,6 +279,8 @@ struct Loop {
       return;
     }
     if (c.open) Dispatch(fd);
+    // An unfinished request from a client that sends no more will never be complete.
+    if (c.open && c.peerDone && !c.busy && c.out.empty()) Close(fd);
   }
 
   void OnWritable(int fd) { Flush(fd); }

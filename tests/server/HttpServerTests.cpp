@@ -296,6 +296,14 @@ TEST_F(HttpServerTest, KeepsTheConnectionAndTakesPipelinedRequestsInOrder) {
   EXPECT_NE(text.find("Connection: close"), std::string::npos);
   EXPECT_TRUE(ClosedByServer(fd));
   ::close(fd);
+
+  // A client that sends its request and then shuts its side still gets the answer.
+  const int halfClosed = Connect();
+  SendAll(halfClosed, "POST /echo HTTP/1.0\r\nContent-Length: 4\r\n\r\ndone");
+  ::shutdown(halfClosed, SHUT_WR);
+  EXPECT_NE(ReadAnswers(halfClosed, 1).find("\r\n\r\ndone"), std::string::npos);
+  EXPECT_TRUE(ClosedByServer(halfClosed));
+  ::close(halfClosed);
 }
 
 TEST_F(HttpServerTest, RefusesWhatItCannotFrameAndClosesAfterwards) {
