@@ -25,6 +25,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::size_t kKeepRoom = 16 * 1024;  // buffer room an idle connection may keep
 constexpr int kAcceptBurst = 64;
 constexpr auto kSweepEvery = std::chrono::milliseconds(250);
 constexpr auto kLinger = std::chrono::seconds(2);
@@ -393,6 +394,9 @@ struct Loop {
     }
     c.out.clear();
     c.outSent = 0;
+    // An idle connection should not keep the room a large request or answer once needed.
+    if (c.out.capacity() > kKeepRoom) std::string().swap(c.out);
+    if (c.in.empty() && c.in.capacity() > kKeepRoom) std::string().swap(c.in);
     if (c.writing) {
       c.writing = false;
       Watch(fd, c);
