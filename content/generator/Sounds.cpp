@@ -2,10 +2,10 @@
 
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <vector>
 
+#include "content/generator/Output.h"
 #include "content/generator/Wav.h"
 
 namespace content {
@@ -187,11 +187,7 @@ Buffer Music() {
 }
 }  // namespace
 
-bool MakeSounds(const std::string& folder) {
-  namespace fs = std::filesystem;
-  fs::path dir = fs::path(folder) / "Audios";
-  std::error_code ec;
-  fs::create_directories(dir, ec);
+bool MakeSounds(Output& out) {
   struct Item {
     const char* name;
     Buffer (*make)();
@@ -203,9 +199,9 @@ bool MakeSounds(const std::string& folder) {
       {"GetCoin", GetCoin},
   };
   for (const Item& it : items)
-    if (!WriteWav((dir / (std::string(it.name) + ".wav")).string(), it.make())) return false;
+    if (!out.File("Audios/" + std::string(it.name) + ".wav", EncodeWav(it.make()))) return false;
   for (int n = 1; n <= 4; ++n)
-    if (!WriteWav((dir / ("combo_" + std::to_string(n) + ".wav")).string(), Combo(n))) return false;
+    if (!out.File("Audios/combo_" + std::to_string(n) + ".wav", EncodeWav(Combo(n)))) return false;
   return true;
 }
 

@@ -4,7 +4,9 @@
 
 namespace content {
 
-// Writes every sound under `folder` ("Audios/<name>.wav"); false on the first failure.
-bool MakeSounds(const std::string& folder);
+class Output;
+
+// Writes every sound as "Audios/<name>.wav"; false on the first failure.
+bool MakeSounds(Output& out);
 
 }  // namespace content

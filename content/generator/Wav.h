@@ -7,7 +7,7 @@ namespace content {
 
 constexpr int kSampleRate = 44100;
 
-// Samples in [-1, 1]; clipped on write. False when the file cannot be written.
-bool WriteWav(const std::string& path, const std::vector<float>& samples);
+// The bytes of a WAV file of samples in [-1, 1] (clipped).
+std::string EncodeWav(const std::vector<float>& samples);
 
 }  // namespace content

@@ -1,19 +1,55 @@
-// quaro-content: makes the game's generated content (sounds now; textures and sprites as the
-// screens that use them are built) into one folder that the game adds as a resource root.
+// quaro-content: makes the game's generated content (sounds, textures, sprites, meshes and the
+// templates declared in C++) into one folder that the game adds as a resource root.
+//
+//   quaro-content OUTPUT_FOLDER [--authored FOLDER]...
+//
+// Resource paths the templates name must be generated in the same run or exist under an
+// authored folder. The files written are listed in OUTPUT_FOLDER.files; the next run removes
+// those it no longer writes.
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "content/generator/Output.h"
 #include "content/generator/Sounds.h"
+#include "content/generator/Template.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: quaro-content OUTPUT_FOLDER\n");
+  std::string root;
+  std::vector<std::string> authored;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--authored" && i + 1 < argc) {
+      authored.push_back(argv[++i]);
+    } else if (root.empty() && !a.empty() && a[0] != '-') {
+      root = a;
+    } else {
+      root.clear();
+      break;
+    }
+  }
+  if (root.empty()) {
+    std::fprintf(stderr, "usage: quaro-content OUTPUT_FOLDER [--authored FOLDER]...\n");
     return 2;
   }
-  std::string out = argv[1];
-  if (!content::MakeSounds(out)) {
-    std::fprintf(stderr, "quaro-content: cannot write the sounds under %s\n", out.c_str());
+
+  content::Output out(root);
+  if (!content::MakeSounds(out)) out.Error("the sounds could not be written");
+  for (const content::RegisteredStep& step : content::RegisteredSteps()) {
+    content::TakeResourcePaths();
+    step.run(out);
+  }
+  for (const content::RegisteredTemplate& t : content::RegisteredTemplates()) {
+    content::TakeResourcePaths();
+    out.Template(t.path, t.make());
+  }
+  out.CheckResources(authored);
+
+  if (!out.errors().empty()) {
+    for (const std::string& e : out.errors()) std::fprintf(stderr, "quaro-content: %s\n", e.c_str());
     return 1;
   }
+  out.FinishManifest(root + ".files");
+  std::printf("quaro-content: %zu files, %zu changed\n", out.filesWritten(), out.filesChanged());
   return 0;
 }

@@ -1,0 +1,63 @@
+#pragma once
+// Output: the generated content folder. Every file goes through it, so a file whose bytes did not
+// change keeps its time stamp, two writers of one path are caught, and files an older run wrote
+// but this one did not are removed at the end (a deleted template does not linger).
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/vec4.hpp>
+
+namespace content {
+
+class Node;
+class Picture;
+
+class Output {
+public:
+  explicit Output(std::string root);
+
+  const std::string& root() const { return _root; }
+
+  // Writes `bytes` to `relativePath` (with its extension) unless the file already holds them.
+  bool File(std::string_view relativePath, std::string_view bytes);
+  // A template ("Prefab/Panels/SkinPanel" -> Prefab/Panels/SkinPanel.json), checked first.
+  bool Template(std::string_view path, const Node& root);
+  // A texture (".png"); as a sprite it may carry unstretched borders (left, bottom, right, top,
+  // in pixels) and its pixels per unit, written beside it as "<path>.sprite.json".
+  bool Png(std::string_view path, const Picture& picture);
+  bool Sprite(std::string_view path, const Picture& picture, glm::vec4 border = glm::vec4(0.0f),
+              float pixelsPerUnit = 100.0f);
+
+  // Something went wrong; the run fails at the end, listing every problem.
+  void Error(std::string message);
+  const std::vector<std::string>& errors() const { return _errors; }
+
+  // A resource path a template named; checked by CheckResources.
+  void NeedResource(std::string path, std::string neededBy);
+  // Every needed path must be written in this run or exist under one of `authoredRoots`
+  // (case and extension ignored, as the game looks them up).
+  void CheckResources(const std::vector<std::string>& authoredRoots);
+
+  // Removes what the previous run listed in `manifest` and this run did not write, then lists
+  // this run's files there.
+  void FinishManifest(const std::string& manifest);
+
+  size_t filesWritten() const { return _written.size(); }
+  size_t filesChanged() const { return _changed; }
+
+private:
+  std::string _root;
+  std::set<std::string> _written;  // relative paths as written
+  std::set<std::string> _keys;     // lower case, without extension (how the game finds them)
+  std::vector<std::pair<std::string, std::string>> _needed;
+  std::vector<std::string> _errors;
+  size_t _changed = 0;
+};
+
+// Encodes RGBA rows (top to bottom) as PNG bytes.
+std::string EncodePng(int width, int height, const uint8_t* rgba);
+
+}  // namespace content

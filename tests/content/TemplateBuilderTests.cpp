@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "content/generator/Output.h"
+#include "content/generator/Picture.h"
+#include "content/generator/Template.h"
+#include "runtime/assets/Resources.h"
+#include "runtime/core/Core.h"
+#include "runtime/render/RenderComponents.h"
+#include "runtime/render/Sprite.h"
+#include "runtime/render/Texture.h"
+#include "runtime/ui/Button.h"
+#include "runtime/ui/Image.h"
+#include "runtime/ui/RectTransform.h"
+#include "runtime/ui/Text.h"
+#include "runtime/ui/UiComponents.h"
+
+namespace fs = std::filesystem;
+using content::Node;
+using content::Ref;
+using content::Vec;
+
+namespace {
+
+struct BuiltContent : ::testing::Test {
+  void SetUp() override {
+    runtime::RegisterCoreComponents();
+    runtime::RegisterRenderComponents();
+    runtime::RegisterUiComponents();
+  }
+};
+
+fs::path TempFolder(const std::string& tag) {
+  fs::path dir = fs::temp_directory_path() /
+                 ("quaro_content_" + std::to_string(::getpid()) + "_" + tag + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// A small card: a few placed nodes, components with plain and reference fields.
+Node Card() {
+  Node root("Card");
+  root.Layer("UI").Position(1, 2, 3).Rotation(0, 90, 0).Scale(2);
+  Node& main = root.Child("main");
+  main.Add("RectTransform", {{"sizeDelta", Vec(300, 200)}}).Add("Image", {{"imageType", 1}});
+  main.Child("label").Add("Text", {{"text", "hello"}, {"fontSize", 48}});
+  main.Child("go")
+      .Add("Image", {{"color", content::Color("#ff880080")}})
+      .Add("Button", {{"targetGraphic", Ref("main/go")},
+                      {"onClick", content::List({{{"target", Ref("main/label")},
+                                                  {"method", "GameObject.SetActive"},
+                                                  {"argument", "false"}}})}});
+  root.Child("hidden").Active(false);
+  return root;
+}
+
+}  // namespace
+
+TEST_F(BuiltContent, BuiltTemplate_InstantiatesWithItsPlacementComponentsAndReferences) {
+  std::string json = Card().ToJson().dump();
+  auto tmpl = runtime::ParseTemplate(json, "card");
+  ASSERT_TRUE(tmpl);
+  runtime::Scene scene;
+  runtime::GameObject* card = runtime::Instantiate(*tmpl);
+  ASSERT_NE(card, nullptr) << json;
+
+  EXPECT_EQ(card->name(), "Card");
+  EXPECT_EQ(card->layer(), runtime::Layers::NameToLayer("UI"));
+  EXPECT_EQ(card->transform().localPosition(), glm::vec3(1, 2, 3));
+  EXPECT_EQ(card->transform().localScale(), glm::vec3(2, 2, 2));
+  EXPECT_NEAR(card->transform().localEulerAngles().y, 90.0f, 1e-3f);
+  EXPECT_FALSE(card->transform().Find("hidden")->gameObject().activeSelf());
+
+  runtime::GameObject& go = card->transform().Find("main/go")->gameObject();
+  runtime::GameObject& label = card->transform().Find("main/label")->gameObject();
+  auto* button = go.GetComponent<runtime::Button>();
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->targetGraphic.Get(), go.GetComponent<runtime::Image>());
+  EXPECT_EQ(go.GetComponent<runtime::Image>()->color, glm::vec4(1.0f, 136 / 255.0f, 0.0f, 128 / 255.0f));
+  EXPECT_EQ(label.GetComponent<runtime::Text>()->text, "hello");
+  EXPECT_EQ(label.GetComponent<runtime::Text>()->fontSize, 48);
+  EXPECT_EQ(card->transform().Find("main")->gameObject().GetComponent<runtime::Image>()->type,
+            runtime::ImageType::Sliced);
+  // The authored listener reaches the label of this copy.
+  button->onClick.Invoke();
+  EXPECT_FALSE(label.activeSelf());
+}
+
+TEST(TemplateBuilder, ChecksEveryReferenceAgainstTheTemplatesNodes) {
+  struct Case {
+    const char* ref;
+    bool sound;
+  };
+  const Case cases[] = {
+      {"", true},           {".", true},           {"main", true},           {"main/ok", true},
+      {"main//ok", true},   {"main/nope", false},  {"nope", false},          {"ok", false},
+      {"/UIRoot/Top", true},  // a node of the scene, not of the template
+      {"shared/inner/deep", true},  // inside another template's instance: not known here
+      {"main/ok/deeper", false},
+  };
+  for (const Case& c : cases) {
+    Node root("Root");
+    root.Child("main").Child("ok");
+    root.ChildInstance("Prefab/Other", "shared");
+    root.Add("Button", {{"targetGraphic", Ref(c.ref)}});
+    content::TakeResourcePaths();
+    auto problems = content::CheckTemplate(root);
+    EXPECT_EQ(problems.empty(), c.sound) << "ref '" << c.ref << "'";
+    if (!c.sound && !problems.empty()) EXPECT_NE(problems[0].find(c.ref), std::string::npos) << problems[0];
+  }
+}
+
+TEST(TemplateBuilder, RefusesInstancesWithTheirOwnPartsAndFieldsNamedType) {
+  Node root("Root");
+  Node& inst = root.ChildInstance("Prefab/Other", "shared");
+  inst.Child("extra");
+  root.Add("Image", {{"type", "Image"}});
+  auto problems = content::CheckTemplate(root);
+  ASSERT_EQ(problems.size(), 2u);
+  auto mentions = [&](const std::string& what) {
+    return std::count_if(problems.begin(), problems.end(),
+                         [&](const std::string& p) { return p.find(what) != std::string::npos; });
+  };
+  EXPECT_EQ(mentions("an instance of Prefab/Other"), 1);
+  EXPECT_EQ(mentions("field named \"type\""), 1);
+}
+
+TEST_F(BuiltContent, InstanceNodes_NestAnotherTemplateWithOverrides) {
+  fs::path dir = TempFolder("nest");
+  content::TakeResourcePaths();
+  content::Output out(dir.string());
+  Node inner("Inner");
+  inner.Add("Image").Child("deep");
+  Node outer("Outer");
+  outer.ChildInstance("Prefab/Inner", "renamed").Position(0, 5, 0).Active(false);
+  outer.Add("Button", {{"targetGraphic", Ref("renamed")}});
+  ASSERT_TRUE(out.Template("Prefab/Inner", inner));
+  ASSERT_TRUE(out.Template("Prefab/Outer", outer));
+  out.CheckResources({});
+  EXPECT_TRUE(out.errors().empty()) << out.errors()[0];
+
+  runtime::Resources::ClearRoots();
+  runtime::Resources::AddRoot(dir.string());
+  runtime::Scene scene;
+  runtime::GameObject* o = runtime::Resources::Instantiate("Prefab/Outer");
+  runtime::Resources::ClearRoots();
+  ASSERT_NE(o, nullptr);
+  runtime::Transform* renamed = o->transform().Find("renamed");
+  ASSERT_NE(renamed, nullptr);
+  EXPECT_NE(renamed->Find("deep"), nullptr);
+  EXPECT_EQ(renamed->localPosition().y, 5.0f);
+  EXPECT_FALSE(renamed->gameObject().activeSelf());
+  fs::remove_all(dir);
+}
+
+TEST(ContentOutput, KeepsUnchangedFilesCatchesDoubleWritesAndDropsWhatIsNoLongerMade) {
+  fs::path dir = TempFolder("out");
+  std::string manifest = dir.string() + ".files";
+  {
+    content::Output out(dir.string());
+    EXPECT_TRUE(out.File("A/one.txt", "1"));
+    EXPECT_TRUE(out.File("A/two.txt", "2"));
+    EXPECT_FALSE(out.File("A/two.txt", "again"));
+    ASSERT_EQ(out.errors().size(), 1u);
+    EXPECT_NE(out.errors()[0].find("A/two.txt"), std::string::npos);
+    EXPECT_EQ(out.filesChanged(), 2u);
+    out.FinishManifest(manifest);
+  }
+  auto stamp = fs::last_write_time(dir / "A/one.txt");
+  fs::last_write_time(dir / "A/one.txt", stamp - std::chrono::hours(1));
+  std::ofstream(dir / "authored.txt") << "not ours";
+  {
+    content::Output out(dir.string());
+    EXPECT_TRUE(out.File("A/one.txt", "1"));    // same bytes: left alone
+    EXPECT_TRUE(out.File("A/three.txt", "3"));  // two.txt is no longer made
+    EXPECT_EQ(out.filesChanged(), 1u);
+    out.FinishManifest(manifest);
+  }
+  EXPECT_EQ(fs::last_write_time(dir / "A/one.txt"), stamp - std::chrono::hours(1));
+  EXPECT_FALSE(fs::exists(dir / "A/two.txt"));
+  EXPECT_EQ(ReadAll(dir / "A/three.txt"), "3");
+  EXPECT_TRUE(fs::exists(dir / "authored.txt"));  // never listed, never removed
+  fs::remove_all(dir);
+  fs::remove(manifest);
+}
+
+TEST(ContentOutput, ResourcePathsResolveAsTheGameLooksThemUp) {
+  fs::path dir = TempFolder("gen");
+  fs::path authored = TempFolder("src");
+  fs::create_directories(authored / "Materials");
+  std::ofstream(authored / "Materials" / "CarBody.json") << "{}";
+  content::TakeResourcePaths();  // forget what earlier tests named
+  content::Output out(dir.string());
+  out.Png("Sprites/Buttons/Green", content::Picture(4, 4, content::Hex(0x00ff00)));
+  Node root("Root");
+  root.Add("Image", {{"sprite", content::Res("sprites/buttons/GREEN")}});
+  root.Add("MeshRenderer", {{"material", content::Res("materials/carbody")}});
+  root.Add("Image", {{"sprite", content::Res("Sprites/Buttons/Green.png")}});
+  root.Add("Image", {{"sprite", content::Res("Sprites/Buttons/Red")}});
+  ASSERT_TRUE(out.Template("Prefab/Uses", root));
+  out.CheckResources({authored.string()});
+  ASSERT_EQ(out.errors().size(), 1u) << out.errors()[0];
+  EXPECT_NE(out.errors()[0].find("Prefab/Uses"), std::string::npos);
+  EXPECT_NE(out.errors()[0].find("Sprites/Buttons/Red"), std::string::npos);
+  fs::remove_all(dir);
+  fs::remove_all(authored);
+}
+
+TEST_F(BuiltContent, ExamplePanel_GeneratedAtBuildTime_LoadsThroughResources) {
+  runtime::Resources::ClearRoots();
+  runtime::Resources::AddRoot(QUARO_GENERATED_CONTENT_DIR);
+  runtime::Scene scene;
+  runtime::GameObject* panel = runtime::Resources::Instantiate("Prefab/Examples/ExamplePanel");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->name(), "ExamplePanel");
+  EXPECT_EQ(panel->layer(), runtime::Layers::NameToLayer("UI"));
+  ASSERT_NE(panel->GetComponent<runtime::RectTransform>(), nullptr);
+  EXPECT_EQ(panel->GetComponent<runtime::RectTransform>()->anchorMax(), glm::vec2(1, 1));
+
+  runtime::Transform* main = panel->transform().Find("main");
+  ASSERT_NE(main, nullptr);
+  auto* background = main->gameObject().GetComponent<runtime::Image>();
+  ASSERT_NE(background, nullptr);
+  EXPECT_EQ(background->type, runtime::ImageType::Sliced);
+  ASSERT_TRUE(background->sprite());
+  EXPECT_FALSE(background->sprite()->texture()->IsPlaceholder());
+  EXPECT_EQ(background->sprite()->size(), glm::vec2(256, 256));
+  EXPECT_GT(background->sprite()->border().w, 64.0f);  // the header band stays unstretched
+
+  runtime::Transform* title = panel->transform().Find("main/title");
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->gameObject().GetComponent<runtime::Text>()->text, "Example");
+
+  runtime::GameObject& ok = panel->transform().Find("main/ok")->gameObject();
+  auto* button = ok.GetComponent<runtime::Button>();
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->targetGraphic.Get(), ok.GetComponent<runtime::Image>());
+  EXPECT_EQ(ok.GetComponent<runtime::Image>()->sprite()->border(), glm::vec4(30, 40, 30, 30));
+  EXPECT_FALSE(panel->transform().Find("hint")->gameObject().activeSelf());
+  runtime::Resources::ClearRoots();
+}
