@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "game/board/BoardComponents.h"
+#include "game/board/BoardStartUp.h"
+#include "game/board/QuaroGameLogicManager.h"
 #include "game/net/AccountChain.h"
 #include "game/net/HttpQuaroManager.h"
 #include "game/net/RequestQuaroManager.h"
@@ -32,6 +35,7 @@ void OnNewPeopleReward(std::shared_ptr<NewPeopleRewardGetS2C> answer) {
 void RegisterShellComponents() {
   runtime::RegisterComponent<GameStart>("GameStart");
   runtime::RegisterComponent<PelmoMessage>("PelmoMessage");
+  GameLogic::RegisterBoardComponents();
   GameStart::SetStartUp(&RunStartUp);
 }
 
@@ -41,6 +45,8 @@ void ConnectManagers() {
   if (!users.Links.GetGroupCode) users.Links.GetGroupCode = &AndroidSdk::getGroupCode;
   users.Links.IsIOS = SdkManager::IsIOS;
   if (!users.Links.StartAccountChain) AccountChain::Connect(users);
+  if (!users.Links.SaveEnemyContainer)
+    users.Links.SaveEnemyContainer = [] { GameLogic::QuaroGameLogicManager::Instance().SaveBoard(); };
 
   auto& requests = RequestQuaroManager::Instance();
   if (!requests.Links.GetVersionCode)
@@ -94,7 +100,7 @@ runtime::Routine RunStartUp(GameStart& host) {
 
   // 6: the board; then wait (no limit) until the account requests are done.
   host.Mark(6);
-  NotYet(6, "Game.Init()");
+  GameLogic::StartBoard();
   co_await runtime::WaitUntil{[] { return UserQuaroManager::Instance().IsInitDone; }};
 
   // 7: the main HUD.
@@ -117,10 +123,12 @@ runtime::Routine RunStartUp(GameStart& host) {
   const auto& users = UserQuaroManager::Instance();
   if (users.IsGuiding()) {
     NotYet(10, "GuideQuaroPanel");
+    // Until the guide exists (its end lets play begin), a new player plays at once.
+    GameLogic::QuaroGameLogicManager::Instance().CanPlay = true;
   } else {
     if (users.UserData && users.UserData->Gold <= 0)
       RequestQuaroManager::Instance().NewPeopleRewardQuaroGet(&OnNewPeopleReward);
-    NotYet(10, "QuaroGameLogicManager.CanPlay");
+    GameLogic::QuaroGameLogicManager::Instance().CanPlay = true;
   }
   host.Finish();
 }

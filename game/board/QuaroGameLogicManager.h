@@ -1,0 +1,119 @@
+#pragma once
+// QuaroGameLogicManager: the referee of the board. It holds what every board part needs (the
+// scene, the tuning values, the per-launch data, the number ladder, the hero car, the start line),
+// runs the 0.2 s tick (hero supply, cars that left the street, the car count, coin cars), and owns
+// the consequences of a merge and the level flow: passing a level, finishing it after the rush,
+// continuing after a failure, and rebuilding the board for a new car skin.
+#include <cstdint>
+#include <memory>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/board/BoardScreens.h"
+#include "game/board/CarNumberManager.h"
+#include "game/board/GameData.h"
+#include "game/cars/HeroCarType.h"
+#include "game/shell/Singleton.h"
+#include "runtime/core/Ref.h"
+
+namespace runtime {
+class GameObject;
+}
+
+namespace GameLogic {
+
+class Game;
+class GameConfig;
+class GameGenerate;
+class HeroCar;
+class EnemyCar;
+
+class QuaroGameLogicManager : public Singleton<QuaroGameLogicManager> {
+public:
+  runtime::Ref<GameLogic::Game> Game;
+  runtime::Ref<GameLogic::GameGenerate> GameGenerate;
+  runtime::Ref<GameLogic::GameConfig> GameConfig;
+  std::unique_ptr<GameLogic::GameData> GameData;
+  std::unique_ptr<GameLogic::CarNumberManager> CarNumberManager;
+  runtime::Ref<GameLogic::HeroCar> HeroCar;
+  runtime::Ref<runtime::GameObject> GoStartLine;
+  // The tick acts only while true: false at launch, set by the end of start-up or by the guide.
+  bool CanPlay = false;
+  // Set by each launch of a hero car; the first counted merge afterwards clears it.
+  bool IsAddMergeCount = false;
+
+  // Where the board calls the HUD and the screens; none puts back the logging default.
+  void SetScreens(std::shared_ptr<BoardScreens> screens);
+  BoardScreens& Screens();
+
+  // Called by Game::Init: the ladder, the per-launch data, the spawner and the first board.
+  void Init();
+  // Every frame; acts at most once per 0.2 s of real time.
+  void update(float deltaTime);
+  // The number of cars on the street (children of the enemy container, this frame's destroyed
+  // ones included).
+  int32_t EnemyCount() const;
+
+  // --- what the screens call ---
+  // The level-fail screen's continue, after UserQuaroManager::PassLevelFailed().
+  void LevelFailed();
+  // The skin screen: the same board again with the new car skin.
+  void ChangeCarSkin();
+  // The skin screen: ground, roads, buildings, start line and decorations of the new scene skin.
+  void SceneChanged();
+  // The HUD's bomb and double buttons: a waiting hero becomes that power-up car (nothing while
+  // the hero slides in, is dragged or drives).
+  void SpawnHero(HeroCarType carType);
+  // Shows or hides the start line (the HUD hides it when a car is launched).
+  void SetStartLineVisible(bool visible);
+  // Rewrites the board snapshot from every car on the street (before the record is saved).
+  void SaveBoard();
+
+  // --- board rules ---
+  runtime::GameObject* scanSameCarNumber(int32_t carNumber, uint64_t instanceId) const;
+  void destroySingleEnemy(runtime::GameObject* goEnemy, bool activeKill);
+  void MergeEnemy(int32_t carNumber);
+  bool ShowComboTip();
+  void UpdateGameLevelData();
+  void NewGameLevel(const std::function<void()>& action);
+  void BeforeLevelCompleted();
+  void LevelCompleted();
+  void ClearHero();
+  void ClearEnemy();
+  void ResetEnemiesToNormal();
+  void resetCamera();
+
+  // --- templates ---
+  runtime::GameObject* GetCurLevelPrefab();
+  runtime::GameObject* GetCurGroundPrefab();
+  runtime::GameObject* GetRoadPrefab();
+  runtime::GameObject* getStartlinePrefab();
+  runtime::GameObject* GetCurLevelBuilding();
+  runtime::GameObject* GetCurLevelBuildingCut();
+  std::vector<runtime::GameObject*> GetDecorativePrefabs();
+  runtime::GameObject* GetHeroPrefabByCarType(HeroCarType carType);
+
+  // Seconds between a full street and the level-fail screen.
+  static constexpr float kLevelFailDelay = 2.0f;
+
+private:
+  friend class Singleton<QuaroGameLogicManager>;
+  QuaroGameLogicManager() = default;
+
+  EnemyCar* PickCoinCar() const;
+  void LeavingCarCheck();
+  void ReportCarCount();
+  int32_t SceneId() const;
+  int32_t CarId() const;
+
+  std::shared_ptr<BoardScreens> _screens;
+  int32_t _oldEnemyCount = 0;
+  float _coinTime = 0;
+  float _lastUpdateTime = 0;
+  int32_t _updateTimes = 0;
+  // A 2 s level-fail watch is waiting (one per full street).
+  bool _failWatchPending = false;
+};
+
+}  // namespace GameLogic
