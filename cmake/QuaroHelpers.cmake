@@ -5,11 +5,16 @@ add_library(quaro_warnings INTERFACE)
 target_compile_options(quaro_warnings INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter
   $<$<BOOL:${QUARO_WERROR}>:-Werror>)
 
+# quaro_add_folders(dir ...): each listed folder joins the build, in the order given; a listed
+# folder without a CMakeLists.txt stops the configuration (a folder list that names what is not
+# there is a mistake, not something to skip).
 macro(quaro_add_folders)
   foreach(_dir ${ARGN})
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_dir}/CMakeLists.txt)
-      add_subdirectory(${_dir})
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_dir}/CMakeLists.txt)
+      message(FATAL_ERROR "The folder list names ${_dir}, which has no CMakeLists.txt: "
+        "create the folder or take it off the list in ${CMAKE_CURRENT_LIST_FILE}")
     endif()
+    add_subdirectory(${_dir})
   endforeach()
 endmacro()
 

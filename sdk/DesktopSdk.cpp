@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/shell/Handheld.h"
-#include "game/shell/NativeClass.h"
-#include "game/shell/NativeMessages.h"
+#include "game/platform/Handheld.h"
+#include "game/platform/NativeClass.h"
+#include "game/platform/NativeMessages.h"
 #include "runtime/core/GameObject.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Transform.h"

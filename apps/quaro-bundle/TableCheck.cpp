@@ -2,8 +2,8 @@
 
 #include <set>
 
+#include "game/base/TableNumbers.h"
 #include "game/board/CarNumberLadder.h"
-#include "game/tables/TableNumbers.h"
 #include "game/tables/TableParse.h"
 #include "game/tables/TableQuaroManager.h"
 

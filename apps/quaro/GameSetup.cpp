@@ -1,7 +1,7 @@
 #include "apps/quaro/GameSetup.h"
 
 #include "game/net/HttpQuaroManager.h"
-#include "game/shell/NativeMessages.h"
+#include "game/platform/NativeMessages.h"
 #include "game/shell/ShellComponents.h"
 #include "runtime/app/Options.h"
 #include "runtime/assets/Resources.h"

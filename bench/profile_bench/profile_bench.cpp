@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "game/profile/UserDataJson.h"
-#include "game/profile/UserDataText.h"
 #include "game/profile/UserQuaroManager.h"
+#include "game/records/UserDataJson.h"
+#include "game/records/UserDataText.h"
 #include "game/tables/TableQuaroManager.h"
 #include "runtime/assets/Resources.h"
 #include "runtime/core/Application.h"

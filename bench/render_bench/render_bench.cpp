@@ -16,9 +16,9 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
-#include "runtime/app/Input.h"
 #include "runtime/app/WindowHost.h"
 #include "runtime/core/Core.h"
+#include "runtime/input/Input.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/DrawList.h"
 #include "runtime/render/Light.h"

@@ -6,7 +6,7 @@
 #include "game/board/GameConfig.h"
 #include "game/board/QuaroGameLogicManager.h"
 #include "game/cars/TransformUtil.h"
-#include "game/shell/AudioQuaroManager.h"
+#include "game/platform/AudioQuaroManager.h"
 #include "runtime/core/Core.h"
 #include "runtime/physics/BoxCollider.h"
 #include "runtime/physics/Rigidbody.h"

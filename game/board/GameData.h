@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/board/EnemyKeyInfo.h"
+#include "game/records/EnemyKeyInfo.h"
 
 namespace runtime {
 class GameObject;

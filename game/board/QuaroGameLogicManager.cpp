@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/base/TimeUtil.h"
 #include "game/board/ComboTip.h"
 #include "game/board/Game.h"
 #include "game/board/GameConfig.h"
@@ -15,11 +16,10 @@
 #include "game/cars/TransformUtil.h"
 #include "game/net/RequestQuaroManager.h"
 #include "game/net/S2CRecords.h"
+#include "game/platform/AudioQuaroManager.h"
+#include "game/platform/ResourceQuaroManager.h"
+#include "game/platform/SdkManager.h"
 #include "game/profile/UserQuaroManager.h"
-#include "game/shell/AudioQuaroManager.h"
-#include "game/shell/ResourceQuaroManager.h"
-#include "game/shell/SdkManager.h"
-#include "game/shell/TimeUtil.h"
 #include "game/tables/TableQuaroManager.h"
 #include "runtime/core/Core.h"
 #include "runtime/render/Camera.h"

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "game/base/Singleton.h"
 #include "game/board/BoardScreens.h"
 #include "game/board/CarNumberManager.h"
 #include "game/board/GameData.h"
 #include "game/cars/HeroCarType.h"
-#include "game/shell/Singleton.h"
 #include "runtime/core/Ref.h"
 
 namespace runtime {

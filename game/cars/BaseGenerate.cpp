@@ -11,7 +11,7 @@
 #include "game/cars/EnemyCarNum.h"
 #include "game/cars/GameGenerate.h"
 #include "game/cars/TransformUtil.h"
-#include "game/shell/ResourceQuaroManager.h"
+#include "game/platform/ResourceQuaroManager.h"
 #include "runtime/core/Core.h"
 #include "runtime/physics/BoxCollider.h"
 #include "runtime/physics/Rigidbody.h"

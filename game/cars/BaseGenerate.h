@@ -4,7 +4,7 @@
 // board one car every 0.1 s.
 #include <cstdint>
 
-#include "game/board/EnemyKeyInfo.h"
+#include "game/records/EnemyKeyInfo.h"
 #include "runtime/core/Ref.h"
 #include "runtime/routine/Routine.h"
 

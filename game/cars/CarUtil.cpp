@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "game/base/TimeUtil.h"
 #include "game/board/Game.h"
 #include "game/board/GameConfig.h"
 #include "game/board/QuaroGameLogicManager.h"
 #include "game/cars/TransformUtil.h"
-#include "game/shell/ResourceQuaroManager.h"
-#include "game/shell/TimeUtil.h"
+#include "game/platform/ResourceQuaroManager.h"
 #include "runtime/core/Core.h"
 #include "runtime/physics/Collider.h"
 #include "runtime/physics/Physics.h"

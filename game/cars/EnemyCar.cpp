@@ -11,7 +11,7 @@
 #include "game/cars/ColliderState.h"
 #include "game/cars/GameGenerate.h"
 #include "game/cars/MergeEnemyGenerate.h"
-#include "game/shell/ResourceQuaroManager.h"
+#include "game/platform/ResourceQuaroManager.h"
 #include "runtime/core/Core.h"
 #include "runtime/physics/Collision.h"
 #include "runtime/physics/Rigidbody.h"

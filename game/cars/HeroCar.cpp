@@ -10,7 +10,7 @@
 #include "game/cars/EnemyCar.h"
 #include "game/cars/GameGenerate.h"
 #include "game/cars/MergeEnemyGenerate.h"
-#include "game/shell/AudioQuaroManager.h"
+#include "game/platform/AudioQuaroManager.h"
 #include "runtime/core/Core.h"
 #include "runtime/physics/Collider.h"
 #include "runtime/physics/Rigidbody.h"

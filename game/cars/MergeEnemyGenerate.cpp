@@ -4,6 +4,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "game/base/TimeUtil.h"
 #include "game/board/Game.h"
 #include "game/board/GameConfig.h"
 #include "game/board/QuaroGameLogicManager.h"
@@ -13,7 +14,6 @@
 #include "game/cars/GameGenerate.h"
 #include "game/cars/TransformUtil.h"
 #include "game/profile/UserQuaroManager.h"
-#include "game/shell/TimeUtil.h"
 #include "runtime/core/Core.h"
 #include "runtime/physics/BoxCollider.h"
 #include "runtime/physics/Rigidbody.h"

@@ -2,14 +2,14 @@
 
 #include <string>
 
+#include "game/base/TimeUtil.h"
 #include "game/board/Game.h"
 #include "game/board/GameConfig.h"
 #include "game/board/QuaroGameLogicManager.h"
 #include "game/cars/CarUtil.h"
 #include "game/cars/GameGenerate.h"
-#include "game/shell/AudioQuaroManager.h"
-#include "game/shell/SdkManager.h"
-#include "game/shell/TimeUtil.h"
+#include "game/platform/AudioQuaroManager.h"
+#include "game/platform/SdkManager.h"
 #include "runtime/core/Core.h"
 #include "runtime/physics/BoxCollider.h"
 #include "runtime/render/Camera.h"

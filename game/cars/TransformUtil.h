@@ -9,8 +9,8 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-#include "game/board/CustomVector3.h"
-#include "game/board/TransformCopy.h"
+#include "game/records/CustomVector3.h"
+#include "game/records/TransformCopy.h"
 #include "runtime/tween/Tween.h"
 
 namespace runtime {

@@ -25,17 +25,14 @@ void AskRetry(const char* tag, std::function<void()> retry) {
 // The end of a first start's chain.
 void FinalCallback(bool ok) {
   if (!ok) return;
-  UserQuaroManager& users = UserQuaroManager::Instance();
-  users.IsInitDone = true;
-  users.RealTimeSaveData();
+  UserQuaroManager::Instance().AccountReady();
 }
 
 // The end of a returning player's configuration request, whatever its result.
 void StartUpCallback(bool) {
   UserQuaroManager& users = UserQuaroManager::Instance();
-  if (users.UserData && users.UserData->ConfigQuaroS2CData) users.UserData->ConfigQuaroS2CData->Init();
-  users.IsInitDone = true;
-  users.RealTimeSaveData();
+  users.PrepareConfiguration();
+  users.AccountReady();
 }
 
 }  // namespace

@@ -3,12 +3,12 @@
 #include <memory>
 #include <utility>
 
+#include "game/base/DebugUtil.h"
+#include "game/base/RoutineHost.h"
 #include "game/net/NetText.h"
 #include "game/net/S2CRecordsJson.h"
 #include "game/net/ServerUrl.h"
 #include "game/profile/UserQuaroManager.h"
-#include "game/shell/DebugUtil.h"
-#include "game/shell/GameStart.h"
 #include "runtime/core/Log.h"
 #include "runtime/routine/Routine.h"
 #include "runtime/services/HttpSystem.h"
@@ -146,24 +146,24 @@ runtime::Routine UrlRoutine(Exchange ex) {
 }
 
 void Start(Exchange ex, runtime::Routine (*routine)(Exchange)) {
-  GameStart* host = GameStart::Instance();
+  const bool hosted = RoutineHost::Get() != nullptr;
   std::string why;
   if (!ServerUrl::IsAllowed(ex.url, &why)) {
     runtime::Log::Error("RequestAsync refused ==> url:" + NetText::Clip(ex.url, 512) + " error:" + why);
-    if (host) {
-      host->StartRoutine(Refused(std::move(ex)));
+    if (hosted) {
+      RoutineHost::Start(Refused(std::move(ex)));
       return;
     }
     DeliverNothing(ex);
     return;
   }
-  if (!host) {
+  if (!hosted) {
     // Without the start-up component no routine can carry the exchange; the caller still hears.
     runtime::Log::Error("RequestAsync ==> url:" + ex.url + " error:no GameStart to run the request on");
     DeliverNothing(ex);
     return;
   }
-  host->StartRoutine(routine(std::move(ex)));
+  RoutineHost::Start(routine(std::move(ex)));
 }
 
 }  // namespace

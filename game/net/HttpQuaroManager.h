@@ -5,7 +5,8 @@
 // remain, and hands the answer (or nothing) to the callback, exactly once, later, on the main
 // thread. It reads nothing in the answer except the result code, for one diagnostic line.
 //
-// Each exchange runs as a routine on GameStart and goes out through the game's HTTP client.
+// Each exchange runs as a routine on the RoutineHost (GameStart) and goes out through the game's
+// HTTP client.
 // Nothing queues, merges or cancels exchanges; the manager keeps only its settings.
 #include <cstdint>
 #include <functional>
@@ -13,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "game/shell/Singleton.h"
+#include "game/base/Singleton.h"
 
 class HttpQuaroManager : public Singleton<HttpQuaroManager> {
 public:

@@ -3,11 +3,11 @@
 #include <utility>
 
 #include "game/net/C2SRecordsJson.h"
-#include "game/net/ConfigQuaroS2CDataJson.h"
 #include "game/net/RequestQuaroManager.h"
 #include "game/net/S2CRecordsJson.h"
 #include "game/net/WireBody.h"
 #include "game/profile/UserQuaroManager.h"
+#include "game/records/ConfigQuaroS2CDataJson.h"
 #include "runtime/core/Application.h"
 #include "runtime/core/Log.h"
 

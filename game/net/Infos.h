@@ -12,9 +12,9 @@
 #include <optional>
 #include <string>
 
-#include "game/net/ConfigQuaroS2CData.h"
 #include "game/net/HttpQuaroManager.h"
 #include "game/net/S2CRecords.h"
+#include "game/records/ConfigQuaroS2CData.h"
 
 class InfoBase {
 public:

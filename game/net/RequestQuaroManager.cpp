@@ -2,16 +2,17 @@
 
 #include <utility>
 
-#include "game/net/ConfigQuaroS2CDataJson.h"
+#include "game/base/TableNumbers.h"
 #include "game/profile/UserQuaroManager.h"
-#include "game/tables/TableNumbers.h"
+#include "game/records/ConfigQuaroS2CDataJson.h"
 #include "runtime/core/Log.h"
 
 namespace {
 
-UserData* Record(const char* operation) {
+// The profile that takes the answer, or none (logged) while the player record is not loaded.
+UserQuaroManager* Profile(const char* operation) {
   if (UserQuaroManager::HasInstance() && UserQuaroManager::Instance().UserData)
-    return UserQuaroManager::Instance().UserData.get();
+    return &UserQuaroManager::Instance();
   runtime::Log::Error(std::string("RequestQuaroManager.") + operation +
                       ": the player record is not loaded; the answer is not applied");
   return nullptr;
@@ -62,7 +63,7 @@ void RequestQuaroManager::UserRegister(std::function<void(bool)> callback) {
     // A success without a usable id would leave the player without one: it counts as a failure.
     const bool ok = answer && answer->IsSuccess() && answer->resData && !answer->resData->userUuid.empty();
     if (ok) {
-      if (UserData* record = Record("UserRegister")) record->UUId = answer->resData->userUuid;
+      if (UserQuaroManager* users = Profile("UserRegister")) users->ApplyRegistration(answer->resData->userUuid);
     } else if (answer && answer->IsSuccess()) {
       runtime::Log::Error("RequestQuaroManager.UserRegister: the server registered the player without an id");
     }
@@ -80,10 +81,7 @@ void RequestQuaroManager::UserConfig(std::function<void(bool)> callback) {
   Request<ConfigQuaroInfo>([callback = std::move(callback)](std::shared_ptr<ConfigQuaroS2CData> answer) {
     if (answer) {
       // Any answer is the configuration, whatever its result code: missing keys are defaults.
-      if (UserData* record = Record("UserConfig")) {
-        record->ConfigQuaroS2CData = *answer;
-        record->ConfigQuaroS2CData->Init();
-      }
+      if (UserQuaroManager* users = Profile("UserConfig")) users->ApplyConfiguration(*answer);
     }
     if (callback) callback(answer != nullptr);
   });
@@ -93,17 +91,10 @@ void RequestQuaroManager::GoldRewardInfo(std::function<void(std::shared_ptr<Gold
   Request<GoldRewardQuaroInfo>([callback = std::move(callback)](std::shared_ptr<GoldRewardQuaroS2C> answer) {
     if (!answer || !answer->resData) return;
     const GoldRewardS2CData& data = *answer->resData;
-    if (UserData* record = Record("GoldRewardInfo")) {
-      // Each mirrored value is taken only when the answer really carries it.
-      float gold = 0;
-      if (TableNumbers::ParseFloat(data.nowBal, gold))
-        record->Gold = gold;
-      else
-        runtime::Log::Error("RequestQuaroManager.GoldRewardInfo: nowBal \"" + data.nowBal +
-                            "\" is not a decimal number; the gold balance stays as it was");
-      if (data.hasSpAllAct) record->Car2048Count = data.spAllAct;
-      if (data.hasNowDays) UserQuaroManager::Instance().LoginDays = data.nowDays;
-    }
+    // Each mirrored counter is taken only when the answer really carries it.
+    if (UserQuaroManager* users = Profile("GoldRewardInfo"))
+      users->ApplyCashStatus(data.nowBal, data.hasSpAllAct ? std::optional<int32_t>(data.spAllAct) : std::nullopt,
+                             data.hasNowDays ? std::optional<int32_t>(data.nowDays) : std::nullopt);
     if (callback) callback(std::move(answer));
   });
 }
@@ -138,7 +129,7 @@ void RequestQuaroManager::NewPeopleRewardQuaroGet(
 void RequestQuaroManager::UploadCar2048(std::function<void(std::shared_ptr<UploadQuaroS2C>)> callback) {
   Request<UploadCar2048Info>([callback = std::move(callback)](std::shared_ptr<UploadQuaroS2C> answer) {
     if (!IsUsableSuccess(answer, "UploadCar2048")) return;
-    if (UserData* record = Record("UploadCar2048")) record->Car2048Count = answer->resData->allSpActs;
+    if (UserQuaroManager* users = Profile("UploadCar2048")) users->ApplyCar2048Count(answer->resData->allSpActs);
     if (const auto& refresh = RequestQuaroManager::Instance().Links.RefreshCar2048) refresh();
     if (callback) callback(std::move(answer));
   });

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "game/base/Singleton.h"
 #include "game/net/IMessageBox.h"
 #include "game/net/Infos.h"
-#include "game/shell/Singleton.h"
 
 // The server layer's connections to the native SDK and the screens, put in place by start-up
 // wiring. Each may stay empty: the layer then goes on without it.

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "game/tables/TableNumbers.h"
+#include "game/base/TableNumbers.h"
 
 namespace {
 float Requirement(const std::string& text) {

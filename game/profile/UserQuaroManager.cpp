@@ -5,13 +5,14 @@
 #include <filesystem>
 #include <limits>
 
+#include "game/base/DebugUtil.h"
+#include "game/base/TableNumbers.h"
+#include "game/base/TimeUtil.h"
 #include "game/board/CarNumberLadder.h"
 #include "game/profile/CountryInfo.h"
 #include "game/profile/IMainHud.h"
-#include "game/profile/UserDataJson.h"
-#include "game/profile/UserDataText.h"
-#include "game/shell/DebugUtil.h"
-#include "game/tables/TableNumbers.h"
+#include "game/records/UserDataJson.h"
+#include "game/records/UserDataText.h"
 #include "game/tables/TableQuaroManager.h"
 #include "runtime/core/Application.h"
 #include "runtime/core/Log.h"
@@ -120,7 +121,18 @@ void UserQuaroManager::CreateRecord() {
   if (Links.GetIDCode) UserData->UUId = Links.GetIDCode();
   if (!Links.GetGroupCode || !Links.GetIDCode)
     DebugUtil::Log("UserQuaroManager: the native bridge is not connected; the new record has no UUId/SignCount");
-  UserData->ClearData();
+  ResetRun();
+}
+
+void UserQuaroManager::ResetRun() {
+  const auto& tables = TableQuaroManager::Instance();
+  if (!tables.GlobalTable) {
+    runtime::Log::Error("UserData.ClearData: the global table is not loaded; the power-up stock is -1");
+    UserData->ClearData(-1, -1);
+    return;
+  }
+  UserData->ClearData(tables.GlobalTable->GetGlobalInfoValueIntByType(GlobalTable::defaulExplodedCarCount),
+                      tables.GlobalTable->GetGlobalInfoValueIntByType(GlobalTable::defaultDoubleCarCount));
 }
 
 bool UserQuaroManager::HasRecord(const char* operation) const {
@@ -253,7 +265,7 @@ void UserQuaroManager::AddGameLevel() {
 }
 
 void UserQuaroManager::PassLevelFailed() {
-  if (HasRecord("PassLevelFailed")) UserData->ClearData();
+  if (HasRecord("PassLevelFailed")) ResetRun();
 }
 
 bool UserQuaroManager::IsCanGet(bool isCar) const {
@@ -274,12 +286,70 @@ bool UserQuaroManager::IsCanGet(bool isCar) const {
 bool UserQuaroManager::IsCanGetCar() const { return IsCanGet(true); }
 bool UserQuaroManager::IsCanGetScene() const { return IsCanGet(false); }
 
+int32_t UserQuaroManager::GetChannelTypeCount() const { return UserQuaroInfo::GetChannelTypeCount(CountryCode); }
+std::string UserQuaroManager::GetChannelTypeCountryCode() const {
+  return UserQuaroInfo::GetChannelTypeCountryCode(CountryCode);
+}
+bool UserQuaroManager::IsUserEmail(int32_t type) const { return UserQuaroInfo::IsUserEmail(CountryCode, type); }
+bool UserQuaroManager::IsUserName(int32_t type) const { return UserQuaroInfo::IsUserName(CountryCode, type); }
+
+bool UserQuaroManager::IsPlayAd() const {
+  if (!UserData || !UserData->ConfigQuaroS2CData) return false;
+  return UserData->ConfigQuaroS2CData->IsPlayAd(UserData->GetMergeRewardTimes);
+}
+
+void UserQuaroManager::SetCountry(const std::string& countryCode, const std::string& area) {
+  CountryCode = countryCode;
+  Area = area;
+}
+
+void UserQuaroManager::ApplyRegistration(const std::string& userUuid) {
+  if (HasRecord("ApplyRegistration")) UserData->UUId = userUuid;
+}
+
+void UserQuaroManager::ApplyConfiguration(const ConfigQuaroS2CData& config) {
+  if (!HasRecord("ApplyConfiguration")) return;
+  UserData->ConfigQuaroS2CData = config;
+  PrepareConfiguration();
+}
+
+void UserQuaroManager::PrepareConfiguration() {
+  if (!UserData || !UserData->ConfigQuaroS2CData) return;
+  ConfigQuaroS2CData& config = *UserData->ConfigQuaroS2CData;
+  if (!TimeUtil::Instance().IsToday(UserData->GetCoinLastTime)) UserData->GetCoinRemainTimes = config.EDTimes;
+  if (IsFirstGame) UserData->Coin = config.CoinInitCount;
+  config.Init();
+}
+
+void UserQuaroManager::ApplyCashStatus(const std::string& balance, std::optional<int32_t> car2048Count,
+                                       std::optional<int32_t> loginDays) {
+  if (!HasRecord("ApplyCashStatus")) return;
+  float gold = 0;
+  if (TableNumbers::ParseFloat(balance, gold))
+    UserData->Gold = gold;
+  else
+    runtime::Log::Error("UserQuaroManager.ApplyCashStatus: the balance \"" + balance +
+                        "\" is not a decimal number; the gold balance stays as it was");
+  if (car2048Count) UserData->Car2048Count = *car2048Count;
+  if (loginDays) LoginDays = *loginDays;
+}
+
+void UserQuaroManager::ApplyCar2048Count(int32_t count) {
+  if (HasRecord("ApplyCar2048Count")) UserData->Car2048Count = count;
+}
+
+void UserQuaroManager::AccountReady() {
+  IsInitDone = true;
+  RealTimeSaveData();
+}
+
 bool UserQuaroManager::SaveData() {
   if (!UserData) return false;
   if (_saveBlocked) {
     runtime::Log::Error("UserQuaroManager.SaveData: not saved, the unreadable stored record could not be copied aside");
     return false;
   }
+  if (Links.SaveEnemyContainer) Links.SaveEnemyContainer();
   UserData->SerializeObject();
   const std::string text = UserDataText::Write(*UserData);
   const bool written = _store && _store->SetString(kUserDataKey, text);

@@ -2,14 +2,17 @@
 // UserQuaroManager: owns the player record for the whole run and applies every rule that changes
 // it: coins, gold, the lucky-draw score, experience and player levels, skin availability, the
 // level counter and the reset after a failed level. Init loads (or creates) the record at start-up.
+// Every change of the record goes through a method of this class named for what it does; the
+// server layer hands its answers to the Apply... methods.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "game/profile/UserData.h"
+#include "game/base/Singleton.h"
 #include "game/profile/UserQuaroLinks.h"
-#include "game/shell/Singleton.h"
+#include "game/records/UserData.h"
 
 namespace runtime {
 class KeyValueStore;
@@ -73,6 +76,39 @@ public:
   bool IsCanGetCar() const;
   bool IsCanGetScene() const;
 
+  // The payment-channel rules (UserQuaroInfo) for the player's country.
+  int32_t GetChannelTypeCount() const;
+  std::string GetChannelTypeCountryCode() const;
+  bool IsUserEmail(int32_t type) const;
+  bool IsUserName(int32_t type) const;
+  // Whether the merge-reward collection at hand must show an advertisement: the record's
+  // configuration asked for the record's count of collections (already raised for this one).
+  // False while the record holds no configuration.
+  bool IsPlayAd() const;
+
+  // The country the native SDK reported: its two-letter code (upper case) and region text.
+  void SetCountry(const std::string& countryCode, const std::string& area);
+
+  // What the server's answers change. Each is logged and changes nothing before the record exists.
+  // The id the server registered the player under.
+  void ApplyRegistration(const std::string& userUuid);
+  // A configuration answer: it replaces the record's configuration whole, then
+  // PrepareConfiguration.
+  void ApplyConfiguration(const ConfigQuaroS2CData& config);
+  // Prepares the record's configuration (a new one or the stored one): today's daily coin gifts
+  // are refilled when the last one was not today, a first game gets the starting coins, the
+  // configuration's look-up lists are rebuilt. Nothing while the record holds no configuration.
+  void PrepareConfiguration();
+  // The cash-reward status: the gold balance as decimal text (text that is not a number is
+  // logged and keeps the balance), and the 2048-car count and the login days where the answer
+  // carried them.
+  void ApplyCashStatus(const std::string& balance, std::optional<int32_t> car2048Count,
+                       std::optional<int32_t> loginDays);
+  // The 2048 cars the server has counted in total.
+  void ApplyCar2048Count(int32_t count);
+  // The server account is ready (IsInitDone); iOS builds save.
+  void AccountReady();
+
   // Writes the record to the store; nothing before Init. True when it was written.
   bool SaveData();
   // Saves only on iOS builds.
@@ -91,6 +127,8 @@ private:
   // Keeps an unreadable stored text under its own key; false when it could not be kept.
   bool KeepUnreadable(const std::string& text);
   bool IsCanGet(bool isCar) const;
+  // The run starts again from 128 with the global table's power-up stock (-1 without it).
+  void ResetRun();
   IMainHud* Hud() const;
   void ScoreChanged();
   bool HasRecord(const char* operation) const;

@@ -2,12 +2,15 @@
 
 #include <string>
 
+#include "game/base/DebugUtil.h"
+#include "game/base/RoutineHost.h"
 #include "game/profile/UserQuaroManager.h"
-#include "game/shell/DebugUtil.h"
 #include "runtime/core/Application.h"
 #include "runtime/core/Time.h"
 
 void GameStart::Reflect(runtime::Fields&) {}
+
+void GameStart::OnAwake() { RoutineHost::Set(this); }
 
 void GameStart::Start() {
   runtime::Application::SetTargetFrameRate(60);

@@ -5,13 +5,13 @@
 // (delayed callbacks, sound clean-up, server exchanges); and it saves the player record when the
 // application is paused, resumed or quits.
 //
-// The server layer runs its exchanges on GameStart, so GameStart sits below it; the start-up
-// routine, which calls into every part of the game, is put in place from above by the shell's
+// GameStart is the RoutineHost from the moment it wakes: the layers below the shell start their
+// routines there without knowing the shell. The start-up routine is put in place by the shell's
 // component registration (RegisterShellComponents).
 #include <cstdint>
 #include <vector>
 
-#include "game/shell/Singleton.h"
+#include "game/base/Singleton.h"
 #include "runtime/routine/Routine.h"
 
 class GameStart : public MonoSingleton<GameStart> {
@@ -37,6 +37,7 @@ public:
   void Mark(int stage);
   void Finish();
 
+  void OnAwake() override;
   void Start() override;
   void OnApplicationPause(bool paused) override;
   void OnApplicationQuit() override;

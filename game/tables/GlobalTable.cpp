@@ -1,6 +1,6 @@
 #include "game/tables/GlobalTable.h"
 
-#include "game/tables/TableNumbers.h"
+#include "game/base/TableNumbers.h"
 #include "runtime/core/Log.h"
 
 const GlobalInfo* GlobalTable::GetGlobalInfoById(int32_t id) const {

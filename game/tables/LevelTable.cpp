@@ -1,6 +1,6 @@
 #include "game/tables/LevelTable.h"
 
-#include "game/tables/TableNumbers.h"
+#include "game/base/TableNumbers.h"
 #include "runtime/core/Log.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "game/shell/Singleton.h"
+#include "game/base/Singleton.h"
 #include "game/tables/GlobalTable.h"
 #include "game/tables/LevelExpTable.h"
 #include "game/tables/LevelTable.h"

@@ -1,7 +1,7 @@
 #include "game/ui/UIQuaroManager.h"
 
-#include "game/shell/ResourceQuaroManager.h"
-#include "game/shell/TimeUtil.h"
+#include "game/base/TimeUtil.h"
+#include "game/platform/ResourceQuaroManager.h"
 #include "game/tables/TableQuaroManager.h"
 #include "game/ui/TextFormat.h"
 #include "game/ui/Widgets.h"

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/shell/Singleton.h"
+#include "game/base/Singleton.h"
 #include "game/ui/BasePanel.h"
 #include "game/ui/PanelBases.h"
 #include "runtime/core/Ref.h"

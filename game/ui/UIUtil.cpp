@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "game/platform/AudioQuaroManager.h"
+#include "game/platform/ResourceQuaroManager.h"
 #include "game/profile/UserQuaroManager.h"
-#include "game/shell/AudioQuaroManager.h"
-#include "game/shell/ResourceQuaroManager.h"
 #include "game/ui/ButtonHander.h"
 #include "game/ui/UIQuaroManager.h"
 #include "runtime/core/GameObject.h"

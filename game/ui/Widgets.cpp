@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "game/platform/ResourceQuaroManager.h"
+#include "game/platform/SdkManager.h"
 #include "game/profile/UserQuaroManager.h"
-#include "game/shell/ResourceQuaroManager.h"
-#include "game/shell/SdkManager.h"
 #include "game/ui/TextFormat.h"
 #include "runtime/core/Fields.h"
 #include "runtime/core/GameObject.h"

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runtime/app/Input.h"
 #include "runtime/audio/AudioSystem.h"
 #include "runtime/core/Application.h"
 #include "runtime/core/Clock.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Scene.h"
 #include "runtime/core/Time.h"
+#include "runtime/input/Input.h"
 #include "runtime/render/GlDevice.h"
 #include "runtime/render/RenderSystem.h"
 #include "runtime/render/Screen.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runtime/app/Input.h"
 #include "runtime/core/Fields.h"
 #include "runtime/core/GameObject.h"
 #include "runtime/core/Time.h"
 #include "runtime/core/Transform.h"
+#include "runtime/input/Input.h"
 #include "runtime/render/DrawList.h"
 #include "runtime/render/TextEngine.h"
 #include "runtime/ui/Graphic.h"

@@ -4,10 +4,10 @@
 
 #include <glm/geometric.hpp>
 
-#include "runtime/app/Input.h"
 #include "runtime/core/Fields.h"
 #include "runtime/core/GameObject.h"
 #include "runtime/core/Transform.h"
+#include "runtime/input/Input.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/DrawList.h"
 #include "runtime/ui/Canvas.h"

@@ -8,7 +8,7 @@
 #include <glm/vec2.hpp>
 
 #include "runtime/core/Scene.h"
-#include "runtime/app/Input.h"
+#include "runtime/input/Input.h"
 #include "runtime/render/RenderSystem.h"
 #include "runtime/ui/PointerEvents.h"
 

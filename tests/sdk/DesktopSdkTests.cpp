@@ -11,9 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/shell/Handheld.h"
-#include "game/shell/NativeClass.h"
-#include "game/shell/NativeMessages.h"
+#include "game/platform/Handheld.h"
+#include "game/platform/NativeClass.h"
+#include "game/platform/NativeMessages.h"
 #include "runtime/app/Options.h"
 #include "runtime/app/WindowHost.h"
 #include "runtime/core/Core.h"

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "game/shell/NativeClass.h"
-#include "game/shell/NativeMessages.h"
+#include "game/platform/NativeClass.h"
+#include "game/platform/NativeMessages.h"
 #include "runtime/app/WindowHost.h"
 #include "runtime/core/Clock.h"
 #include "runtime/core/Core.h"

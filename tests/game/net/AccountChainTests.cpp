@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "game/net/AccountChain.h"
-#include "game/net/ConfigQuaroS2CDataJson.h"
 #include "game/net/RequestQuaroManager.h"
-#include "game/profile/UserDataJson.h"
 #include "game/profile/UserQuaroManager.h"
+#include "game/records/ConfigQuaroS2CDataJson.h"
+#include "game/records/UserDataJson.h"
 #include "runtime/core/Log.h"
 #include "runtime/services/HttpSystem.h"
 #include "runtime/services/KeyValueStore.h"

@@ -3,13 +3,17 @@
 #include <chrono>
 #include <thread>
 
+#include "game/base/RoutineHost.h"
 #include "game/profile/UserQuaroManager.h"
-#include "game/shell/GameStart.h"
 #include "runtime/core/Application.h"
 #include "runtime/core/GameObject.h"
 #include "runtime/services/HttpSystem.h"
 
 namespace nettest {
+namespace {
+// A bare component to carry the routines, as GameStart does in the game.
+struct Host : runtime::Component {};
+}  // namespace
 
 NetWorld::NetWorld(Wire wire) {
   runtime::SingletonRegistry::ResetForTests();
@@ -22,8 +26,7 @@ NetWorld::NetWorld(Wire wire) {
   }
   _scene = std::make_unique<runtime::Scene>();
   runtime::AddHttpSystem(*_scene);
-  // Disabled: the start-up routine stays out of the way, the component still hosts routines.
-  runtime::GameObject::Create("GameStart")->AddComponent<GameStart>().SetEnabled(false);
+  RoutineHost::Set(&runtime::GameObject::Create("Host")->AddComponent<Host>());
   UserQuaroManager::Instance().UserData = std::make_unique<UserData>();
 }
 

@@ -1,10 +1,10 @@
 #pragma once
-// A headless world for the server layer: a scene with the HTTP system, a GameStart to host the
+// A headless world for the server layer: a scene with the HTTP system, a host for the
 // routines, the game's HTTP client (real curl, or a scripted transport) and a fresh player record.
 #include <functional>
 #include <memory>
 
-#include "game/profile/UserData.h"
+#include "game/records/UserData.h"
 #include "runtime/core/Scene.h"
 #include "runtime/services/ScriptedHttpTransport.h"
 

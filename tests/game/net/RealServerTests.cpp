@@ -5,14 +5,14 @@
 #include <functional>
 #include <string>
 
+#include "game/base/TableNumbers.h"
 #include "game/net/AccountChain.h"
 #include "game/net/HttpQuaroManager.h"
 #include "game/net/RequestQuaroManager.h"
 #include "game/profile/UserQuaroManager.h"
-#include "game/tables/TableNumbers.h"
 #include "runtime/core/Log.h"
-#include "tests/support/GameServerProcess.h"
 #include "tests/game/net/NetWorld.h"
+#include "tests/support/GameServerProcess.h"
 
 using testsupport::GameServerProcess;
 using nettest::NetWorld;

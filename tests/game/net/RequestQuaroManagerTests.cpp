@@ -5,10 +5,10 @@
 #include <functional>
 #include <string>
 
-#include "game/net/ConfigQuaroS2CDataJson.h"
 #include "game/net/Infos.h"
 #include "game/net/RequestQuaroManager.h"
 #include "game/profile/UserQuaroManager.h"
+#include "game/records/ConfigQuaroS2CDataJson.h"
 #include "runtime/core/Log.h"
 #include "runtime/services/HttpClient.h"
 #include "runtime/services/HttpSystem.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/profile/CountryInfo.h"
-#include "game/profile/UserQuaroInfo.h"
+#include "game/records/UserQuaroInfo.h"
 #include "runtime/core/Log.h"
 #include "tests/game/profile/ProfileFixture.h"
 
@@ -230,11 +230,11 @@ TEST_F(ProfileTest, PaymentChannels_PerCountry) {
   };
   for (const auto& c : cases) {
     User().CountryCode = c.country;
-    EXPECT_EQ(UserQuaroInfo::GetChannelTypeCount(), c.channels) << c.country;
-    EXPECT_EQ(UserQuaroInfo::GetChannelTypeCountryCode(), c.iconCode) << c.country;
+    EXPECT_EQ(User().GetChannelTypeCount(), c.channels) << c.country;
+    EXPECT_EQ(User().GetChannelTypeCountryCode(), c.iconCode) << c.country;
     for (int type = 0; type < c.channels; ++type) {
-      EXPECT_EQ(UserQuaroInfo::IsUserEmail(type), c.email[type]) << c.country << " channel " << type;
-      EXPECT_EQ(UserQuaroInfo::IsUserName(type), c.name[type]) << c.country << " channel " << type;
+      EXPECT_EQ(User().IsUserEmail(type), c.email[type]) << c.country << " channel " << type;
+      EXPECT_EQ(User().IsUserName(type), c.name[type]) << c.country << " channel " << type;
     }
   }
 }

@@ -2,7 +2,7 @@
 // the reset after a failed level, and what the development log may show.
 #include <gtest/gtest.h>
 
-#include "game/profile/UserDataJson.h"
+#include "game/records/UserDataJson.h"
 #include "runtime/core/Log.h"
 #include "tests/game/profile/ProfileFixture.h"
 

@@ -2,12 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/platform/AndroidSdk.h"
+#include "game/platform/Handheld.h"
+#include "game/platform/NativeClass.h"
+#include "game/platform/NativeMessages.h"
 #include "game/profile/UserQuaroManager.h"
-#include "game/shell/AndroidSdk.h"
 #include "game/shell/GameStart.h"
-#include "game/shell/Handheld.h"
-#include "game/shell/NativeClass.h"
-#include "game/shell/NativeMessages.h"
 #include "game/shell/ShellComponents.h"
 #include "game/shell/StartUp.h"
 #include "runtime/app/WindowHost.h"

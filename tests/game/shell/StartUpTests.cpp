@@ -3,12 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "game/base/RoutineHost.h"
+#include "game/base/TimeUtil.h"
 #include "game/net/RequestQuaroManager.h"
+#include "game/platform/AudioQuaroManager.h"
+#include "game/platform/PelmoMessage.h"
+#include "game/platform/SdkManager.h"
 #include "game/profile/UserQuaroManager.h"
-#include "game/shell/AudioQuaroManager.h"
 #include "game/shell/GameStart.h"
-#include "game/shell/PelmoMessage.h"
-#include "game/shell/SdkManager.h"
 #include "game/tables/TableQuaroManager.h"
 #include "runtime/assets/Resources.h"
 #include "runtime/audio/AudioSource.h"
@@ -147,6 +149,20 @@ TEST(StartUp, StopsAtTheTablesWhenTheyDoNotLoad) {
   EXPECT_EQ(l.Stage(), 2);
   EXPECT_TRUE(log.Contains("start-up stopped at stage 2"));
   EXPECT_EQ(UserQuaroManager::Instance().UserData, nullptr);
+}
+
+TEST(GameStart, CarriesTheRoutinesOfTheLayersBelowOnceAwake_AndNoLongerWhenGone) {
+  ShellWorld w;
+  EXPECT_EQ(RoutineHost::Get(), nullptr);
+  w.AddMainNodes(false);
+  ASSERT_NE(GameStart::Instance(), nullptr);
+  EXPECT_EQ(RoutineHost::Get(), GameStart::Instance());
+  bool ran = false;
+  TimeUtil::Instance().DelayCallback(0.0f, [&] { ran = true; });
+  w.Frames(2);
+  EXPECT_TRUE(ran);
+  runtime::DestroyImmediate(&GameStart::Instance()->gameObject());
+  EXPECT_EQ(RoutineHost::Get(), nullptr);
 }
 
 TEST(GameStart, SavesTheRecordWhenPausedResumedAndOnQuit) {

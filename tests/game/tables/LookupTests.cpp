@@ -1,10 +1,10 @@
 // Table look-ups: global values, hero pools, experience per level, texts by language, unlocks.
 #include <gtest/gtest.h>
 
+#include "game/base/TableNumbers.h"
 #include "game/tables/GlobalTable.h"
 #include "game/tables/LevelExpTable.h"
 #include "game/tables/LevelTable.h"
-#include "game/tables/TableNumbers.h"
 #include "game/tables/TableQuaroManager.h"
 #include "game/tables/TextTable.h"
 #include "game/tables/UnlockTable.h"

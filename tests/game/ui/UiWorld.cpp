@@ -5,8 +5,8 @@
 
 #include <unistd.h>
 
+#include "game/platform/AudioQuaroManager.h"
 #include "game/profile/UserQuaroManager.h"
-#include "game/shell/AudioQuaroManager.h"
 #include "game/shell/GameStart.h"
 #include "game/shell/ShellComponents.h"
 #include "game/tables/TableQuaroManager.h"
@@ -14,10 +14,10 @@
 #include "game/ui/UIQuaroManager.h"
 #include "game/ui/UIUtil.h"
 #include "game/ui/Widgets.h"
-#include "runtime/app/Input.h"
 #include "runtime/app/WindowHost.h"
 #include "runtime/assets/Resources.h"
 #include "runtime/core/Core.h"
+#include "runtime/input/Input.h"
 #include "runtime/render/RenderComponents.h"
 #include "runtime/render/Screen.h"
 #include "runtime/services/CurrencyFormat.h"

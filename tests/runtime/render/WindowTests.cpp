@@ -4,11 +4,11 @@
 #include <filesystem>
 
 #include "TestPng.h"
-#include "runtime/app/Input.h"
 #include "runtime/app/WindowHost.h"
 #include "runtime/audio/AudioSystem.h"
-#include "runtime/core/Core.h"
 #include "runtime/core/Clock.h"
+#include "runtime/core/Core.h"
+#include "runtime/input/Input.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/Light.h"
 #include "runtime/render/MeshRenderer.h"

@@ -3,8 +3,8 @@
 // unit is half a pixel), the null input system and the UI system.
 #include <gtest/gtest.h>
 
-#include "runtime/app/Input.h"
 #include "runtime/core/Core.h"
+#include "runtime/input/Input.h"
 #include "runtime/render/RenderComponents.h"
 #include "runtime/render/RenderSystem.h"
 #include "runtime/render/Screen.h"
