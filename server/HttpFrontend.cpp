@@ -45,6 +45,8 @@ http::ServerSettings Settings(const HttpOptions& o) {
   s.threads = o.threads;
   s.keepAliveMax = o.keepAliveMax;
   s.idleSeconds = o.idleSeconds;
+  s.maxConnections = o.maxConnections;
+  s.maxPerAddress = o.maxPerAddress;
   s.limits.maxBody = o.maxBody;
   return s;
 }

@@ -19,6 +19,8 @@ struct HttpOptions {
   int threads = 4;
   int keepAliveMax = 0;  // requests on one connection before it is closed; 0: no limit
   int idleSeconds = 5;   // an idle connection is closed after this long
+  int maxConnections = 10000;
+  int maxPerAddress = 256;  // open connections from one client address; 0: no limit
   std::size_t maxBody = 64 * 1024;
   bool benchTrivial = false;  // also answer POST /vendra/bench/trivial without touching the store
 };

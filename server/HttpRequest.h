@@ -1,7 +1,6 @@
 #pragma once
-// One HTTP/1.x request read off a connection, and the answer written back. The reader is strict
-// about framing (the body length must be certain: one Content-Length, no chunked bodies) and
-// lenient about the rest, the way a server behind a proxy should be.
+// One HTTP/1.x request as a handler sees it, read off a connection by the front end (Boost.Beast
+// does the framing); the handler's answer goes back through its Responder.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -10,7 +9,7 @@
 namespace server::http {
 
 struct Header {
-  std::string name;  // in lower case
+  std::string name;   // in lower case
   std::string value;  // without surrounding blanks
 };
 
@@ -22,6 +21,7 @@ struct Request {
   std::vector<Header> headers;
   std::string body;
   bool keepAlive = true;  // what the client asked for
+  std::string peer;       // the client's address, as text ("127.0.0.1", "::1")
 
   // The first value of a header, empty when absent. `lowerName` in lower case.
   std::string_view Find(std::string_view lowerName) const;
@@ -31,27 +31,5 @@ struct Limits {
   std::size_t maxHead = 16 * 1024;  // request line and headers
   std::size_t maxBody = 64 * 1024;
 };
-
-enum class ParseState { NeedMore, Complete, Error };
-
-struct ParseResult {
-  ParseState state = ParseState::NeedMore;
-  // Complete: the bytes the request took. NeedMore with the head read: the bytes the whole
-  // request will take, so the reader can wait for them without parsing again.
-  std::size_t size = 0;
-  bool headRead = false;
-  bool expectContinue = false;  // the client waits for "100 Continue" before sending the body
-  int status = 0;               // Error: the status to answer with (400, 413, 417, 431, 501, 505)
-  std::string message;          // Error: what was wrong, for the answer's text
-};
-
-// Reads one request from the start of `data`. On Complete, `out` holds it.
-ParseResult ParseRequest(std::string_view data, const Limits& limits, Request& out);
-
-// The status line and headers of an answer, then the body.
-void WriteResponse(std::string& out, int status, std::string_view contentType, std::string_view body,
-                   bool keepAlive, int minorVersion);
-
-std::string_view ReasonPhrase(int status);
 
 }  // namespace server::http

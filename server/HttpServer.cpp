@@ -1,39 +1,49 @@
 #include "server/HttpServer.h"
 
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/epoll.h>
-#include <sys/eventfd.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <array>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/http/write.hpp>
 #include <chrono>
-#include <cstring>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <unordered_map>
 
 namespace server::http {
 namespace {
 
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
+using ErrorCode = boost::system::error_code;
+// Sockets bound to one loop's own context: no type-erased executor on the hot path.
+using Socket = asio::basic_stream_socket<tcp, asio::io_context::executor_type>;
 
-constexpr std::size_t kReadChunk = 64 * 1024;
-constexpr std::size_t kKeepRoom = 16 * 1024;  // buffer room an idle connection may keep
-constexpr int kAcceptBurst = 64;
+constexpr std::size_t kKeepRoom = 16 * 1024;  // buffer room a connection may keep between requests
 constexpr auto kSweepEvery = std::chrono::milliseconds(250);
+constexpr auto kStopSweepEvery = std::chrono::milliseconds(20);
 constexpr auto kLinger = std::chrono::seconds(2);
 constexpr auto kStopGrace = std::chrono::seconds(10);
+constexpr auto kAcceptRetry = std::chrono::milliseconds(100);
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-
-// The loop whose thread is running, so an answer given on it skips the lock and the wake-up.
-thread_local LoopShared* tCurrentLoop = nullptr;
+constexpr Clock::time_point kNever = Clock::time_point::max();
 
 // A process serving thousands of connections needs more than the usual 1,024 descriptors.
 void RaiseDescriptorLimit() {
@@ -44,47 +54,177 @@ void RaiseDescriptorLimit() {
   }
 }
 
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+bool IsParseError(const ErrorCode& ec) {
+  return ec.category() == bhttp::make_error_code(bhttp::error::bad_method).category() &&
+         ec != bhttp::error::end_of_stream && ec != bhttp::error::partial_message && ec != bhttp::error::need_more;
+}
+
 }  // namespace
 
-struct Completion {
-  int fd;
-  std::uint64_t ticket;
-  Response response;
-  std::function<void()> task;  // instead of an answer: work to run on the loop
-};
-
-// What other threads may touch of a loop: its inbox and the descriptor that wakes it.
+// The loop's part that other threads may touch: whether it still runs, and where to post.
 struct LoopShared {
   std::mutex mutex;
-  std::vector<Completion> inbox;
-  std::vector<int> adopted;  // new connections handed over by the accepting loop
   bool alive = true;
-  int wakeFd = -1;
-  std::vector<Completion> local;  // answers given on the loop's own thread
+  asio::io_context* context = nullptr;
+};
 
-  ~LoopShared() {
-    if (wakeFd >= 0) ::close(wakeFd);
+namespace {
+// The loop whose thread is running, so an answer given on it skips the lock.
+thread_local LoopShared* tCurrentLoop = nullptr;
+}  // namespace
+
+struct Loop;
+
+// One client connection. It lives on one loop and is only ever touched on that loop's thread.
+struct Connection : std::enable_shared_from_this<Connection> {
+  enum class Phase { Idle, Reading, Busy, Writing, Lingering, Closed };
+
+  Loop& loop;
+  Server& server;
+  Socket socket;
+  std::string address;
+  beast::flat_buffer buffer;
+  std::optional<bhttp::request_parser<bhttp::string_body>> parser;
+  bhttp::response<bhttp::string_body> answer;
+  Request current;
+  std::uint64_t ticket = 0;  // changes with every request and at close: stale answers are dropped
+  int served = 0;
+  Phase phase = Phase::Idle;
+  bool closeAfter = false;
+  bool refused = false;  // the request was malformed: nothing after it can be trusted
+  Clock::time_point deadline = kNever;
+  Clock::time_point started;
+  std::size_t index = 0;  // in the loop's list
+  std::unique_ptr<std::array<char, 1024>> drop;
+  // Held while a handler has the request and no read or write is pending on the socket.
+  std::shared_ptr<Connection> awaitingAnswer;
+
+  Connection(Loop& l, Server& s, Socket sock, std::string addr);
+  ~Connection();
+
+  void Start();
+  void WaitForRequest();
+  void ReadHeader();
+  void OnHeader(const ErrorCode& ec);
+  void ReadBody();
+  void OnReadError(const ErrorCode& ec);
+  void OnRequest();
+  void Refuse(int status, std::string_view message);
+  void Complete(std::uint64_t forTicket, Response response);
+  void AfterWrite();
+  void Finish();
+  void Linger();
+  void Close();
+  Response ErrorAnswer(int status, std::string_view message) const;
+};
+
+struct Loop {
+  Server& server;
+  int index;
+  std::shared_ptr<LoopShared> shared = std::make_shared<LoopShared>();
+  std::vector<Connection*> connections;
+  std::string logBuffer;
+  bool flushPosted = false;
+  bool stopping = false;
+  Clock::time_point stopDeadline;
+  // Declared last, so it goes first: handlers it still holds may own connections.
+  asio::io_context context{1};
+  asio::steady_timer sweep{context};
+  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
+
+  Loop(Server& s, int i) : server(s), index(i) { shared->context = &context; }
+
+  void Add(Connection* c) {
+    c->index = connections.size();
+    connections.push_back(c);
   }
-  void Wake() const {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t n = ::write(wakeFd, &one, sizeof one);
+  void Remove(Connection* c) {
+    if (c->index >= connections.size() || connections[c->index] != c) return;
+    connections[c->index] = connections.back();
+    connections[c->index]->index = c->index;
+    connections.pop_back();
+  }
+
+  void Log(const Request& request, const Response& response, double ms) {
+    if (!server._logLine) return;
+    server._logLine(logBuffer, request, response, ms);
+    if (flushPosted) return;
+    // Written once the handlers already queued have run: one write for a burst of answers.
+    flushPosted = true;
+    asio::post(context, [this] {
+      flushPosted = false;
+      FlushLog();
+    });
+  }
+  void FlushLog() {
+    if (logBuffer.empty()) return;
+    if (server._logSink) server._logSink(logBuffer);
+    logBuffer.clear();
+  }
+
+  void ArmSweep() {
+    sweep.expires_after(stopping ? kStopSweepEvery : kSweepEvery);
+    sweep.async_wait([this](const ErrorCode& ec) {
+      if (!ec) Sweep();
+    });
+  }
+  void Sweep();
+  void BeginStop();
+  void Run();
+};
+
+struct Server::State {
+  // Counted across the loops; declared before them so they outlive every connection.
+  mutable std::mutex countMutex;
+  std::unordered_map<std::string, int> perAddress;
+  std::int64_t open = 0;
+  std::uint64_t refusedTotal = 0;
+  std::uint64_t refusedPerAddress = 0;
+  std::atomic<std::uint64_t> timedOut{0};
+  std::atomic<bool> stopping{false};
+  std::vector<std::unique_ptr<Loop>> loops;
+  std::size_t nextLoop = 0;
+  // On the first loop; declared after the loops so it goes before their contexts.
+  std::optional<tcp::acceptor> acceptor;
+  std::optional<asio::steady_timer> acceptRetry;
+
+  void Release(const std::string& address) {
+    std::lock_guard lock(countMutex);
+    --open;
+    auto it = perAddress.find(address);
+    if (it != perAddress.end() && --it->second <= 0) perAddress.erase(it);
   }
 };
+
+// ---- Responder
 
 void Responder::Send(Response response) const {
   if (!_loop) return;
+  auto deliver = [connection = _connection, ticket = _ticket, response = std::move(response)]() mutable {
+    if (auto c = connection.lock()) c->Complete(ticket, std::move(response));
+  };
+  // Always through the queue, even on the loop's own thread: a handler that answers at once
+  // returns before its answer is written.
   if (tCurrentLoop == _loop.get()) {
-    _loop->local.push_back(Completion{_fd, _ticket, std::move(response), {}});
+    asio::post(*_loop->context, std::move(deliver));
     return;
   }
-  bool wake = false;
-  {
-    std::lock_guard lock(_loop->mutex);
-    if (!_loop->alive) return;
-    wake = _loop->inbox.empty();
-    _loop->inbox.push_back(Completion{_fd, _ticket, std::move(response), {}});
-  }
-  if (wake) _loop->Wake();
+  std::lock_guard lock(_loop->mutex);
+  if (!_loop->alive) return;
+  asio::post(*_loop->context, std::move(deliver));
 }
 
 void Responder::Post(std::function<void()> task) const {
@@ -92,499 +232,321 @@ void Responder::Post(std::function<void()> task) const {
     task();
     return;
   }
-  bool wake = false;
-  bool queued = false;
   {
     std::lock_guard lock(_loop->mutex);
     if (_loop->alive) {
-      wake = _loop->inbox.empty();
-      _loop->inbox.push_back(Completion{-1, 0, {}, std::move(task)});
-      queued = true;
+      asio::post(*_loop->context, std::move(task));
+      return;
     }
   }
-  if (!queued) {
-    task();  // the loop has ended
-    return;
-  }
-  if (wake) _loop->Wake();
+  task();  // the loop has ended
 }
 
-struct Conn {
-  bool open = false;
-  std::uint64_t ticket = 0;  // changes with every request and at close: stale answers are dropped
-  bool busy = false;         // a handler has the current request
-  bool closeAfter = false;   // close once the answer has left
-  bool lingering = false;    // answered and shut for writing; reading what is left before closing
-  bool peerDone = false;     // the client will send nothing more
-  bool reading = true;
-  bool writing = false;
-  bool continueSent = false;
-  bool refused = false;      // the request was malformed: nothing after it can be trusted
-  std::size_t waitFor = 0;   // the size of the request under way, once its head is read
-  int served = 0;
-  std::string in;
-  std::string out;
-  std::size_t outSent = 0;
-  Request current;
-  Clock::time_point lastActive;
-  Clock::time_point started;
-};
+// ---- Connection
 
-struct Loop {
-  Server& server;
-  int index;
-  int epollFd = -1;
-  std::shared_ptr<LoopShared> shared = std::make_shared<LoopShared>();
-  std::vector<Conn> conns;  // by descriptor
-  int open = 0;
-  int nextTarget = 0;  // the accepting loop hands connections round the loops
-  int listenFd = -1;  // the accepting loop's listening socket
-  bool listening = false;
-  std::string logBuffer;
-  Clock::time_point lastSweep = Clock::now();
-  std::optional<Clock::time_point> stopDeadline;
+Connection::Connection(Loop& l, Server& s, Socket sock, std::string addr)
+    : loop(l), server(s), socket(std::move(sock)), address(std::move(addr)),
+      buffer(s._settings.limits.maxHead + s._settings.limits.maxBody) {}
 
-  Loop(Server& s, int i) : server(s), index(i) {
-    epollFd = ::epoll_create1(EPOLL_CLOEXEC);
-    shared->wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (epollFd < 0 || shared->wakeFd < 0) throw std::runtime_error("cannot create an event loop");
-    epoll_event ev{};
-    ev.events = EPOLLIN;
-    ev.data.fd = shared->wakeFd;
-    ::epoll_ctl(epollFd, EPOLL_CTL_ADD, shared->wakeFd, &ev);
-  }
-  ~Loop() {
-    RunLeftoverTasks();
-    for (std::size_t fd = 0; fd < conns.size(); ++fd)
-      if (conns[fd].open) ::close(static_cast<int>(fd));
-    if (epollFd >= 0) ::close(epollFd);
-  }
+Connection::~Connection() { Close(); }
 
-  void Listen(int fd) {
-    listenFd = fd;
-    epoll_event ev{};
-    ev.events = EPOLLIN;
-    ev.data.fd = fd;
-    ::epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &ev);
-    listening = true;
-  }
+void Connection::Start() {
+  loop.Add(this);
+  if (loop.stopping) return Close();
+  ErrorCode ignored;
+  socket.set_option(tcp::no_delay(true), ignored);
+  WaitForRequest();
+}
 
-  void Watch(int fd, Conn& c) {
-    epoll_event ev{};
-    // A connection that reads nothing must not hear the client's end of stream over and over.
-    ev.events = (c.reading ? EPOLLIN | EPOLLRDHUP : 0u) | (c.writing ? EPOLLOUT : 0u);
-    ev.data.fd = fd;
-    ::epoll_ctl(epollFd, EPOLL_CTL_MOD, fd, &ev);
-  }
+void Connection::WaitForRequest() {
+  if (phase == Phase::Closed) return;
+  if (loop.stopping) return Close();
+  if (buffer.size() > 0) return ReadHeader();  // the client sent its next request ahead
+  // An idle connection does not keep the room a large request or answer once needed.
+  if (buffer.capacity() > kKeepRoom) buffer.shrink_to_fit();
+  phase = Phase::Idle;
+  deadline = Clock::now() + std::chrono::seconds(server._settings.idleSeconds);
+  // Waiting needs no buffer: a thousand idle connections hold a thousand sockets and no more.
+  socket.async_wait(tcp::socket::wait_read, [self = shared_from_this()](const ErrorCode& ec) {
+    if (ec) return self->Close();
+    self->ReadHeader();
+  });
+}
 
-  void Adopt(int fd) {
-    if (static_cast<std::size_t>(fd) >= conns.size()) conns.resize(static_cast<std::size_t>(fd) + 64);
-    Conn& c = conns[static_cast<std::size_t>(fd)];
-    const std::uint64_t ticket = c.ticket + 1;
-    c = Conn{};
-    c.ticket = ticket;
-    c.open = true;
-    c.lastActive = Clock::now();
-    epoll_event ev{};
-    ev.events = EPOLLIN | EPOLLRDHUP;
-    ev.data.fd = fd;
-    if (::epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &ev) != 0) {
-      c.open = false;
-      ::close(fd);
-      server._open.fetch_sub(1);
+void Connection::ReadHeader() {
+  if (phase == Phase::Closed) return;
+  phase = Phase::Reading;
+  // From the first byte, the whole request has this long; a client sending a byte now and then
+  // does not move it.
+  deadline = Clock::now() + std::chrono::seconds(server._settings.readSeconds);
+  parser.emplace();
+  parser->header_limit(static_cast<std::uint32_t>(server._settings.limits.maxHead));
+  parser->body_limit(server._settings.limits.maxBody);
+  bhttp::async_read_header(socket, buffer, *parser,
+                           [self = shared_from_this()](const ErrorCode& ec, std::size_t) { self->OnHeader(ec); });
+}
+
+void Connection::OnHeader(const ErrorCode& ec) {
+  if (phase == Phase::Closed) return;
+  if (ec) return OnReadError(ec);
+  const auto& head = parser->get();
+  // The library takes HTTP/1.0 and HTTP/1.1 only; any other version is malformed to it.
+  if (head.target().empty() || head.target().front() != '/') return Refuse(400, "the target must be a path");
+  // A body is framed by its Content-Length only: no length from a coding that a proxy in front
+  // might read differently.
+  if (head.find(bhttp::field::transfer_encoding) != head.end()) return Refuse(501, "transfer codings are not taken");
+  const auto expect = head.find(bhttp::field::expect);
+  if (expect != head.end()) {
+    if (Lower(Trim(std::string_view(expect->value().data(), expect->value().size()))) != "100-continue")
+      return Refuse(417, "only 100-continue is understood");
+    if (!parser->is_done() && buffer.size() == 0 && head.version() == 11) {
+      asio::async_write(socket, asio::buffer(kContinue.data(), kContinue.size()),
+                        [self = shared_from_this()](const ErrorCode& error, std::size_t) {
+                          if (error) return self->Close();
+                          self->ReadBody();
+                        });
       return;
     }
-    ++open;
   }
+  ReadBody();
+}
 
-  void Close(int fd) {
-    Conn& c = conns[static_cast<std::size_t>(fd)];
-    if (!c.open) return;
-    ::close(fd);  // leaves the epoll set with it
-    c.open = false;
-    ++c.ticket;
-    std::string().swap(c.in);
-    std::string().swap(c.out);
-    c.current = Request{};
-    --open;
-    server._open.fetch_sub(1);
+void Connection::ReadBody() {
+  if (phase == Phase::Closed) return;
+  if (parser->is_done()) return OnRequest();
+  bhttp::async_read(socket, buffer, *parser, [self = shared_from_this()](const ErrorCode& ec, std::size_t) {
+    if (self->phase == Phase::Closed) return;
+    if (ec) return self->OnReadError(ec);
+    self->OnRequest();
+  });
+}
+
+void Connection::OnReadError(const ErrorCode& ec) {
+  if (ec == bhttp::error::body_limit || ec == bhttp::error::buffer_overflow)
+    return Refuse(413, "the body is over the limit");
+  if (ec == bhttp::error::header_limit) return Refuse(431, "the request head is over the limit");
+  if (IsParseError(ec)) return Refuse(400, "malformed request: " + ec.message());
+  // The client went away or stopped half-way, or a deadline closed the socket.
+  Close();
+}
+
+void Connection::OnRequest() {
+  auto message = parser->release();
+  parser.reset();
+  Request& r = current;
+  r.method.assign(message.method_string().data(), message.method_string().size());
+  r.target.assign(message.target().data(), message.target().size());
+  r.path = r.target.substr(0, r.target.find('?'));
+  r.minorVersion = message.version() == 10 ? 0 : 1;
+  r.headers.clear();
+  for (const auto& field : message) {
+    const auto value = field.value();
+    r.headers.push_back(Header{Lower(std::string_view(field.name_string().data(), field.name_string().size())),
+                               std::string(Trim(std::string_view(value.data(), value.size())))});
   }
+  r.body = std::move(message.body());
+  r.keepAlive = message.keep_alive();
+  r.peer = address;
 
-  void Accept() {
-    for (int i = 0; i < kAcceptBurst; ++i) {
-      const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-      if (fd < 0) {
-        if (errno == EMFILE || errno == ENFILE) {
-          // Out of descriptors: stop accepting until the next sweep has closed some.
-          ::epoll_ctl(epollFd, EPOLL_CTL_DEL, listenFd, nullptr);
-          listening = false;
-        }
-        return;
-      }
-      if (server._open.fetch_add(1) >= server._settings.maxConnections) {
-        server._open.fetch_sub(1);
-        ::close(fd);
+  phase = Phase::Busy;
+  deadline = kNever;  // a request with its handler is always answered
+  awaitingAnswer = shared_from_this();
+  ++ticket;
+  ++served;
+  started = Clock::now();
+  Responder responder;
+  responder._loop = loop.shared;
+  responder._connection = weak_from_this();
+  responder._ticket = ticket;
+  bool pathKnown = false;
+  const Handler* handler = server.FindRoute(current, pathKnown);
+  if (handler == nullptr) {
+    responder.Send(ErrorAnswer(404, pathKnown ? "this path takes another method" : "no such path"));
+    return;
+  }
+  try {
+    (*handler)(current, responder);
+  } catch (const std::exception&) {
+    responder.Send(ErrorAnswer(500, "server error"));
+  }
+}
+
+void Connection::Refuse(int status, std::string_view message) {
+  refused = true;
+  closeAfter = true;
+  current = Request{};
+  current.method = "-";
+  current.peer = address;
+  if (parser && parser->is_header_done()) {
+    const auto& head = parser->get();
+    current.method.assign(head.method_string().data(), head.method_string().size());
+    current.target.assign(head.target().data(), head.target().size());
+    current.path = current.target.substr(0, current.target.find('?'));
+    current.minorVersion = head.version() == 10 ? 0 : 1;
+  }
+  parser.reset();
+  phase = Phase::Busy;
+  ++ticket;
+  started = Clock::now();
+  Complete(ticket, ErrorAnswer(status, message));
+}
+
+Response Connection::ErrorAnswer(int status, std::string_view message) const {
+  if (server._errorAnswer) return server._errorAnswer(status, message);
+  Response r;
+  r.status = status;
+  r.contentType = "text/plain";
+  r.body = std::string(message);
+  return r;
+}
+
+void Connection::Complete(std::uint64_t forTicket, Response response) {
+  if (phase != Phase::Busy || forTicket != ticket) return;
+  const auto hold = std::move(awaitingAnswer);
+  ++ticket;  // any later answer to the same request is dropped
+  const int keepAliveMax = server._settings.keepAliveMax;
+  const bool keep = current.keepAlive && !closeAfter && !loop.stopping &&
+                    (keepAliveMax == 0 || served < keepAliveMax);
+  if (!keep) closeAfter = true;
+  answer = {};
+  answer.result(static_cast<unsigned>(response.status));
+  answer.version(current.minorVersion == 0 ? 10 : 11);
+  if (!response.contentType.empty()) answer.set(bhttp::field::content_type, response.contentType);
+  answer.keep_alive(keep);
+  answer.body() = std::move(response.body);
+  answer.prepare_payload();
+  const auto now = Clock::now();
+  loop.Log(current, response, std::chrono::duration<double, std::milli>(now - started).count());
+  phase = Phase::Writing;
+  deadline = now + std::chrono::seconds(server._settings.writeSeconds);
+  bhttp::async_write(socket, answer, [self = shared_from_this()](const ErrorCode& ec, std::size_t) {
+    if (ec) return self->Close();
+    self->AfterWrite();
+  });
+}
+
+void Connection::AfterWrite() {
+  if (phase == Phase::Closed) return;
+  if (answer.body().capacity() > kKeepRoom) std::string().swap(answer.body());
+  if (current.body.capacity() > kKeepRoom) std::string().swap(current.body);
+  if (closeAfter) return Finish();
+  WaitForRequest();
+}
+
+// Closes after the last answer. When the client may still be sending (a refused body, more
+// requests), shut for writing and read out the rest first: closing with unread data would
+// reset the connection and the client could lose the answer.
+void Connection::Finish() {
+  ErrorCode ignored;
+  socket.shutdown(tcp::socket::shutdown_send, ignored);
+  const bool clientDone = !refused && !current.keepAlive && buffer.size() == 0;
+  if (clientDone) return Close();
+  buffer.consume(buffer.size());
+  buffer.shrink_to_fit();
+  drop = std::make_unique<std::array<char, 1024>>();
+  phase = Phase::Lingering;
+  deadline = Clock::now() + kLinger;
+  Linger();
+}
+
+void Connection::Linger() {
+  socket.async_read_some(asio::buffer(*drop), [self = shared_from_this()](const ErrorCode& ec, std::size_t) {
+    if (ec) return self->Close();
+    self->Linger();
+  });
+}
+
+void Connection::Close() {
+  if (phase == Phase::Closed) return;
+  const auto hold = std::move(awaitingAnswer);  // may be the last owner: this goes at the end
+  phase = Phase::Closed;
+  ++ticket;
+  deadline = kNever;
+  ErrorCode ignored;
+  socket.close(ignored);  // what is pending ends with an error and lets go of the connection
+  loop.Remove(this);
+  server._state->Release(address);
+}
+
+// ---- Loop
+
+void Loop::Sweep() {
+  const auto now = Clock::now();
+  std::uint64_t timedOut = 0;
+  // Backwards: closing one moves the last into its place, which has been looked at already.
+  for (std::size_t i = connections.size(); i-- > 0;) {
+    if (i >= connections.size()) continue;
+    Connection* c = connections[i];
+    if (stopping) {
+      const bool answering = c->phase == Connection::Phase::Busy || c->phase == Connection::Phase::Writing;
+      if (!answering || now > stopDeadline) {
+        c->Close();
         continue;
       }
-      int yes = 1;
-      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-      Loop& target = *server._loops[static_cast<std::size_t>(nextTarget)];
-      nextTarget = (nextTarget + 1) % static_cast<int>(server._loops.size());
-      if (&target == this) {
-        Adopt(fd);
-      } else {
-        bool wake = false;
-        {
-          std::lock_guard lock(target.shared->mutex);
-          wake = target.shared->inbox.empty() && target.shared->adopted.empty();
-          target.shared->adopted.push_back(fd);
-        }
-        if (wake) target.shared->Wake();
-      }
+      c->closeAfter = true;
+    }
+    if (c->deadline <= now) {
+      ++timedOut;
+      c->Close();
     }
   }
-
-  void OnReadable(int fd) {
-    Conn& c = conns[static_cast<std::size_t>(fd)];
-    char buffer[kReadChunk];
-    while (c.open) {
-      const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-      if (n > 0) {
-        c.lastActive = Clock::now();
-        if (c.lingering) continue;  // what is left of a refused request: read and drop
-        c.in.append(buffer, static_cast<std::size_t>(n));
-        // Hold no more than one request's worth while the current one is answered.
-        const auto& limits = server._settings.limits;
-        if (c.busy && c.in.size() > limits.maxHead + limits.maxBody) {
-          c.reading = false;
-          Watch(fd, c);
-          break;
-        }
-        if (static_cast<std::size_t>(n) < sizeof buffer) break;
-        continue;
-      }
-      if (n == 0) {
-        // The client has finished sending; what it sent before may still be a request to answer.
-        c.peerDone = true;
-        if (c.lingering || (!c.busy && c.out.empty() && c.in.empty())) {
-          Close(fd);
-          return;
-        }
-        c.reading = false;
-        Watch(fd, c);
-        break;
-      }
-      if (errno == EAGAIN || errno == EWOULDBLOCK) break;
-      if (errno == EINTR) continue;
-      Close(fd);
-      return;
-    }
-    if (c.open) Dispatch(fd);
-    // An unfinished request from a client that sends no more will never be complete.
-    if (c.open && c.peerDone && !c.busy && c.out.empty()) Close(fd);
+  if (timedOut > 0) server._state->timedOut.fetch_add(timedOut);
+  FlushLog();
+  if (stopping && connections.empty()) {
+    work.reset();  // nothing left to answer: Run may return
+    return;
   }
+  ArmSweep();
+}
 
-  void OnWritable(int fd) { Flush(fd); }
-
-  // Starts the next request waiting in the connection's buffer, if any.
-  void Dispatch(int fd) {
-    Conn& c = conns[static_cast<std::size_t>(fd)];
-    if (!c.open || c.busy || c.closeAfter || c.lingering || c.in.empty()) return;
-    if (c.waitFor > 0 && c.in.size() < c.waitFor) return;
-    const ParseResult r = ParseRequest(c.in, server._settings.limits, c.current);
-    if (r.state == ParseState::NeedMore) {
-      if (r.headRead) {
-        c.waitFor = r.size;
-        if (r.expectContinue && !c.continueSent) {
-          c.continueSent = true;
-          c.out.append(kContinue);
-          Flush(fd);
-        }
-      }
-      return;
-    }
-    c.in.erase(0, r.state == ParseState::Complete ? r.size : c.in.size());
-    c.waitFor = 0;
-    c.continueSent = false;
-    c.busy = true;
-    ++c.served;
-    ++c.ticket;
-    c.started = Clock::now();
-    c.lastActive = c.started;
-    Responder responder;
-    responder._loop = shared;
-    responder._fd = fd;
-    responder._ticket = c.ticket;
-    if (r.state == ParseState::Error) {
-      // The stream cannot be trusted past a malformed request: answer and close.
-      c.closeAfter = true;
-      c.refused = true;
-      if (c.current.method.empty()) c.current.method = "-";
-      responder.Send(ErrorAnswer(r.status, r.message));
-      return;
-    }
-    bool pathKnown = false;
-    const Handler* handler = server.FindRoute(c.current, pathKnown);
-    if (handler == nullptr) {
-      responder.Send(ErrorAnswer(404, pathKnown ? "this path takes another method" : "no such path"));
-      return;
-    }
-    try {
-      (*handler)(c.current, responder);
-    } catch (const std::exception&) {
-      responder.Send(ErrorAnswer(500, "server error"));
-    }
+void Loop::BeginStop() {
+  if (stopping) return;
+  stopping = true;
+  stopDeadline = Clock::now() + kStopGrace;
+  if (index == 0) {
+    auto& state = *server._state;
+    // Closing the socket refuses the connections still waiting to be accepted.
+    ErrorCode ignored;
+    if (state.acceptor) state.acceptor->close(ignored);
+    if (state.acceptRetry) state.acceptRetry->cancel();
   }
+  sweep.cancel();
+  Sweep();
+}
 
-  Response ErrorAnswer(int status, std::string_view message) const {
-    if (server._errorAnswer) return server._errorAnswer(status, message);
-    Response r;
-    r.status = status;
-    r.contentType = "text/plain";
-    r.body = std::string(message);
-    return r;
+void Loop::Run() {
+  tCurrentLoop = shared.get();
+  context.run();
+  {
+    std::lock_guard lock(shared->mutex);
+    shared->alive = false;
   }
+  // What was queued before the loop was marked ended still runs: a posted task always runs, and
+  // answers to connections that are gone are dropped.
+  context.restart();
+  context.poll();
+  FlushLog();
+  tCurrentLoop = nullptr;
+}
 
-  void Complete(Completion& done) {
-    const int fd = done.fd;
-    if (fd < 0 || static_cast<std::size_t>(fd) >= conns.size()) return;
-    Conn& c = conns[static_cast<std::size_t>(fd)];
-    if (!c.open || !c.busy || c.ticket != done.ticket) return;
-    c.busy = false;
-    const int keepAliveMax = server._settings.keepAliveMax;
-    const bool keep = c.current.keepAlive && !c.closeAfter && !c.peerDone && !server._stopping.load() &&
-                      (keepAliveMax == 0 || c.served < keepAliveMax);
-    if (!keep) c.closeAfter = true;
-    Response& r = done.response;
-    WriteResponse(c.out, r.status, r.contentType, r.body, keep, c.current.minorVersion);
-    c.lastActive = Clock::now();
-    if (server._logLine) {
-      const double ms = std::chrono::duration<double, std::milli>(c.lastActive - c.started).count();
-      server._logLine(logBuffer, c.current, r, ms);
-    }
-    Flush(fd);
-    if (c.open && !c.closeAfter) {
-      if (!c.reading) {
-        c.reading = true;
-        Watch(fd, c);
-      }
-      Dispatch(fd);
-    }
-  }
+// ---- Server
 
-  void Flush(int fd) {
-    Conn& c = conns[static_cast<std::size_t>(fd)];
-    while (c.outSent < c.out.size()) {
-      const ssize_t n = ::send(fd, c.out.data() + c.outSent, c.out.size() - c.outSent, MSG_NOSIGNAL);
-      if (n > 0) {
-        c.outSent += static_cast<std::size_t>(n);
-        c.lastActive = Clock::now();
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        if (!c.writing) {
-          c.writing = true;
-          Watch(fd, c);
-        }
-        return;
-      }
-      Close(fd);
-      return;
-    }
-    c.out.clear();
-    c.outSent = 0;
-    // An idle connection should not keep the room a large request or answer once needed.
-    if (c.out.capacity() > kKeepRoom) std::string().swap(c.out);
-    if (c.in.empty() && c.in.capacity() > kKeepRoom) std::string().swap(c.in);
-    if (c.writing) {
-      c.writing = false;
-      Watch(fd, c);
-    }
-    if (c.closeAfter && !c.busy) Finish(fd);
-  }
+namespace {
 
-  // Closes after the last answer. When the client may still be sending (a refused body, more
-  // requests), shut for writing and read out the rest first: closing with unread data would
-  // reset the connection and the client could lose the answer.
-  void Finish(int fd) {
-    Conn& c = conns[static_cast<std::size_t>(fd)];
-    const bool clientClosing = !c.refused && !c.current.keepAlive && c.in.empty();
-    if (c.peerDone || clientClosing || (server._stopping.load() && c.in.empty())) {
-      Close(fd);
-      return;
-    }
-    if (c.lingering) return;
-    ::shutdown(fd, SHUT_WR);
-    c.lingering = true;
-    c.in.clear();
-    c.lastActive = Clock::now();
-    if (!c.reading) {
-      c.reading = true;
-      Watch(fd, c);
-    }
-  }
+void Accept(Server::State& state, Server& server, const ServerSettings& settings);
 
-  void DrainInbox() {
-    std::vector<Completion> inbox;
-    std::vector<int> adopted;
-    {
-      std::lock_guard lock(shared->mutex);
-      inbox.swap(shared->inbox);
-      adopted.swap(shared->adopted);
-    }
-    for (int fd : adopted) {
-      if (server._stopping.load()) {
-        ::close(fd);
-        server._open.fetch_sub(1);
-      } else {
-        Adopt(fd);
-      }
-    }
-    for (Completion& done : inbox) {
-      if (done.task) {
-        RunTask(done.task);
-        DrainLocal();
-      } else {
-        Complete(done);
-      }
-    }
-  }
+}  // namespace
 
-  static void RunTask(std::function<void()>& task) {
-    try {
-      task();
-    } catch (const std::exception&) {
-      // A task answers through its Responder; one that throws has nothing left to say here.
-    }
-  }
-
-  void DrainLocal() {
-    while (!shared->local.empty()) {
-      std::vector<Completion> local;
-      local.swap(shared->local);
-      for (Completion& done : local) Complete(done);
-    }
-  }
-
-  void Sweep(Clock::time_point now) {
-    lastSweep = now;
-    const auto& s = server._settings;
-    for (std::size_t i = 0; i < conns.size(); ++i) {
-      Conn& c = conns[i];
-      if (!c.open || c.busy) continue;  // a request with its handler is always answered
-      const auto quiet = now - c.lastActive;
-      const int fd = static_cast<int>(i);
-      if (c.lingering) {
-        if (quiet > kLinger) Close(fd);
-      } else if (!c.out.empty()) {
-        if (quiet > std::chrono::seconds(s.writeSeconds)) Close(fd);
-      } else if (!c.in.empty()) {
-        if (quiet > std::chrono::seconds(s.readSeconds)) Close(fd);
-      } else if (quiet > std::chrono::seconds(s.idleSeconds)) {
-        Close(fd);
-      }
-    }
-    if (listenFd >= 0 && !listening && !server._stopping.load()) Listen(listenFd);
-  }
-
-  // Once stopping: no new connections, idle ones close, the others close after their answer.
-  void WindDown() {
-    if (!stopDeadline) {
-      stopDeadline = Clock::now() + kStopGrace;
-      // Closing the socket refuses the connections still waiting to be accepted.
-      if (listenFd >= 0) {
-        ::close(listenFd);
-        listenFd = -1;
-        server._listenFd = -1;
-        listening = false;
-      }
-    }
-    for (std::size_t i = 0; i < conns.size(); ++i) {
-      Conn& c = conns[i];
-      if (!c.open) continue;
-      if (Clock::now() > *stopDeadline || (!c.busy && c.out.empty())) Close(static_cast<int>(i));
-      else c.closeAfter = true;
-    }
-  }
-
-  void FlushLog() {
-    if (logBuffer.empty()) return;
-    if (server._logSink) server._logSink(logBuffer);
-    logBuffer.clear();
-  }
-
-  void Run() {
-    tCurrentLoop = shared.get();
-    epoll_event events[256];
-    while (true) {
-      const bool stopping = server._stopping.load();
-      if (stopping) {
-        WindDown();
-        if (open == 0) break;
-      }
-      const int n = ::epoll_wait(epollFd, events, 256, stopping ? 20 : 250);
-      for (int i = 0; i < n; ++i) {
-        const int fd = events[i].data.fd;
-        const std::uint32_t what = events[i].events;
-        if (fd == shared->wakeFd) {
-          std::uint64_t count = 0;
-          [[maybe_unused]] const ssize_t r = ::read(fd, &count, sizeof count);
-          DrainInbox();
-        } else if (fd == listenFd && listenFd >= 0) {
-          Accept();
-        } else if (static_cast<std::size_t>(fd) < conns.size() && conns[static_cast<std::size_t>(fd)].open) {
-          if (what & (EPOLLHUP | EPOLLERR)) {
-            // Reset or gone both ways: nobody is left to read an answer.
-            Close(fd);
-            DrainLocal();
-            continue;
-          }
-          if (what & (EPOLLIN | EPOLLRDHUP)) OnReadable(fd);
-          if ((what & EPOLLOUT) && conns[static_cast<std::size_t>(fd)].open) OnWritable(fd);
-        }
-        DrainLocal();
-      }
-      const auto now = Clock::now();
-      if (now - lastSweep >= kSweepEvery) Sweep(now);
-      FlushLog();
-    }
-    FlushLog();
-    {
-      std::lock_guard lock(shared->mutex);
-      for (int fd : shared->adopted) {
-        ::close(fd);
-        server._open.fetch_sub(1);
-      }
-      shared->adopted.clear();
-    }
-    tCurrentLoop = nullptr;
-    RunLeftoverTasks();
-  }
-
-  // Once the loop has ended nothing more is queued; what was queued still runs (a task always
-  // runs), and answers to connections that are gone are dropped.
-  void RunLeftoverTasks() {
-    std::vector<Completion> left;
-    {
-      std::lock_guard lock(shared->mutex);
-      shared->alive = false;
-      left.swap(shared->inbox);
-    }
-    for (Completion& c : left)
-      if (c.task) RunTask(c.task);
-    shared->local.clear();
-  }
-};
-
-Server::Server(ServerSettings settings) : _settings(std::move(settings)) {
+Server::Server(ServerSettings settings) : _settings(std::move(settings)), _state(std::make_unique<State>()) {
   const int threads = std::max(1, _settings.threads);
-  for (int i = 0; i < threads; ++i) _loops.push_back(std::make_unique<Loop>(*this, i));
+  for (int i = 0; i < threads; ++i) _state->loops.push_back(std::make_unique<Loop>(*this, i));
 }
 
 Server::~Server() {
-  _loops.clear();
-  if (_listenFd >= 0) ::close(_listenFd);
+  // The connections let go of their counts as their loops go: the state must still be there.
+  _state->acceptRetry.reset();
+  _state->acceptor.reset();
+  _state->loops.clear();
 }
 
 void Server::Route(std::string method, std::string path, Handler handler) {
@@ -609,51 +571,124 @@ const Handler* Server::FindRoute(const Request& request, bool& pathKnown) const 
   return nullptr;
 }
 
-int Server::Bind() {
-  RaiseDescriptorLimit();
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
-  addrinfo* found = nullptr;
-  const std::string port = std::to_string(_settings.port);
-  const std::string where = _settings.bind + ":" + port;
-  if (::getaddrinfo(_settings.bind.c_str(), port.c_str(), &hints, &found) != 0 || found == nullptr)
-    throw std::runtime_error("cannot listen on " + where + ": unknown address");
-  std::string error = "no usable address";
-  for (addrinfo* a = found; a != nullptr; a = a->ai_next) {
-    const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
-    if (fd < 0) continue;
-    int yes = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    if (::bind(fd, a->ai_addr, a->ai_addrlen) == 0 && ::listen(fd, SOMAXCONN) == 0) {
-      _listenFd = fd;
-      break;
-    }
-    error = std::strerror(errno);
-    ::close(fd);
-  }
-  ::freeaddrinfo(found);
-  if (_listenFd < 0) throw std::runtime_error("cannot listen on " + where + ": " + error);
-  sockaddr_storage bound{};
-  socklen_t size = sizeof bound;
-  ::getsockname(_listenFd, reinterpret_cast<sockaddr*>(&bound), &size);
-  const int actual = bound.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port)
-                                                 : ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
-  _loops.front()->Listen(_listenFd);
-  return actual;
+ConnectionCounts Server::Counts() const {
+  ConnectionCounts counts;
+  std::lock_guard lock(_state->countMutex);
+  counts.open = _state->open;
+  counts.refusedTotal = _state->refusedTotal;
+  counts.refusedPerAddress = _state->refusedPerAddress;
+  counts.timedOut = _state->timedOut.load();
+  return counts;
 }
 
+int Server::Bind() {
+  RaiseDescriptorLimit();
+  Loop& first = *_state->loops.front();
+  const std::string port = std::to_string(_settings.port);
+  const std::string where = _settings.bind + ":" + port;
+  ErrorCode ec;
+  tcp::resolver resolver(first.context);
+  const auto found = resolver.resolve(_settings.bind, port,
+                                      tcp::resolver::passive | tcp::resolver::numeric_service, ec);
+  if (ec || found.empty()) throw std::runtime_error("cannot listen on " + where + ": unknown address");
+  std::string error = "no usable address";
+  for (const auto& entry : found) {
+    tcp::acceptor acceptor(first.context);
+    ErrorCode step;
+    acceptor.open(entry.endpoint().protocol(), step);
+    if (!step) acceptor.set_option(tcp::acceptor::reuse_address(true), step);
+    if (!step) acceptor.bind(entry.endpoint(), step);
+    if (!step) acceptor.listen(asio::socket_base::max_listen_connections, step);
+    if (!step) {
+      _state->acceptor.emplace(std::move(acceptor));
+      break;
+    }
+    error = step.message();
+  }
+  if (!_state->acceptor) throw std::runtime_error("cannot listen on " + where + ": " + error);
+  return _state->acceptor->local_endpoint().port();
+}
+
+namespace {
+
+template <typename Start>
+void Admit(Server::State& state, const ServerSettings& settings, Loop& target, Socket socket, Start&& start) {
+  ErrorCode ec;
+  const auto peer = socket.remote_endpoint(ec);
+  if (ec) return;
+  std::string address = peer.address().to_string();
+  {
+    std::lock_guard lock(state.countMutex);
+    if (state.open >= settings.maxConnections) {
+      ++state.refusedTotal;
+      return;  // the socket closes as it goes
+    }
+    int& mine = state.perAddress[address];
+    if (settings.maxPerAddress > 0 && mine >= settings.maxPerAddress) {
+      ++state.refusedPerAddress;
+      if (mine == 0) state.perAddress.erase(address);
+      return;
+    }
+    ++mine;
+    ++state.open;
+  }
+  start(target, std::move(socket), std::move(address));
+}
+
+void Accept(Server::State& state, Server& server, const ServerSettings& settings) {
+  if (!state.acceptor || !state.acceptor->is_open()) return;
+  Loop& target = *state.loops[state.nextLoop];
+  state.nextLoop = (state.nextLoop + 1) % state.loops.size();
+  state.acceptor->async_accept(target.context, [&state, &server, &settings, &target](const ErrorCode& ec,
+                                                                                     Socket socket) {
+    if (!state.acceptor->is_open() || state.stopping.load()) return;
+    if (ec) {
+      if (ec == asio::error::no_descriptors || ec == asio::error::no_buffer_space ||
+          ec == asio::error::no_memory) {
+        // Out of descriptors: wait for the deadlines to close some before accepting again.
+        state.acceptRetry->expires_after(kAcceptRetry);
+        state.acceptRetry->async_wait([&state, &server, &settings](const ErrorCode& error) {
+          if (!error) Accept(state, server, settings);
+        });
+        return;
+      }
+      return Accept(state, server, settings);
+    }
+    Admit(state, settings, target, std::move(socket), [&server](Loop& loop, Socket s, std::string a) {
+      // The connection starts on its own loop; its socket already belongs to that loop.
+      asio::post(loop.context, [&loop, &server, s = std::move(s), a = std::move(a)]() mutable {
+        std::make_shared<Connection>(loop, server, std::move(s), std::move(a))->Start();
+      });
+    });
+    Accept(state, server, settings);
+  });
+}
+
+}  // namespace
+
 void Server::Run() {
+  State& state = *_state;
+  for (auto& loop : state.loops) {
+    loop->work.emplace(loop->context.get_executor());
+    asio::post(loop->context, [l = loop.get()] {
+      if (!l->stopping) l->ArmSweep();
+    });
+  }
+  if (state.acceptor) {
+    state.acceptRetry.emplace(state.loops.front()->context);
+    asio::post(state.loops.front()->context, [this, &state] {
+      if (!state.stopping.load()) Accept(state, *this, _settings);
+    });
+  }
   std::vector<std::thread> others;
-  for (std::size_t i = 1; i < _loops.size(); ++i) others.emplace_back([this, i] { _loops[i]->Run(); });
-  _loops.front()->Run();
+  for (std::size_t i = 1; i < state.loops.size(); ++i) others.emplace_back([&state, i] { state.loops[i]->Run(); });
+  state.loops.front()->Run();
   for (std::thread& t : others) t.join();
 }
 
 void Server::Stop() {
-  _stopping.store(true);
-  for (auto& loop : _loops) loop->shared->Wake();
+  _state->stopping.store(true);
+  for (auto& loop : _state->loops) asio::post(loop->context, [l = loop.get()] { l->BeginStop(); });
 }
 
 }  // namespace server::http

@@ -1,8 +1,14 @@
 #pragma once
-// An HTTP/1.1 server on epoll. A few event-loop threads own the connections and never wait for
-// anything but the network; a handler answers through its Responder at once or later, from any
-// thread (the store answers once its commit is on disk). So many requests can wait for one disk
+// The game server's HTTP/1.1 side, on Boost.Beast and Boost.Asio (kept inside HttpServer.cpp so
+// nothing that includes this header pays for them). A few event-loop threads own the
+// connections and never wait for anything but the network; a handler answers through its
+// Responder at once or later, from any thread (the store answers once its commit is on disk),
+// and the answer is written on the connection's own loop. So many requests can wait for one disk
 // sync together while the loops go on serving the others.
+//
+// Each connection reads one request at a time: nothing past the request being answered is
+// parsed, and what a client may have sent ahead is bounded by one request's size. A client that
+// never reads its answers stalls only itself, until the write deadline closes it.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -25,7 +31,7 @@ struct Response {
 };
 
 struct LoopShared;
-struct Loop;
+struct Connection;
 
 // Delivers the answer to one request. Copies may be made; the first Send is the answer and
 // later ones are ignored, as is an answer to a connection the client has closed meanwhile.
@@ -39,9 +45,9 @@ class Responder {
 
  private:
   friend class Server;
-  friend struct Loop;
+  friend struct Connection;
   std::shared_ptr<LoopShared> _loop;
-  int _fd = -1;
+  std::weak_ptr<Connection> _connection;
   std::uint64_t _ticket = 0;
 };
 
@@ -53,11 +59,20 @@ struct ServerSettings {
   int port = 0;  // 0 picks a free port
   int threads = 4;
   int keepAliveMax = 0;    // requests served on one connection before it is closed; 0: no limit
-  int idleSeconds = 5;     // an idle connection is closed after this long
-  int readSeconds = 10;    // a request that has started must arrive within this
+  int idleSeconds = 5;     // a connection waiting for its next request is closed after this long
+  int readSeconds = 10;    // a request must arrive whole within this of its first byte
   int writeSeconds = 10;   // an answer must leave within this
   int maxConnections = 10000;
+  int maxPerAddress = 256;  // open connections from one client address; 0: no limit
   Limits limits;
+};
+
+// What the front end has seen, for the operator's metrics.
+struct ConnectionCounts {
+  std::int64_t open = 0;
+  std::uint64_t refusedTotal = 0;       // closed at once: the global limit was reached
+  std::uint64_t refusedPerAddress = 0;  // closed at once: that address had its share
+  std::uint64_t timedOut = 0;           // closed by a deadline (idle, request, answer)
 };
 
 class Server {
@@ -72,7 +87,7 @@ class Server {
   // a body over the limit, no such route, a handler that threw).
   void SetErrorAnswer(std::function<Response(int status, std::string_view message)> make);
   // Called on the loop thread once per answer; appends one line to `buffer`. The buffered
-  // lines go to `sink` once per turn of the loop, not once per request.
+  // lines go to `sink` in batches, not once per request.
   void SetLog(std::function<void(std::string& buffer, const Request&, const Response&, double latencyMs)> line,
               std::function<void(std::string_view text)> sink);
 
@@ -84,7 +99,12 @@ class Server {
   // Safe from any thread, before or during Run.
   void Stop();
 
+  ConnectionCounts Counts() const;
+
+  struct State;  // the loops and the counts, kept out of this header
+
  private:
+  friend struct Connection;
   friend struct Loop;
   struct Route_ {
     std::string method;
@@ -98,10 +118,7 @@ class Server {
   std::function<Response(int, std::string_view)> _errorAnswer;
   std::function<void(std::string&, const Request&, const Response&, double)> _logLine;
   std::function<void(std::string_view)> _logSink;
-  int _listenFd = -1;
-  std::atomic<bool> _stopping{false};
-  std::atomic<int> _open{0};
-  std::vector<std::unique_ptr<Loop>> _loops;
+  std::unique_ptr<State> _state;
 };
 
 }  // namespace server::http

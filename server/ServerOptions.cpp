@@ -27,6 +27,10 @@ Usage: quaro-server [options]
                       none of them, so a few serve thousands of connections
   --keep-alive N      requests served on one connection before it is closed (default 0: no limit;
                       a connection idle for 5 s is closed)
+  --max-connections N  connections open at once (default 10000); later ones are closed at once
+  --connections-per-address N
+                      connections open at once from one client address (default 256; 0: no limit);
+                      behind a proxy on this host every client has the proxy's address
   --rate-limit N      crediting requests per player and second, bursts up to 2N (default 4; 0 turns it off)
   --payout-key FILE   key that encrypts withdrawal account details; created when missing
                       (default: PATH.payout-key beside a SQLite file, else ./quaro-payout.key)
@@ -82,6 +86,13 @@ OptionsParse ParseServerOptions(const std::vector<std::string>& args) {
     } else if (arg == "--keep-alive") {
       if (!value(text) || !ToInt(text, 0, 100000, number)) return fail("--keep-alive needs a number 0-100000");
       o.http.keepAliveMax = static_cast<int>(number);
+    } else if (arg == "--max-connections") {
+      if (!value(text) || !ToInt(text, 1, 1000000, number)) return fail("--max-connections needs a number 1-1000000");
+      o.http.maxConnections = static_cast<int>(number);
+    } else if (arg == "--connections-per-address") {
+      if (!value(text) || !ToInt(text, 0, 1000000, number))
+        return fail("--connections-per-address needs a number 0-1000000");
+      o.http.maxPerAddress = static_cast<int>(number);
     } else if (arg == "--rate-limit") {
       if (!value(text) || !ToInt(text, 0, 1000000, number)) return fail("--rate-limit needs a number 0-1000000");
       o.rateLimit = static_cast<double>(number);

@@ -1,5 +1,6 @@
-// The server's own HTTP/1.1 layer: how requests are framed, and how the event loops deliver
-// answers given later from other threads, over real loopback sockets and real curl.
+// The server's HTTP/1.1 layer: how requests are framed and refused, the limits a client cannot
+// push past, and how the event loops deliver answers given later from other threads, over real
+// loopback sockets and real curl.
 #include <arpa/inet.h>
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -15,89 +16,11 @@
 #include <thread>
 #include <vector>
 
-#include "server/HttpRequest.h"
 #include "server/HttpServer.h"
 
 namespace {
 
 using namespace server::http;
-
-struct ParseCase {
-  const char* name;
-  std::string text;
-  ParseState state;
-  int status;  // for errors
-};
-
-TEST(HttpRequestParse, FramingCases) {
-  const std::vector<ParseCase> cases = {
-      {"plain GET", "GET /healthz HTTP/1.1\r\nHost: a\r\n\r\n", ParseState::Complete, 0},
-      {"bare line feeds", "GET /healthz HTTP/1.1\nHost: a\n\n", ParseState::Complete, 0},
-      {"POST with its body", "POST /x HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}", ParseState::Complete, 0},
-      {"the same length twice", "POST /x HTTP/1.1\r\nContent-Length: 2\r\nContent-Length: 2\r\n\r\n{}",
-       ParseState::Complete, 0},
-      {"head not finished", "POST /x HTTP/1.1\r\nContent-Len", ParseState::NeedMore, 0},
-      {"body not finished", "POST /x HTTP/1.1\r\nContent-Length: 5\r\n\r\n{}", ParseState::NeedMore, 0},
-      {"two different lengths", "POST /x HTTP/1.1\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\n{}",
-       ParseState::Error, 400},
-      {"a length with a sign", "POST /x HTTP/1.1\r\nContent-Length: +2\r\n\r\n{}", ParseState::Error, 400},
-      {"a length list", "POST /x HTTP/1.1\r\nContent-Length: 2, 2\r\n\r\n{}", ParseState::Error, 400},
-      {"body over the limit", "POST /x HTTP/1.1\r\nContent-Length: 70000\r\n\r\n", ParseState::Error, 413},
-      {"length past 64 bits", "POST /x HTTP/1.1\r\nContent-Length: 99999999999999999999999\r\n\r\n",
-       ParseState::Error, 413},
-      {"chunked body", "POST /x HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n",
-       ParseState::Error, 501},
-      {"HTTP/2", "GET / HTTP/2.0\r\n\r\n", ParseState::Error, 505},
-      {"no version", "GET /\r\n\r\n", ParseState::Error, 400},
-      {"absolute target", "GET http://a/ HTTP/1.1\r\n\r\n", ParseState::Error, 400},
-      {"space in the target", "GET /a b HTTP/1.1\r\n\r\n", ParseState::Error, 400},
-      {"folded header", "GET / HTTP/1.1\r\nA: b\r\n c\r\n\r\n", ParseState::Error, 400},
-      {"header without a colon", "GET / HTTP/1.1\r\nnonsense\r\n\r\n", ParseState::Error, 400},
-      {"space before the colon", "GET / HTTP/1.1\r\nHost : a\r\n\r\n", ParseState::Error, 400},
-      {"control character in a value", std::string("GET / HTTP/1.1\r\nA: b\x01\r\n\r\n"), ParseState::Error, 400},
-      {"unknown expectation", "POST /x HTTP/1.1\r\nExpect: magic\r\nContent-Length: 2\r\n\r\n{}", ParseState::Error,
-       417},
-      {"head over the limit", "GET / HTTP/1.1\r\nA: " + std::string(20000, 'a') + "\r\n\r\n", ParseState::Error, 431},
-      {"endless head", "GET / HTTP/1.1\r\nA: " + std::string(20000, 'a'), ParseState::Error, 431},
-  };
-  for (const ParseCase& c : cases) {
-    Request request;
-    const ParseResult r = ParseRequest(c.text, Limits{}, request);
-    EXPECT_EQ(r.state, c.state) << c.name;
-    if (c.state == ParseState::Error) EXPECT_EQ(r.status, c.status) << c.name;
-    if (c.state == ParseState::Complete) EXPECT_EQ(r.size, c.text.size()) << c.name;
-  }
-}
-
-TEST(HttpRequestParse, ReadsWhatTheHandlerNeeds) {
-  const std::string first =
-      "\r\nPOST /vendra/pop/award/action?x=1 HTTP/1.1\r\nHost: a\r\nREF-Sign-Count:  g1 \r\n"
-      "Content-Length: 4\r\nConnection: close\r\n\r\nbody";
-  const std::string text = first + "GET / HTTP/1.1\r\n\r\n";  // a second request behind it
-  Request request;
-  ParseResult r = ParseRequest(text, Limits{}, request);
-  ASSERT_EQ(r.state, ParseState::Complete);
-  EXPECT_EQ(r.size, first.size());
-  EXPECT_EQ(request.method, "POST");
-  EXPECT_EQ(request.path, "/vendra/pop/award/action");
-  EXPECT_EQ(request.target, "/vendra/pop/award/action?x=1");
-  EXPECT_EQ(request.Find("ref-sign-count"), "g1");
-  EXPECT_EQ(request.body, "body");
-  EXPECT_FALSE(request.keepAlive);
-
-  const std::string head = "POST /x HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 10\r\n\r\n";
-  r = ParseRequest(head, Limits{}, request);
-  EXPECT_EQ(r.state, ParseState::NeedMore);
-  EXPECT_TRUE(r.headRead);
-  EXPECT_TRUE(r.expectContinue);
-  EXPECT_EQ(r.size, head.size() + 10);  // head and body
-
-  ASSERT_EQ(ParseRequest("GET / HTTP/1.0\r\n\r\n", Limits{}, request).state, ParseState::Complete);
-  EXPECT_FALSE(request.keepAlive);
-  ASSERT_EQ(ParseRequest("GET / HTTP/1.0\r\nConnection: Keep-Alive\r\n\r\n", Limits{}, request).state,
-            ParseState::Complete);
-  EXPECT_TRUE(request.keepAlive);
-}
 
 struct CurlReply;
 CurlReply CurlPost(void* curl, int port, const std::string& path, const std::string& body);
@@ -112,6 +35,12 @@ class HttpServerTest : public ::testing::Test {
     _server = std::make_unique<Server>(settings);
     _server->Route("POST", "/echo", [](const Request& req, Responder r) {
       r.Send(Response{200, "text/plain", req.body, {}, {}});
+    });
+    _server->Route("POST", "/inspect", [](const Request& req, Responder r) {
+      r.Send(Response{200, "text/plain",
+                      req.method + "|" + req.path + "|" + req.target + "|" + std::string(req.Find("ref-sign-count")) +
+                          "|" + (req.keepAlive ? "keep" : "close") + "|" + req.peer + "|" + req.body,
+                      {}, {}});
     });
     _server->Route("POST", "/later", [this](const Request& req, Responder r) {
       std::lock_guard lock(_mutex);
@@ -144,8 +73,15 @@ class HttpServerTest : public ::testing::Test {
     return out;
   }
 
-  int Connect() const {
+  // A connection from `from`, any address of 127.0.0.0/8 (all of it is loopback).
+  int Connect(const char* from = nullptr) const {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (from != nullptr) {
+      sockaddr_in local{};
+      local.sin_family = AF_INET;
+      ::inet_pton(AF_INET, from, &local.sin_addr);
+      EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local), 0) << from;
+    }
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<std::uint16_t>(_port));
@@ -309,23 +245,54 @@ TEST_F(HttpServerTest, KeepsTheConnectionAndTakesPipelinedRequestsInOrder) {
 TEST_F(HttpServerTest, RefusesWhatItCannotFrameAndClosesAfterwards) {
   Start();
   struct Case {
+    const char* name;
     std::string request;
     const char* status;
+    bool closes;  // nothing after a request that cannot be framed can be trusted
   };
+  const std::string post = "POST /echo HTTP/1.1\r\n";
   const std::vector<Case> cases = {
-      {"GARBAGE\r\n\r\n", "400"},
-      {"POST /echo HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", "501"},
-      {"POST /echo HTTP/1.1\r\nContent-Length: 99999\r\n\r\n" + std::string(99999, 'x'), "413"},
-      {"POST /nowhere HTTP/1.1\r\nContent-Length: 0\r\n\r\n", "404"},
-      {"GET /echo HTTP/1.1\r\n\r\n", "404"},  // the path takes POST only
+      {"framed by its length", post + "Content-Length: 2\r\n\r\n{}", "200", false},
+      {"the same length twice", post + "Content-Length: 2\r\nContent-Length: 2\r\n\r\n{}", "200", false},
+      {"a list of one length", post + "Content-Length: 2, 2\r\n\r\n{}", "200", false},
+      {"no such path", "POST /nowhere HTTP/1.1\r\nContent-Length: 0\r\n\r\n", "404", false},
+      {"the path takes POST only", "GET /echo HTTP/1.1\r\n\r\n", "404", false},
+      {"not HTTP", "GARBAGE\r\n\r\n", "400", true},
+      {"two different lengths", post + "Content-Length: 2\r\nContent-Length: 3\r\n\r\n{}", "400", true},
+      {"a length with a sign", post + "Content-Length: +2\r\n\r\n{}", "400", true},
+      {"length past 64 bits", post + "Content-Length: 99999999999999999999999\r\n\r\n", "400", true},
+      {"a length and a coding", post + "Content-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n{}", "400", true},
+      {"chunked body", post + "Transfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n", "501", true},
+      {"another coding", post + "Transfer-Encoding: gzip\r\n\r\n", "501", true},
+      {"body over the limit", post + "Content-Length: 99999\r\n\r\n" + std::string(99999, 'x'), "413", true},
+      {"body over the limit, not sent", post + "Content-Length: 70000\r\n\r\n", "413", true},
+      {"HTTP/1.2", "POST /echo HTTP/1.2\r\nContent-Length: 0\r\n\r\n", "400", true},
+      {"HTTP/0.9", "POST /echo HTTP/0.9\r\nContent-Length: 0\r\n\r\n", "400", true},
+      {"HTTP/2", "GET / HTTP/2.0\r\n\r\n", "400", true},
+      {"no version", "GET /\r\n\r\n", "400", true},
+      {"absolute target", "GET http://a/ HTTP/1.1\r\n\r\n", "400", true},
+      {"space in the target", "GET /a b HTTP/1.1\r\n\r\n", "400", true},
+      {"bare line feeds", "GET /echo HTTP/1.1\nHost: a\n\n", "400", true},
+      {"header without a colon", "GET / HTTP/1.1\r\nnonsense\r\n\r\n", "400", true},
+      {"space before the colon", "GET / HTTP/1.1\r\nHost : a\r\n\r\n", "400", true},
+      {"control character in a value", std::string("GET / HTTP/1.1\r\nA: b\x01\r\n\r\n"), "400", true},
+      {"unknown expectation", post + "Expect: magic\r\nContent-Length: 2\r\n\r\n{}", "417", true},
+      {"head over the limit", "GET / HTTP/1.1\r\nA: " + std::string(20000, 'a') + "\r\n\r\n", "431", true},
+      {"endless head", "GET / HTTP/1.1\r\nA: " + std::string(20000, 'a'), "431", true},
   };
   for (const Case& c : cases) {
     const int fd = Connect();
     SendAll(fd, c.request);
     const std::string text = ReadAnswers(fd, 1);
-    EXPECT_EQ(text.substr(0, 12), std::string("HTTP/1.1 ") + c.status) << c.request.substr(0, 40);
-    // Nothing after a request that cannot be framed can be trusted.
-    if (std::string(c.status) == "400" || std::string(c.status) == "501") EXPECT_TRUE(ClosedByServer(fd)) << c.status;
+    EXPECT_EQ(text.substr(0, 12), std::string("HTTP/1.1 ") + c.status) << c.name;
+    if (c.closes) {
+      EXPECT_NE(text.find("Connection: close"), std::string::npos) << c.name;
+      EXPECT_TRUE(ClosedByServer(fd)) << c.name;
+    } else {
+      // The connection goes on to the next request.
+      SendAll(fd, post + "Content-Length: 4\r\n\r\nnext");
+      EXPECT_NE(ReadAnswers(fd, 1).find("\r\n\r\nnext"), std::string::npos) << c.name;
+    }
     ::close(fd);
   }
   // The loops go on serving.
@@ -338,6 +305,125 @@ TEST_F(HttpServerTest, RefusesWhatItCannotFrameAndClosesAfterwards) {
   curl_easy_cleanup(curl);
   std::lock_guard lock(_mutex);
   EXPECT_NE(_log.find("/nowhere 404\n"), std::string::npos) << _log;
+}
+
+TEST_F(HttpServerTest, HandsTheHandlerWhatItNeeds) {
+  Start();
+  struct Case {
+    std::string request;
+    std::string seen;  // method|path|target|sign count|keep-alive|peer|body
+  };
+  const std::vector<Case> cases = {
+      {"POST /inspect?x=1 HTTP/1.1\r\nHost: a\r\nREF-Sign-Count:  g1 \r\nContent-Length: 4\r\n"
+       "Connection: close\r\n\r\nbody",
+       "POST|/inspect|/inspect?x=1|g1|close|127.0.0.7|body"},
+      {"POST /inspect HTTP/1.0\r\nContent-Length: 0\r\n\r\n", "POST|/inspect|/inspect||close|127.0.0.7|"},
+      {"POST /inspect HTTP/1.0\r\nConnection: Keep-Alive\r\nContent-Length: 1\r\n\r\nk",
+       "POST|/inspect|/inspect||keep|127.0.0.7|k"},
+      {"POST /inspect HTTP/1.1\r\nContent-Length: 3\r\nref-sign-count: a\r\nref-sign-count: b\r\n\r\nabc",
+       "POST|/inspect|/inspect|a|keep|127.0.0.7|abc"},
+  };
+  for (const Case& c : cases) {
+    const int fd = Connect("127.0.0.7");
+    SendAll(fd, c.request);
+    const std::string text = ReadAnswers(fd, 1);
+    const auto body = text.find("\r\n\r\n");
+    ASSERT_NE(body, std::string::npos) << c.request;
+    EXPECT_EQ(text.substr(body + 4), c.seen);
+    ::close(fd);
+  }
+}
+
+TEST_F(HttpServerTest, ReadsOneRequestAtATime) {
+  Start();
+  // Fifty requests sent ahead on one connection: the handler has one of them at any time, the
+  // next only once the answer to the one before has been written.
+  const int fd = Connect();
+  std::string burst;
+  for (int i = 0; i < 50; ++i) burst += "POST /later HTTP/1.1\r\nContent-Length: 2\r\n\r\n" + std::to_string(10 + i);
+  SendAll(fd, burst);
+  for (int i = 0; i < 3; ++i) {
+    auto waiting = Waiting(1);
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].first, std::to_string(10 + i));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    {
+      std::lock_guard lock(_mutex);
+      EXPECT_TRUE(_waiting.empty()) << "a request was handed on before the one ahead of it was answered";
+    }
+    waiting[0].second.Send(Response{200, "text/plain", "answer " + waiting[0].first, {}, {}});
+    EXPECT_NE(ReadAnswers(fd, 1).find("answer " + std::to_string(10 + i)), std::string::npos);
+  }
+  ::close(fd);
+  // The request under way when the client left is still answered, to nobody; nothing is left over.
+  auto last = Waiting(1);
+  for (auto& w : last) w.second.Send(Response{200, "text/plain", "gone", {}, {}});
+}
+
+TEST_F(HttpServerTest, AWholeRequestMustArriveWithinItsDeadlineHoweverSlowlyItComes) {
+  ServerSettings settings;
+  settings.readSeconds = 1;
+  settings.idleSeconds = 30;
+  Start(settings);
+  // One byte every 100 ms: each read is quick, the request never ends.
+  const int fd = Connect();
+  const std::string slow = "POST /echo HTTP/1.1\r\nX-Slow: " + std::string(200, 'a');
+  const auto start = std::chrono::steady_clock::now();
+  bool closed = false;
+  for (std::size_t i = 0; i < slow.size() && !closed; ++i) {
+    if (::send(fd, &slow[i], 1, MSG_NOSIGNAL) != 1) closed = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    char c;
+    if (::recv(fd, &c, 1, MSG_DONTWAIT) == 0) closed = true;
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_TRUE(closed) << "a request trickling in for " << seconds << " s was never closed";
+  EXPECT_LT(seconds, 3.0);
+  EXPECT_GE(_server->Counts().timedOut, 1u);
+  ::close(fd);
+}
+
+TEST_F(HttpServerTest, LimitsConnectionsInAllAndPerAddress) {
+  ServerSettings settings;
+  settings.maxConnections = 4;
+  settings.maxPerAddress = 2;
+  Start(settings);
+  auto answered = [&](int fd) {
+    SendAll(fd, "POST /echo HTTP/1.1\r\nContent-Length: 2\r\n\r\nok");
+    return ReadAnswers(fd, 1).find("\r\n\r\nok") != std::string::npos;
+  };
+  struct Step {
+    const char* from;
+    bool admitted;
+  };
+  const std::vector<Step> steps = {
+      {"127.0.0.2", true}, {"127.0.0.2", true}, {"127.0.0.2", false},  // that address has its share
+      {"127.0.0.3", true}, {"127.0.0.3", true}, {"127.0.0.4", false},  // four in all
+  };
+  std::vector<int> open;
+  for (const Step& step : steps) {
+    const int fd = Connect(step.from);
+    EXPECT_EQ(answered(fd), step.admitted) << step.from;
+    if (step.admitted) open.push_back(fd);
+    else ::close(fd);
+  }
+  const ConnectionCounts counts = _server->Counts();
+  EXPECT_EQ(counts.open, 4);
+  EXPECT_EQ(counts.refusedPerAddress, 1u);
+  EXPECT_EQ(counts.refusedTotal, 1u);
+  // A place given back is taken again.
+  ::close(open.front());
+  open.erase(open.begin());
+  bool again = false;
+  for (int attempt = 0; attempt < 50 && !again; ++attempt) {
+    const int fd = Connect("127.0.0.4");
+    again = answered(fd);
+    if (again) open.push_back(fd);
+    else ::close(fd);
+    if (!again) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(again);
+  for (int fd : open) ::close(fd);
 }
 
 TEST_F(HttpServerTest, AClientThatLeavesBeforeItsAnswerCostsNothing) {

@@ -20,6 +20,7 @@ class ServerProcess {
   ~ServerProcess();
 
   int port() const { return _port; }
+  pid_t pid() const { return _pid; }
   std::vector<std::string> OutputLines();
   std::string ErrorText();
   // SIGTERM, then wait; the exit status (-1 when it had to be killed).

@@ -1,34 +1,57 @@
-// Any bytes from a client: one request framed exactly, a clear refusal, or a wait for more;
-// never a crash, never a frame longer than what arrived.
+// What the server itself does with a request once the HTTP library has framed it: the target
+// routed to an operation, the body read as the game's record. Any bytes: an operation whose
+// path is exactly the target's, a body read or refused with a reason, never a crash. The input
+// is a request as sent ("POST /vendra/pop/award/action HTTP/1.1", headers, a blank line, the
+// body); a line alone is the target, the rest the body.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
-#include "server/HttpRequest.h"
+#include "server/GameService.h"
+#include "server/Wire.h"
+
+namespace {
+
+std::string_view TargetOf(std::string_view line) {
+  const std::size_t first = line.find(' ');
+  if (first == std::string_view::npos) return line;
+  line.remove_prefix(first + 1);
+  return line.substr(0, line.find(' '));
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace server;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  server::http::Limits limits;
-  limits.maxHead = 2048;
-  limits.maxBody = 4096;
-  server::http::Request request;
-  const server::http::ParseResult r = server::http::ParseRequest(text, limits, request);
-  using server::http::ParseState;
-  if (r.state == ParseState::Complete) {
-    if (r.size > text.size() || request.body.size() > limits.maxBody) std::abort();
-    if (request.method.empty() || request.path.empty() || request.path.front() != '/') std::abort();
-    // A prefix of a complete request is never complete with more than it holds.
-    server::http::Request prefix;
-    const auto part = server::http::ParseRequest(text.substr(0, r.size - 1), limits, prefix);
-    if (part.state == ParseState::Complete && part.size > r.size - 1) std::abort();
-    std::string answer;
-    server::http::WriteResponse(answer, 200, "text/plain", request.body, request.keepAlive, request.minorVersion);
-    if (answer.find("\r\n\r\n") == std::string::npos) std::abort();
-  } else if (r.state == ParseState::NeedMore) {
-    if (r.headRead && r.size <= text.size()) std::abort();
-  } else if (r.status < 400 || r.status > 599 || r.message.empty()) {
-    std::abort();
+  const std::size_t lineEnd = text.find('\n');
+  const std::string_view target = TargetOf(text.substr(0, lineEnd));
+  std::string_view body;
+  if (const std::size_t blank = text.find("\r\n\r\n"); blank != std::string_view::npos)
+    body = text.substr(blank + 4);
+  else if (lineEnd != std::string_view::npos)
+    body = text.substr(lineEnd + 1);
+
+  const std::string_view path = target.substr(0, target.find('?'));
+  if (path.substr(0, wire::kBasePath.size()) == wire::kBasePath) {
+    const auto op = wire::OperationForPath(path.substr(wire::kBasePath.size()));
+    if (op && wire::PathOf(*op) != path.substr(wire::kBasePath.size())) std::abort();
+  }
+
+  const wire::BodyParse parsed = wire::ParseRequestBody(body);
+  if (parsed.body.has_value() == !parsed.error.empty()) std::abort();
+  if (parsed.body) {
+    const wire::RequestBody& b = *parsed.body;
+    for (const auto* field : {&b.prdCode, &b.appUuid, &b.country, &b.userName, &b.userEmail, &b.cellPhoneNumber,
+                              &b.extInfo})
+      if (*field && (*field)->size() > 512) std::abort();
+    // What an answer repeats of a request must always be writable.
+    const bool isId = b.appUuid && GameService::IsPlayerId(*b.appUuid);
+    const std::string answer =
+        wire::WriteAnswer(wire::S2CBase{"SUC-ERR", b.country.value_or(""), 0},
+                          wire::RegisterS2CData{isId ? *b.appUuid : b.prdCode.value_or("")});
+    if (answer.empty() || answer.front() != '{') std::abort();
   }
   return 0;
 }
