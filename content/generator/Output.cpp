@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "content/generator/MeshData.h"
 #include "content/generator/Picture.h"
 #include "content/generator/Template.h"
 
@@ -127,6 +128,14 @@ bool Output::Sprite(std::string_view path, const Picture& picture, glm::vec4 bor
   side["border"] = Json::array({border.x, border.y, border.z, border.w});
   side["pixelsPerUnit"] = pixelsPerUnit;
   return File(std::string(path) + ".sprite.json", side.dump() + "\n");
+}
+
+bool Output::Mesh(std::string_view path, const MeshData& mesh) {
+  if (mesh.triangles.empty()) {
+    Error(std::string(path) + ": a mesh without triangles");
+    return false;
+  }
+  return File(std::string(path) + ".obj", mesh.ToObj(std::string(path) + ", made by quaro-content"));
 }
 
 void Output::Error(std::string message) { _errors.push_back(std::move(message)); }

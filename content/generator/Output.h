@@ -14,6 +14,7 @@ namespace content {
 
 class Node;
 class Picture;
+class MeshData;
 
 class Output {
 public:
@@ -30,6 +31,9 @@ public:
   bool Png(std::string_view path, const Picture& picture);
   bool Sprite(std::string_view path, const Picture& picture, glm::vec4 border = glm::vec4(0.0f),
               float pixelsPerUnit = 100.0f);
+
+  // A mesh (".obj") the game loads by path (MeshRenderer "mesh": "Meshes/Car").
+  bool Mesh(std::string_view path, const MeshData& mesh);
 
   // Something went wrong; the run fails at the end, listing every problem.
   void Error(std::string message);

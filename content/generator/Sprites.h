@@ -2,6 +2,8 @@
 // Generic pictures the UI and the board are built from. Each returns a Picture; write it with
 // Output::Sprite (with SliceBorder for the stretchable ones) or Output::Png.
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <glm/vec4.hpp>
 
@@ -26,5 +28,42 @@ glm::vec4 SliceBorder(float radius, float depth = 0.0f);
 // A panel background: a rounded card with a soft shadow and a header band of `headerHeight`.
 Picture PanelBackground(int width, int height, Rgba body = Hex(0xfff6e0), Rgba header = Hex(0xff9a2e),
                         float radius = 40.0f, float headerHeight = 0.0f);
+
+enum class IconKind {
+  Close, Check, Plus, Minus, ArrowLeft, ArrowRight, Play, Pause, Lock, Sound, Mute, Home,
+  Question, Gift, Video, Settings,
+};
+// A flat icon on a transparent square, with a darker outline so it reads on any button.
+Picture Icon(IconKind kind, int size, Rgba color = Hex(0xffffff), Rgba outline = Hex(0x000000, 0.35f));
+
+// A five-pointed star; an empty one is a grey star with a dark rim (ratings, level stars).
+Picture StarIcon(int size, bool filled = true, Rgba fill = Hex(0xffc928));
+
+// A switch: a rounded track with its knob at the right (on) or the left (off).
+Picture Switch(int width, int height, bool on, Rgba onColor = Hex(0x4cd964), Rgba offColor = Hex(0xb8b8b8));
+
+// A plate with a text on it (a car's number): rounded, outlined, the text as large as fits.
+struct PlateStyle {
+  Rgba plate = Hex(0xffffff);
+  Rgba rim = Hex(0x222222);
+  Rgba text = Hex(0x222222);
+  float radius = 0.22f;   // of the height
+  float rimWidth = 0.06f; // of the height
+};
+Picture NumberPlate(int width, int height, std::string_view text, const PlateStyle& style = {});
+Picture NumberPlate(int width, int height, long long number, const PlateStyle& style = {});
+
+// Money pictures per country (upper-case two-letter code): the symbol of its currency on a coin,
+// on a banknote, and a pile of notes. An unknown country gets "$".
+std::string CurrencySymbol(std::string_view countryCode);
+// The countries the game is played in (the ones with a currency picture), upper case.
+const std::vector<std::string>& KnownCountries();
+Rgba CurrencyColor(std::string_view countryCode);
+Picture MoneyCoin(int size, std::string_view countryCode);
+Picture MoneyNote(int width, int height, std::string_view countryCode);
+Picture MoneyPile(int size, std::string_view countryCode);
+// The game's own coin (not money): a gold coin with a star, and a small pile of them.
+Picture GameCoin(int size);
+Picture GameCoinPile(int size);
 
 }  // namespace content

@@ -1,7 +1,7 @@
 // quaro-content: makes the game's generated content (sounds, textures, sprites, meshes and the
 // templates declared in C++) into one folder that the game adds as a resource root.
 //
-//   quaro-content OUTPUT_FOLDER [--authored FOLDER]...
+//   quaro-content OUTPUT_FOLDER [--authored FOLDER]... [--font FILE]...
 //
 // Resource paths the templates name must be generated in the same run or exist under an
 // authored folder. The files written are listed in OUTPUT_FOLDER.files; the next run removes
@@ -13,14 +13,17 @@
 #include "content/generator/Output.h"
 #include "content/generator/Sounds.h"
 #include "content/generator/Template.h"
+#include "content/generator/TextPaint.h"
 
 int main(int argc, char** argv) {
   std::string root;
-  std::vector<std::string> authored;
+  std::vector<std::string> authored, fonts;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--authored" && i + 1 < argc) {
       authored.push_back(argv[++i]);
+    } else if (a == "--font" && i + 1 < argc) {
+      fonts.push_back(argv[++i]);
     } else if (root.empty() && !a.empty() && a[0] != '-') {
       root = a;
     } else {
@@ -29,9 +32,10 @@ int main(int argc, char** argv) {
     }
   }
   if (root.empty()) {
-    std::fprintf(stderr, "usage: quaro-content OUTPUT_FOLDER [--authored FOLDER]...\n");
+    std::fprintf(stderr, "usage: quaro-content OUTPUT_FOLDER [--authored FOLDER]... [--font FILE]...\n");
     return 2;
   }
+  content::SetFontFiles(fonts);
 
   content::Output out(root);
   if (!content::MakeSounds(out)) out.Error("the sounds could not be written");
@@ -43,6 +47,7 @@ int main(int argc, char** argv) {
     content::TakeResourcePaths();
     out.Template(t.path, t.make());
   }
+  for (std::string& p : content::TakeTextProblems()) out.Error(std::move(p));
   out.CheckResources(authored);
 
   if (!out.errors().empty()) {

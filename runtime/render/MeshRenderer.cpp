@@ -1,7 +1,6 @@
 #include "runtime/render/MeshRenderer.h"
 
 #include "runtime/core/Fields.h"
-#include "runtime/core/Log.h"
 #include "runtime/render/Material.h"
 #include "runtime/render/Mesh.h"
 #include "runtime/render/RenderRegistry.h"
@@ -33,6 +32,8 @@ void MeshRenderer::SetMesh(std::shared_ptr<Mesh> mesh) {
     _meshName.clear();
   } else if (Mesh::Builtin(_mesh->name()) == _mesh) {
     _meshName = std::string(_mesh->name());
+  } else if (!_mesh->path().empty()) {
+    _meshName = _mesh->path();
   } else {
     _meshName = WeakNames<Mesh>::NameOf(_mesh, "mesh");
   }
@@ -46,7 +47,8 @@ void MeshRenderer::SetMeshName(std::string_view name) {
     _mesh = WeakNames<Mesh>::Find(name);
   } else {
     _mesh = Mesh::Builtin(name);
-    if (!_mesh) Log::Error("MeshRenderer: unknown mesh \"" + std::string(name) + "\"");
+    // Not a built-in shape: a mesh from content by path; a miss logs one line naming it.
+    if (!_mesh) _mesh = Mesh::Load(name);
   }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // MeshRenderer: draws a mesh at its node with a material. Content names a built-in mesh ("Box",
-// "Plane", "Quad", "Cylinder") and either a material asset ("Materials/CarBody") or plain values:
+// "Plane", "Quad", "Cylinder") or a mesh file by path ("Meshes/Car") and either a material asset ("Materials/CarBody") or plain values:
 //   {"type": "MeshRenderer", "mesh": "Box", "material": "Materials/Car", "color": "#ff8800",
 //    "mainTexture": "Texture/Cars/1"}
 // sharedMaterial() is the material as authored, possibly shared by many renderers; material() is
@@ -22,7 +22,8 @@ public:
 
   const std::shared_ptr<Mesh>& mesh() const { return _mesh; }
   void SetMesh(std::shared_ptr<Mesh> mesh);
-  // Sets a built-in mesh by name; an unknown name logs one line and draws nothing.
+  // Sets a built-in mesh by name or a content mesh by path; an unknown one logs one line and
+  // draws nothing.
   void SetMeshName(std::string_view name);
 
   const std::shared_ptr<Material>& sharedMaterial() const;
