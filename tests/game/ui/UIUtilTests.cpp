@@ -276,7 +276,8 @@ TEST(UIUtilNodes, GreyingReachesEveryImageOnActiveNodesAndBack) {
 }
 
 TEST(Widgets, LabelsAndPicturesTakeTheirTextOrReportWhatIsMissing) {
-  UiWorld w("ja", "JP");
+  // A country the content has no money pictures for.
+  UiWorld w("ja", "AQ");
   auto* label = Child(w.panelCanvas(), "Label", {0, 0}, {100, 100});
   auto& text = label->AddComponent<runtime::Text>();
   label->AddComponent<TextUtil>().Id = 4;
@@ -294,7 +295,7 @@ TEST(Widgets, LabelsAndPicturesTakeTheirTextOrReportWhatIsMissing) {
   const std::vector<std::string> errors = log.Errors();
   EXPECT_EQ(std::count(errors.begin(), errors.end(), "Image is null !"), 2);
   // No pile picture for that country: the authored picture stays, and the miss names the path.
-  EXPECT_TRUE(log.Contains("Atlas/GoldDui/golds_jp"));
+  EXPECT_TRUE(log.Contains("Atlas/GoldDui/golds_aq"));
   EXPECT_EQ(cashImage.sprite(), nullptr);
 }
 
