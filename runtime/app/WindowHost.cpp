@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "runtime/audio/AudioSystem.h"
 #include "runtime/core/Application.h"
@@ -76,6 +78,15 @@ public:
       return false;
     }
     videoInit = true;
+    // With no display SDL quietly falls back to its offscreen driver, and the game would run on in
+    // a window nobody sees. An invisible window is only right when it was asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !(asked && *asked)) {
+      *error = "no display to open a window on (DISPLAY is not set)";
+      return false;
+    }
     bool gles = false;
     for (int attempt = 0; attempt < 2 && !context; ++attempt) {
       gles = attempt == 1;

@@ -159,3 +159,14 @@ TEST_F(QuaroRun, CommandLinesThatCannotWorkAreRefused) {
   }
 }
 }  // namespace
+
+namespace {
+// With no display SDL would fall back to an invisible window and the game would run on unseen.
+TEST_F(QuaroRun, WithNoDisplayTheWindowIsRefusedWithAHintToRunHeadless) {
+  const std::map<std::string, std::string> env{
+      {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}, {"SDL_AUDIODRIVER", "dummy"}};
+  EXPECT_EQ(Run({"--fast", "--seconds", "1", "--country", "BR"}, env), 2) << Output();
+  EXPECT_NE(Output().find("no display"), std::string::npos) << Output();
+  EXPECT_NE(Output().find("--headless"), std::string::npos) << Output();
+}
+}  // namespace
