@@ -1,5 +1,7 @@
 #include "server/AccessLog.h"
 
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -24,6 +26,22 @@ void AppendClean(std::string& out, std::string_view text, std::size_t max) {
 }
 
 }  // namespace
+
+std::string AccessLog::Tag(const Key& key, std::string_view playerUuid) {
+  if (playerUuid.empty()) return "-";
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  if (HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(playerUuid.data()),
+           playerUuid.size(), digest, &size) == nullptr || size < 6)
+    return "?";
+  static const char* digits = "0123456789abcdef";
+  std::string tag;
+  for (unsigned int i = 0; i < 6; ++i) {
+    tag += digits[digest[i] >> 4];
+    tag += digits[digest[i] & 15];
+  }
+  return tag;
+}
 
 std::string AccessLog::Line(std::string_view method, std::string_view path, int status, std::string_view resCode,
                             double latencyMs, std::string_view player, long long nowMs) {
@@ -58,7 +76,7 @@ void AccessLog::Write(std::string_view method, std::string_view path, int status
   const auto nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
-  WriteText(Line(method, path, status, resCode, latencyMs, player, nowMs));
+  WriteText(Line(method, path, status, resCode, latencyMs, PlayerTag(player), nowMs));
 }
 
 void AccessLog::WriteText(std::string_view text) {

@@ -105,8 +105,9 @@ struct HttpFrontend::Impl {
     http.SetErrorAnswer([](int status, std::string_view message) { return Failure(status, message); });
 
     http.SetLog(
-        [](std::string& buffer, const http::Request& req, const http::Response& res, double latencyMs) {
-          buffer += AccessLog::Line(req.method, req.path, res.status, res.logCode, latencyMs, res.logPlayer, NowMs());
+        [this](std::string& buffer, const http::Request& req, const http::Response& res, double latencyMs) {
+          buffer += AccessLog::Line(req.method, req.path, res.status, res.logCode, latencyMs,
+                                    log.PlayerTag(res.logPlayer), NowMs());
         },
         [this](std::string_view text) { log.WriteText(text); });
   }

@@ -55,14 +55,20 @@ int HexValue(char c) {
 }  // namespace
 
 PayoutSealer PayoutSealer::FromKeyFile(const std::string& path, bool* created, bool create) {
+  return PayoutSealer(KeyFromFile(path, "payout key", created, create));
+}
+
+PayoutSealer::Key PayoutSealer::KeyFromFile(const std::string& path, std::string_view what, bool* created,
+                                            bool create) {
+  const std::string name(what);
   if (created) *created = false;
   std::ifstream in(path);
   if (!in) {
-    if (errno != ENOENT) throw std::runtime_error("cannot read payout key " + path + ": " + std::strerror(errno));
-    if (!create) throw std::runtime_error("payout key " + path + " does not exist");
+    if (errno != ENOENT) throw std::runtime_error("cannot read " + name + " " + path + ": " + std::strerror(errno));
+    if (!create) throw std::runtime_error(name + " " + path + " does not exist");
     Key key{};
     if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1)
-      throw std::runtime_error("no random source for a payout key");
+      throw std::runtime_error("no random source for a " + name);
     static const char* digits = "0123456789abcdef";
     std::string hex;
     for (auto b : key) {
@@ -71,25 +77,25 @@ PayoutSealer PayoutSealer::FromKeyFile(const std::string& path, bool* created, b
     }
     hex += '\n';
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    if (fd < 0) throw std::runtime_error("cannot create payout key " + path + ": " + std::strerror(errno));
+    if (fd < 0) throw std::runtime_error("cannot create " + name + " " + path + ": " + std::strerror(errno));
     const bool written = ::write(fd, hex.data(), hex.size()) == static_cast<ssize_t>(hex.size()) && ::fsync(fd) == 0;
     ::close(fd);
-    if (!written) throw std::runtime_error("cannot write payout key " + path);
+    if (!written) throw std::runtime_error("cannot write " + name + " " + path);
     if (created) *created = true;
-    return PayoutSealer(key);
+    return key;
   }
   std::string text;
   std::getline(in, text);
   while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.pop_back();
-  if (text.size() != 64) throw std::runtime_error("payout key " + path + " must hold 64 hex digits");
+  if (text.size() != 64) throw std::runtime_error(name + " " + path + " must hold 64 hex digits");
   Key key{};
   for (std::size_t i = 0; i < key.size(); ++i) {
     const int hi = HexValue(text[2 * i]);
     const int lo = HexValue(text[2 * i + 1]);
-    if (hi < 0 || lo < 0) throw std::runtime_error("payout key " + path + " must hold 64 hex digits");
+    if (hi < 0 || lo < 0) throw std::runtime_error(name + " " + path + " must hold 64 hex digits");
     key[i] = static_cast<std::uint8_t>(hi * 16 + lo);
   }
-  return PayoutSealer(key);
+  return key;
 }
 
 std::string PayoutSealer::Seal(std::string_view plain, std::string_view context) const {

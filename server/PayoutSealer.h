@@ -18,6 +18,8 @@ class PayoutSealer {
   // set, writes a fresh random key there (mode 0600) and sets *created. Throws
   // std::runtime_error with a message.
   static PayoutSealer FromKeyFile(const std::string& path, bool* created, bool create = true);
+  // The same for any key file of the server's; `what` names the key in messages ("log key").
+  static Key KeyFromFile(const std::string& path, std::string_view what, bool* created, bool create = true);
   explicit PayoutSealer(const Key& key) : _key(key) {}
 
   // "v1:" followed by base64 of nonce, cipher text and tag. `context` is authenticated too.

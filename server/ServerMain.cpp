@@ -99,6 +99,16 @@ int ServerMain(int argc, char** argv) {
     return 0;
   }
 
+  AccessLog::Key logKey{};
+  try {
+    bool created = false;
+    logKey = PayoutSealer::KeyFromFile(o.logKeyFile, "log key", &created);
+    if (created) std::fprintf(stderr, "quaro-server: created log key %s\n", o.logKeyFile.c_str());
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "quaro-server: %s\n", error.what());
+    return 1;
+  }
+
   int logFd = -1;
   bool ownLogFd = false;
   if (o.accessLog == "-") {
@@ -114,7 +124,7 @@ int ServerMain(int argc, char** argv) {
 
   int exitCode = 0;
   {
-    AccessLog log(logFd);
+    AccessLog log(logFd, logKey);
     RateLimiter limiter(o.rateLimit, o.rateLimit * 2);
     GameService service(*store, std::move(economy), limiter, *sealer);
     HttpFrontend frontend(service, *store, log, o.http);

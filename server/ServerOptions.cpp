@@ -34,6 +34,8 @@ Usage: quaro-server [options]
   --rate-limit N      crediting requests per player and second, bursts up to 2N (default 4; 0 turns it off)
   --payout-key FILE   key that encrypts withdrawal account details; created when missing
                       (default: PATH.payout-key beside a SQLite file, else ./quaro-payout.key)
+  --log-key FILE      key of the player tags in the access log; created when missing
+                      (default: quaro-log.key in the payout key's folder)
   --access-log FILE   where the access log goes: '-' standard output (default), 'off', or a file
   --list-payouts      print the pending payouts with their account details as JSON lines, then exit
   --mark-paid ID      mark pending payout ID as paid, then exit
@@ -48,6 +50,11 @@ SIGTERM or SIGINT stops the server after the requests in progress.
 std::string DefaultPayoutKeyFile(const std::string& db) {
   if (db.rfind("sqlite:", 0) == 0) return db.substr(7) + ".payout-key";
   return "quaro-payout.key";
+}
+
+std::string DefaultLogKeyFile(const std::string& payoutKeyFile) {
+  const auto slash = payoutKeyFile.rfind('/');
+  return (slash == std::string::npos ? std::string() : payoutKeyFile.substr(0, slash + 1)) + "quaro-log.key";
 }
 
 OptionsParse ParseServerOptions(const std::vector<std::string>& args) {
@@ -98,6 +105,8 @@ OptionsParse ParseServerOptions(const std::vector<std::string>& args) {
       o.rateLimit = static_cast<double>(number);
     } else if (arg == "--payout-key") {
       if (!value(o.payoutKeyFile) || o.payoutKeyFile.empty()) return fail("--payout-key needs a file");
+    } else if (arg == "--log-key") {
+      if (!value(o.logKeyFile) || o.logKeyFile.empty()) return fail("--log-key needs a file");
     } else if (arg == "--access-log") {
       if (!value(o.accessLog) || o.accessLog.empty()) return fail("--access-log needs '-', 'off' or a file");
     } else if (arg == "--list-payouts") {
@@ -112,6 +121,7 @@ OptionsParse ParseServerOptions(const std::vector<std::string>& args) {
     }
   }
   if (o.payoutKeyFile.empty()) o.payoutKeyFile = DefaultPayoutKeyFile(o.db);
+  if (o.logKeyFile.empty()) o.logKeyFile = DefaultLogKeyFile(o.payoutKeyFile);
   result.options = std::move(o);
   return result;
 }

@@ -15,6 +15,7 @@ struct ServerOptions {
   int dbConnections = 16;   // PostgreSQL connections (SQLite has one writer)
   double rateLimit = 4;     // crediting requests per player per second; 0 = off
   std::string payoutKeyFile;  // empty: beside the SQLite file, or quaro-payout.key
+  std::string logKeyFile;     // empty: quaro-log.key in the payout key's folder
   std::string accessLog = "-";
   bool help = false;
   bool listPayouts = false;
@@ -30,5 +31,7 @@ OptionsParse ParseServerOptions(const std::vector<std::string>& args);
 std::string ServerUsage();
 // Where the payout key lives when --payout-key is not given.
 std::string DefaultPayoutKeyFile(const std::string& db);
+// Where the access log's key lives when --log-key is not given: beside the payout key.
+std::string DefaultLogKeyFile(const std::string& payoutKeyFile);
 
 }  // namespace server

@@ -85,10 +85,13 @@ TEST_F(QuaroRun, HeadlessFastRunGoesThroughEveryStartUpStageAgainstTheLocalServe
   const nlohmann::json record = Record();
   ASSERT_TRUE(record.is_object());
   const std::string uuid = record.value("UUId", "");
+  // The access log never holds the player's id, only its keyed tag, the same on every line.
   std::smatch player;
   const std::string access = AccessLog();
-  ASSERT_TRUE(std::regex_search(access, player, std::regex("logon 200 .* player=([0-9a-f-]+)")));
-  EXPECT_EQ(uuid, player[1].str());
+  ASSERT_FALSE(uuid.empty());
+  EXPECT_EQ(access.find(uuid), std::string::npos);
+  ASSERT_TRUE(std::regex_search(access, player, std::regex("logon 200 .* player=([0-9a-f]{12})\n")));
+  EXPECT_TRUE(std::regex_search(access, std::regex("tarList 200 .* player=" + player[1].str() + "\n")));
   EXPECT_EQ(record.value("SignCount", ""), "desktop");
   EXPECT_TRUE(record.at("ConfigQuaroS2CData").is_object());
   EXPECT_TRUE(fs::exists(data() / "desktop-sdk-id"));

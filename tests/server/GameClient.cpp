@@ -2,6 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <mutex>
+#include <set>
+
 namespace servertest {
 namespace {
 
@@ -35,7 +38,25 @@ HttpReply Perform(int port, const std::string& path, const std::string* body, co
   return reply;
 }
 
+std::mutex gSentMutex;
+std::set<std::string> gSent;
+
+void RememberSent(const nlohmann::json& value) {
+  if (!value.is_string()) return;
+  const std::string text = value.get<std::string>();
+  const auto first = text.find_first_not_of(' ');
+  const auto last = text.find_last_not_of(' ');
+  if (first == std::string::npos || last - first + 1 < 5) return;  // too short to find meaningfully
+  std::lock_guard lock(gSentMutex);
+  gSent.insert(text.substr(first, last - first + 1));
+}
+
 }  // namespace
+
+std::vector<std::string> PersonalValuesSent() {
+  std::lock_guard lock(gSentMutex);
+  return {gSent.begin(), gSent.end()};
+}
 
 HttpReply HttpPost(int port, const std::string& path, const std::string& body, const std::vector<std::string>& headers) {
   return Perform(port, path, &body, headers);
@@ -49,6 +70,7 @@ std::string GameClient::Code(const HttpReply& reply) {
 }
 
 bool GameClient::Register(const std::string& deviceId) {
+  RememberSent(deviceId);
   _uuid = deviceId;  // a first start sends the device's id; the server answers with its own
   const HttpReply reply = Call("/pop/base/logon");
   if (Code(reply) != "SUC-ERR") return false;
@@ -58,7 +80,11 @@ bool GameClient::Register(const std::string& deviceId) {
 
 HttpReply GameClient::Call(const std::string& op, const nlohmann::json& fields) const {
   nlohmann::json body = {{"prd-code", "7"}, {"app-uuid", _uuid}};
-  for (auto it = fields.begin(); it != fields.end(); ++it) body[it.key()] = it.value();
+  for (auto it = fields.begin(); it != fields.end(); ++it) {
+    body[it.key()] = it.value();
+    if (it.key() == "userName" || it.key() == "userEmail" || it.key() == "cellPhoneNumber" || it.key() == "extInfo")
+      RememberSent(it.value());
+  }
   std::vector<std::string> headers = {"Content-Type: application/json;charset=utf-8", "ref-prdt-code: marker-3"};
   if (_sendSign) headers.push_back("ref-sign-count: " + _signCount);
   return HttpPost(_port, "/vendra" + op, body.dump(), headers);

@@ -17,6 +17,10 @@ HttpReply HttpPost(int port, const std::string& path, const std::string& body,
                    const std::vector<std::string>& headers);
 HttpReply HttpGet(int port, const std::string& path);
 
+// Every name, e-mail, phone number, payment text and device id a GameClient of this test
+// process has sent, so that the server's logs can be searched for each of them.
+std::vector<std::string> PersonalValuesSent();
+
 class GameClient {
  public:
   explicit GameClient(int port, std::string signCount = "group-7") : _port(port), _signCount(std::move(signCount)) {}

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <regex>
+
+#include "server/AccessLog.h"
 #include "server/PayoutSealer.h"
 #include "server/RateLimiter.h"
 #include "tests/server/ServerProcess.h"
@@ -80,3 +83,24 @@ TEST(PayoutSealer, KeyFile_IsCreatedPrivateAndReadBack) {
 
 }  // namespace
 }  // namespace server
+
+namespace {
+
+TEST(AccessLogTag, IsAShortKeyedHashThatTellsPlayersApartOnlyWithTheKey) {
+  server::AccessLog::Key one{};
+  server::AccessLog::Key two{};
+  two[0] = 1;
+  const std::string a = "0b9a4f0e-3c1d-4b6e-9f2a-7d8c5e4b3a21";
+  const std::string b = "0b9a4f0e-3c1d-4b6e-9f2a-7d8c5e4b3a22";
+  const std::string tag = server::AccessLog::Tag(one, a);
+  EXPECT_TRUE(std::regex_match(tag, std::regex("[0-9a-f]{12}"))) << tag;
+  EXPECT_EQ(server::AccessLog::Tag(one, a), tag);  // the same player, the same tag
+  EXPECT_NE(server::AccessLog::Tag(one, b), tag);
+  EXPECT_NE(server::AccessLog::Tag(two, a), tag);  // another key, another tag
+  EXPECT_EQ(server::AccessLog::Tag(one, ""), "-");
+  // A line carries the tag it is given and never the id.
+  const std::string line = server::AccessLog::Line("POST", "/vendra/pop/sp/action", 200, "SUC-ERR", 1.5, tag, 0);
+  EXPECT_NE(line.find("player=" + tag + "\n"), std::string::npos) << line;
+}
+
+}  // namespace

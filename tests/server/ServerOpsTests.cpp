@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <regex>
 
+#include "server/AccessLog.h"
+#include "server/PayoutSealer.h"
 #include "server/SqlSchema.h"
 #include "tests/server/ServerFixture.h"
 
@@ -140,6 +142,7 @@ TEST(ServerOps, AccessLog_OneLinePerRequestWithoutPersonalDetails) {
   HttpGet(server->port(), "/healthz");
   ASSERT_EQ(server->Terminate(), 0);
 
+  const auto logKey = server::PayoutSealer::KeyFromFile(dir.File("quaro-log.key"), "log key", nullptr, false);
   std::vector<std::string> requests;
   for (const auto& line : server->OutputLines())
     if (line.find(" POST ") != std::string::npos || line.find(" GET ") != std::string::npos) requests.push_back(line);
@@ -151,13 +154,19 @@ TEST(ServerOps, AccessLog_OneLinePerRequestWithoutPersonalDetails) {
     ASSERT_TRUE(std::regex_match(requests[i], m, shape)) << requests[i];
     EXPECT_EQ(m[2], paths[i]);
     EXPECT_EQ(m[3], "200");
-    if (i < 3) EXPECT_EQ(m[6], game.uuid()) << requests[i];
+    // The player's tag, the keyed hash of the id: the same on each of the player's lines.
+    if (i < 3) EXPECT_EQ(m[6], server::AccessLog::Tag(logKey, game.uuid())) << requests[i];
+    if (i == 3) EXPECT_EQ(m[6], "-");
   }
   // Neither the log nor the database file holds the account details or the device id.
   std::string everything;
   for (const auto& line : server->OutputLines()) everything += line + "\n";
   everything += server->ErrorText();
   const std::string stored = ReadFile(db) + ReadFile(db + "-wal");
+  // Nor the key of the player tags: with it, anyone holding the database could tag every id.
+  const std::string logKeyText = ReadFile(dir.File("quaro-log.key")).substr(0, 64);
+  ASSERT_EQ(logKeyText.size(), 64u);
+  EXPECT_EQ(stored.find(logKeyText), std::string::npos);
   for (const char* secret : {"Ana Example", "ana.example@mail.test", "5551234567", "IBAN XX00", "native-device-77"}) {
     EXPECT_EQ(everything.find(secret), std::string::npos) << secret;
     EXPECT_EQ(stored.find(secret), std::string::npos) << secret;

@@ -1,5 +1,7 @@
 #include "tests/server/ServerProcess.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -13,6 +15,8 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+
+#include "tests/server/GameClient.h"
 
 namespace servertest {
 namespace {
@@ -59,6 +63,8 @@ std::unique_ptr<ServerProcess> ServerProcess::Start(const std::vector<std::strin
   full.push_back("--port");
   full.push_back("0");
   std::unique_ptr<ServerProcess> server(new ServerProcess());
+  for (std::size_t i = 0; i + 1 < args.size(); ++i)
+    if (args[i] == "--access-log" && args[i + 1] != "-" && args[i + 1] != "off") server->_accessLogFile = args[i + 1];
   server->_pid = Spawn(full, outPipe[1], errPipe[1]);
   close(outPipe[1]);
   close(errPipe[1]);
@@ -116,6 +122,23 @@ ServerProcess::~ServerProcess() {
   }
   if (_outReader.joinable()) _outReader.join();
   if (_errReader.joinable()) _errReader.join();
+  CheckLogs();
+}
+
+void ServerProcess::CheckLogs() {
+  std::string text = _out + "\n" + _err;
+  if (!_accessLogFile.empty()) text += "\n" + ReadFile(_accessLogFile);
+  static const std::regex playerId("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}");
+  static const std::regex email(R"([A-Za-z0-9._%+-]+@[A-Za-z0-9-]+\.[A-Za-z0-9.-]+)");
+  const std::vector<std::string> sent = PersonalValuesSent();
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (std::regex_search(line, playerId)) ADD_FAILURE() << "a server log line holds a player id: " << line;
+    if (std::regex_search(line, email)) ADD_FAILURE() << "a server log line holds an e-mail address: " << line;
+    for (const std::string& value : sent)
+      if (line.find(value) != std::string::npos)
+        ADD_FAILURE() << "a server log line holds \"" << value << "\" sent by a client: " << line;
+  }
 }
 
 void ServerProcess::Reap(int* status) {

@@ -13,6 +13,9 @@ namespace servertest {
 class ServerProcess {
  public:
   // Starts the server with `args` plus "--port 0" and waits for its "listening on" line.
+  // When the process object goes, everything the server logged (its output, its error output,
+  // an access log file) is searched for player ids, e-mail addresses and every personal value a
+  // GameClient has sent; each line found fails the test.
   // Null (and *error set) when it exits or stays silent.
   static std::unique_ptr<ServerProcess> Start(const std::vector<std::string>& args, std::string* error);
   // Runs the server to completion (for --help, bad options, --list-payouts). Returns exit code.
@@ -30,12 +33,14 @@ class ServerProcess {
  private:
   ServerProcess() = default;
   void Reap(int* status);
+  void CheckLogs();
 
   pid_t _pid = -1;
   int _port = 0;
   std::mutex _mutex;
   std::string _out;
   std::string _err;
+  std::string _accessLogFile;  // when the access log went to a file
   std::thread _outReader;
   std::thread _errReader;
 };
