@@ -59,13 +59,16 @@ int ConnectFrom(const char* from, int port, bool nonBlocking) {
   return fd;
 }
 
-// One GET /healthz on a new connection (it goes through the store): the milliseconds until
-// the whole answer was read, or -1 when none came.
+// One request on a new connection that the front end answers without the store (the
+// configuration for an id that is not a player's), so the figure is the front end's alone and
+// not the disk's: the milliseconds until the whole answer was read, or -1 when none came.
 double ProbeMs(int port) {
   const auto start = Clock::now();
   const int fd = ConnectFrom(nullptr, port, false);
   if (fd < 0) return -1;
-  const std::string request = "GET /healthz HTTP/1.1\r\nHost: q\r\nConnection: close\r\n\r\n";
+  const std::string request =
+      "POST /vendra/pop/app/cfg/v1 HTTP/1.1\r\nHost: q\r\nConnection: close\r\nContent-Length: 18\r\n\r\n"
+      R"({"app-uuid":"one"})";
   if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
     ::close(fd);
     return -1;
@@ -75,7 +78,7 @@ double ProbeMs(int port) {
   ssize_t n = 0;
   while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) answer.append(buffer, static_cast<std::size_t>(n));
   ::close(fd);
-  if (answer.rfind("HTTP/1.1 200", 0) != 0 || answer.find(R"({"status":"ok"})") == std::string::npos) return -1;
+  if (answer.rfind("HTTP/1.1 200", 0) != 0 || answer.find("UNKNOWN-PLAYER") == std::string::npos) return -1;
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
