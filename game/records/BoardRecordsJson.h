@@ -4,14 +4,14 @@
 // written.
 #include "game/records/CustomVector3.h"
 #include "game/records/EnemyKeyInfo.h"
+#include "game/records/RecordFields.h"
 #include "game/records/TransformCopy.h"
-#include "runtime/services/Json.h"
 
 namespace GameLogic {
 
-QUARO_JSON_FIELDS(CustomVector3, X, Y, Z)
+QUARO_RECORD_FIELDS(CustomVector3, X, Y, Z)
 // Only the storable copy: the live placement fields are rebuilt from it after loading.
-QUARO_JSON_FIELDS(TransformCopy, CustomVector3s)
-QUARO_JSON_FIELDS(EnemyKeyInfo, Trans, CarNumber, IsRedCar, IsCoinCar)
+QUARO_RECORD_FIELDS(TransformCopy, CustomVector3s)
+QUARO_RECORD_FIELDS(EnemyKeyInfo, Trans, CarNumber, IsRedCar, IsCoinCar)
 
 }  // namespace GameLogic

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "game/records/UserDataJson.h"
+
 namespace UserDataText {
 namespace {
 
@@ -261,134 +263,44 @@ void Writer::Value(const std::string& v) {
   Put('"');
 }
 
-template <std::size_t N, class T>
-void Field(Writer& w, const char (&key)[N], const T& value) {
-  w.Key(key);
-  w.Value(value);
-}
+template <class T>
+struct IsList : std::false_type {};
+template <class T, class A>
+struct IsList<std::vector<T, A>> : std::true_type {};
 
-template <std::size_t N>
-void Field(Writer& w, const char (&key)[N], const std::optional<std::string>& value) {
-  w.Key(key);
-  if (value) w.Value(*value); else w.Null();
-}
+template <class T>
+concept Record = requires(const T& record) { ForEachField(record, [](const char*, const auto&) {}); };
 
-template <std::size_t N>
-void Field(Writer& w, const char (&key)[N], const std::vector<int32_t>& list) {
-  w.Key(key);
-  w.BeginArray();
-  for (int32_t v : list) {
-    w.Next();
-    w.Value(v);
-  }
-  w.EndArray();
-}
-
-void Write(Writer& w, const ConfigQuaroS2CData& c) {
-  w.Begin();
-  Field(w, "CoinInitCount", c.CoinInitCount);
-  Field(w, "LDCfg", c.LDCfg);
-  Field(w, "LBCoin", c.LBCoin);
-  Field(w, "LBShowInterval", c.LBShowInterval);
-  Field(w, "Merge1", c.Merge1);
-  Field(w, "Merge2", c.Merge2);
-  Field(w, "InterAD", c.InterAD);
-  Field(w, "B1", c.B1);
-  Field(w, "B2", c.B2);
-  Field(w, "BID", c.BID);
-  Field(w, "KS", c.KS);
-  Field(w, "EDTimes", c.EDTimes);
-  Field(w, "EDCoin", c.EDCoin);
-  Field(w, "VInterval", c.VInterval);
-  Field(w, "AdData", c.AdData);
-  w.End();
-}
-
-void Write(Writer& w, const UserQuaroInfo& info) {
-  w.Begin();
-  Field(w, "UserName", info.UserName);
-  Field(w, "PhoneNumber", info.PhoneNumber);
-  Field(w, "UserEmail", info.UserEmail);
-  Field(w, "ExtInfo", info.ExtInfo);
-  Field(w, "ChannelType", info.ChannelType);
-  w.End();
-}
-
-void Write(Writer& w, const GameLogic::EnemyKeyInfo& car) {
-  w.Begin();
-  w.Key("Trans");
-  w.Begin();
-  w.Key("CustomVector3s");
-  if (car.Trans.CustomVector3s) {
+// Any value of a record: records as objects of their listed fields, lists as arrays, absent
+// values as null, the rest by Writer::Value.
+template <class T>
+void Put(Writer& w, const T& value) {
+  if constexpr (runtime::json::IsOptional<T>::value) {
+    if (value) Put(w, *value); else w.Null();
+  } else if constexpr (IsList<T>::value) {
     w.BeginArray();
-    for (const auto& v : *car.Trans.CustomVector3s) {
+    for (const auto& element : value) {
       w.Next();
-      w.Begin();
-      Field(w, "X", v.X);
-      Field(w, "Y", v.Y);
-      Field(w, "Z", v.Z);
-      w.End();
+      Put(w, element);
     }
     w.EndArray();
+  } else if constexpr (Record<T>) {
+    w.Begin();
+    ForEachField(value, [&w](const auto& key, const auto& field) {
+      w.Key(key);
+      Put(w, field);
+    });
+    w.End();
   } else {
-    w.Null();
+    w.Value(value);
   }
-  w.End();
-  Field(w, "CarNumber", car.CarNumber);
-  Field(w, "IsRedCar", car.IsRedCar);
-  Field(w, "IsCoinCar", car.IsCoinCar);
-  w.End();
-}
-
-template <std::size_t N, class Record>
-void Optional(Writer& w, const char (&key)[N], const std::optional<Record>& value) {
-  w.Key(key);
-  if (value) Write(w, *value); else w.Null();
 }
 
 }  // namespace
 
 std::string Write(const UserData& r) {
   Writer w(1024 + 400 * r.EnemyKeyInfos.size());
-  w.Begin();
-  Field(w, "UUId", r.UUId);
-  Field(w, "SignCount", r.SignCount);
-  Optional(w, "ConfigQuaroS2CData", r.ConfigQuaroS2CData);
-  Field(w, "Coin", r.Coin);
-  Field(w, "Gold", r.Gold);
-  Field(w, "GameLevel", r.GameLevel);
-  Field(w, "Level", r.Level);
-  Field(w, "Score", r.Score);
-  Field(w, "BestScore", r.BestScore);
-  Field(w, "Exp", r.Exp);
-  Field(w, "GuideIndex", r.GuideIndex);
-  Field(w, "IsOnBGM", r.IsOnBGM);
-  Field(w, "IsOnAudio", r.IsOnAudio);
-  Field(w, "IsVibrate", r.IsVibrate);
-  Field(w, "CarId", r.CarId);
-  Field(w, "SceneId", r.SceneId);
-  Field(w, "BombCarCount", r.BombCarCount);
-  Field(w, "DoubleCarCount", r.DoubleCarCount);
-  Field(w, "Car2048Count", r.Car2048Count);
-  Field(w, "GetCoinRemainTimes", r.GetCoinRemainTimes);
-  Field(w, "GetCoinLastTime", r.GetCoinLastTime);
-  Field(w, "LuckyDrawCount", r.LuckyDrawCount);
-  Field(w, "CarMaxNumber", r.CarMaxNumber);
-  Field(w, "GetCarIds", r.GetCarIds);
-  Field(w, "GetSceneIds", r.GetSceneIds);
-  w.Key("EnemyKeyInfos");
-  w.BeginArray();
-  for (const auto& car : r.EnemyKeyInfos) {
-    w.Next();
-    Write(w, car);
-  }
-  w.EndArray();
-  Field(w, "MergeCount", r.MergeCount);
-  Field(w, "MergeRewardForcePopVTimes", r.MergeRewardForcePopVTimes);
-  Field(w, "GetMergeRewardTimes", r.GetMergeRewardTimes);
-  Optional(w, "UserQuaroInfo", r.UserQuaroInfo);
-  Field(w, "InfoRedPoint", r.InfoRedPoint);
-  w.End();
+  Put(w, r);
   return w.Take();
 }
 
