@@ -138,6 +138,22 @@ bool Output::Mesh(std::string_view path, const MeshData& mesh) {
   return File(std::string(path) + ".obj", mesh.ToObj(std::string(path) + ", made by quaro-content"));
 }
 
+bool Output::Material(std::string_view path, const MaterialSpec& m) {
+  static const char* const kShaders[] = {"Lit", "Unlit", "UI", "Grayscale"};
+  if (std::find(std::begin(kShaders), std::end(kShaders), m.shader) == std::end(kShaders)) {
+    Error(std::string(path) + ": unknown shader \"" + m.shader + "\"");
+    return false;
+  }
+  Json j = Json::object();
+  j["shader"] = m.shader;
+  j["color"] = content::Color(m.color);
+  if (!m.mainTexture.empty()) {
+    j["mainTexture"] = m.mainTexture;
+    NeedResource(m.mainTexture, std::string(path));
+  }
+  return File(std::string(path) + ".json", j.dump(2) + "\n");
+}
+
 void Output::Error(std::string message) { _errors.push_back(std::move(message)); }
 
 void Output::NeedResource(std::string path, std::string neededBy) {

@@ -16,6 +16,13 @@ class Node;
 class Picture;
 class MeshData;
 
+// A material the game loads by path ("Materials/Cars/car_4" -> Materials/Cars/car_4.json).
+struct MaterialSpec {
+  std::string shader = "Lit";  // Lit, Unlit, UI or Grayscale
+  std::string color = "#ffffff";
+  std::string mainTexture;     // a texture path; checked like every resource a template names
+};
+
 class Output {
 public:
   explicit Output(std::string root);
@@ -34,6 +41,8 @@ public:
 
   // A mesh (".obj") the game loads by path (MeshRenderer "mesh": "Meshes/Car").
   bool Mesh(std::string_view path, const MeshData& mesh);
+
+  bool Material(std::string_view path, const MaterialSpec& material);
 
   // Something went wrong; the run fails at the end, listing every problem.
   void Error(std::string message);

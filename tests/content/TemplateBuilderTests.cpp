@@ -10,8 +10,10 @@
 #include "content/generator/Output.h"
 #include "content/generator/Picture.h"
 #include "content/generator/Template.h"
+#include "content/generator/UiFields.h"
 #include "runtime/assets/Resources.h"
 #include "runtime/core/Core.h"
+#include "runtime/render/Material.h"
 #include "runtime/render/RenderComponents.h"
 #include "runtime/render/Sprite.h"
 #include "runtime/render/Texture.h"
@@ -253,4 +255,67 @@ TEST_F(BuiltContent, ExamplePanel_GeneratedAtBuildTime_LoadsThroughResources) {
   EXPECT_EQ(ok.GetComponent<runtime::Image>()->sprite()->border(), glm::vec4(30, 40, 30, 30));
   EXPECT_FALSE(panel->transform().Find("hint")->gameObject().activeSelf());
   runtime::Resources::ClearRoots();
+}
+
+TEST_F(BuiltContent, UiPlacementsPutRectanglesWhereTheySay) {
+  struct Case {
+    const char* name;
+    content::Json fields;
+    // The rectangle in the parent's units (x, y of its lower-left corner), the parent being
+    // 1000 x 500 around its centre.
+    float x, y, width, height;
+  };
+  const Case cases[] = {
+      {"centred", content::ui::Rect(100, -50, 200, 80), 0, -90, 200, 80},
+      {"topLeft", content::ui::RectAt({0, 1}, 10, -20, 300, 100), -490, 130, 300, 100},
+      {"bottomRight", content::ui::RectAt({1, 0}, 0, 0, 50, 60), 450, -250, 50, 60},
+      {"filled", content::ui::Stretch(), -500, -250, 1000, 500},
+      {"margins", content::ui::Stretch(10, 20, 30, 40), -490, -230, 960, 440},  // left, bottom, right, top
+      {"pivoted", content::ui::With(content::ui::Rect(0, 0, 100, 100), {{"pivot", Vec(0, 0)}}), 0, 0, 100, 100},
+  };
+  Node root("Parent");
+  root.Add("RectTransform", content::ui::Rect(0, 0, 1000, 500));
+  for (const Case& c : cases) root.Child(c.name).Add("RectTransform", c.fields);
+  auto tmpl = runtime::ParseTemplate(root.ToJson().dump(), "parent");
+  ASSERT_TRUE(tmpl);
+  runtime::Scene scene;
+  runtime::GameObject* parent = runtime::Instantiate(*tmpl);
+  ASSERT_NE(parent, nullptr);
+  parent->GetComponent<runtime::RectTransform>()->Sync();
+  for (const Case& c : cases) {
+    runtime::GameObject& child = parent->transform().Find(c.name)->gameObject();
+    auto* rt = child.GetComponent<runtime::RectTransform>();
+    rt->Sync();
+    auto corners = rt->GetLocalCorners();  // around its own pivot
+    glm::vec3 at = child.transform().localPosition();
+    EXPECT_NEAR(corners[0].x + at.x, c.x, 1e-3f) << c.name;
+    EXPECT_NEAR(corners[0].y + at.y, c.y, 1e-3f) << c.name;
+    EXPECT_NEAR(rt->rect().width, c.width, 1e-3f) << c.name;
+    EXPECT_NEAR(rt->rect().height, c.height, 1e-3f) << c.name;
+  }
+}
+
+TEST(ContentOutput, MaterialsLoadAsWrittenAndNameTheirTexture) {
+  fs::path dir = TempFolder("mat");
+  content::Output out(dir.string());
+  ASSERT_TRUE(out.Png("Texture/Cars/4", content::Picture(2, 2, content::Hex(0xffffff))));
+  ASSERT_TRUE(out.Material("Materials/Cars/car_4", {"Unlit", "#ff000080", "Texture/Cars/4"}));
+  ASSERT_TRUE(out.Material("Materials/Cars/car_8", {"Lit", "#ffffff", "Texture/Cars/8"}));
+  EXPECT_FALSE(out.Material("Materials/Odd", {"Shiny", "#ffffff", ""}));
+  out.CheckResources({});
+  ASSERT_EQ(out.errors().size(), 2u);
+  EXPECT_NE(out.errors()[0].find("Shiny"), std::string::npos);
+  EXPECT_NE(out.errors()[1].find("Texture/Cars/8"), std::string::npos);
+
+  runtime::Resources::ClearRoots();
+  runtime::Resources::AddRoot(dir.string());
+  runtime::Material::ClearCache();
+  auto m = runtime::Material::Load("Materials/Cars/car_4");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->shader(), runtime::ShaderKind::Unlit);
+  EXPECT_NEAR(m->color().a, 128 / 255.0f, 1e-4f);
+  EXPECT_EQ(m->mainTexturePath(), "Texture/Cars/4");
+  runtime::Resources::ClearRoots();
+  runtime::Material::ClearCache();
+  fs::remove_all(dir);
 }

@@ -3,6 +3,7 @@
 #include "content/generator/Output.h"
 #include "content/generator/Sprites.h"
 #include "content/generator/Template.h"
+#include "content/generator/UiFields.h"
 
 using namespace content;
 
@@ -14,17 +15,20 @@ QUARO_CONTENT_STEP(ExampleSprites) {
 
 QUARO_TEMPLATE("Prefab/Examples/ExamplePanel") {
   Node root("ExamplePanel");
-  root.Layer("UI").Add("RectTransform", {{"anchorMin", Vec(0, 0)}, {"anchorMax", Vec(1, 1)}});
+  root.Layer("UI").Add("RectTransform", ui::Stretch());
   Node& main = root.Child("main");
-  main.Add("RectTransform", {{"sizeDelta", Vec(800, 600)}})
+  main.Add("RectTransform", ui::Rect(0, 0, 800, 600))
       .Add("Image", {{"sprite", Res("Sprites/Examples/Background")}, {"imageType", 1}});
   main.Child("title")
-      .Add("RectTransform", {{"anchoredPosition", Vec(0, 230)}, {"sizeDelta", Vec(700, 90)}})
-      .Add("Text", {{"text", "Example"}, {"fontSize", 56}, {"color", Color("#5a2d00")}});
+      .Add("RectTransform", ui::Rect(0, 230, 700, 90))
+      .Add("Text", {{"text", "Example"}, {"fontSize", 56}, {"alignment", "MiddleCenter"}, {"color", Color("#5a2d00")}});
   main.Child("ok")
-      .Add("RectTransform", {{"anchoredPosition", Vec(0, -200)}, {"sizeDelta", Vec(360, 120)}})
+      .Add("RectTransform", ui::Rect(0, -200, 360, 120))
       .Add("Image", {{"sprite", Res("Sprites/Examples/Button")}, {"imageType", 1}})
-      .Add("Button", {{"targetGraphic", Ref("main/ok")}});
+      .Add("Button", {{"targetGraphic", Ref("main/ok")}})
+      .Child("label")
+      .Add("RectTransform", ui::Stretch())
+      .Add("Text", {{"text", "OK"}, {"fontSize", 60}, {"alignment", "MiddleCenter"}});
   root.Child("hint").Active(false);
   return root;
 }
