@@ -111,6 +111,23 @@ bool Output::Template(std::string_view path, const Node& root) {
   return File(std::string(path) + ".json", TemplateText(root));
 }
 
+bool Output::Scene(std::string_view path, const std::vector<Node>& roots) {
+  // Checked as one tree whose children are the roots, which is how a scene's references read.
+  Node all("");
+  for (const Node& r : roots) all.Child(r);
+  std::vector<std::string> problems = CheckTemplate(all);
+  for (const std::string& p : problems) Error(std::string(path) + ": " + p);
+  for (std::string& r : TakeResourcePaths()) NeedResource(std::move(r), std::string(path));
+  if (!problems.empty()) return false;
+  if (roots.empty()) {
+    Error(std::string(path) + ": a scene without nodes");
+    return false;
+  }
+  Json nodes = Json::array();
+  for (const Node& r : roots) nodes.push_back(r.ToJson());
+  return File(std::string(path) + ".json", SceneText(nodes));
+}
+
 bool Output::Png(std::string_view path, const Picture& picture) {
   if (picture.width() <= 0 || picture.height() <= 0) {
     Error(std::string(path) + ": an empty picture");

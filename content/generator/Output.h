@@ -33,6 +33,9 @@ public:
   bool File(std::string_view relativePath, std::string_view bytes);
   // A template ("Prefab/Panels/SkinPanel" -> Prefab/Panels/SkinPanel.json), checked first.
   bool Template(std::string_view path, const Node& root);
+  // A scene file ({"nodes": [...]}, "Scenes/Board" -> Scenes/Board.json); its references start
+  // at a root node's name ("Board/start_line").
+  bool Scene(std::string_view path, const std::vector<Node>& roots);
   // A texture (".png"); as a sprite it may carry unstretched borders (left, bottom, right, top,
   // in pixels) and its pixels per unit, written beside it as "<path>.sprite.json".
   bool Png(std::string_view path, const Picture& picture);

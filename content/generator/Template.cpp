@@ -208,6 +208,14 @@ std::string TemplateText(const Node& root) {
   return out + "\n";
 }
 
+std::string SceneText(const Json& nodes) {
+  Json scene = Json::object();
+  scene["nodes"] = nodes;
+  std::string out;
+  Print(scene, 0, out);
+  return out + "\n";
+}
+
 class TemplateCheck {
 public:
   explicit TemplateCheck(const Node& root) : _root(root) {}

@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -77,8 +78,10 @@ public:
   const std::string& name() const { return _name; }
   const std::deque<Node>& children() const { return _children; }
   bool isInstance() const { return !_template.empty(); }
-  // The node at a path of child names ("" is this node); none when there is none.
+  // The node at a path of child names ("" is this node), as the game finds it (the first child
+  // of each name); none when there is none.
   const Node* Find(std::string_view path) const;
+  Node* Find(std::string_view path) { return const_cast<Node*>(std::as_const(*this).Find(path)); }
 
   Json ToJson() const;
 
@@ -99,6 +102,8 @@ private:
 
 // The template file's text: indented JSON, short lists on one line.
 std::string TemplateText(const Node& root);
+// A scene file's text: {"nodes": [...]}.
+std::string SceneText(const Json& nodes);
 
 // Problems of one template (references to nodes that do not exist, a nested template node with
 // children of its own); empty when it is sound. Resource paths are checked by the tool afterwards.

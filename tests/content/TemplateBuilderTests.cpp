@@ -319,3 +319,33 @@ TEST(ContentOutput, MaterialsLoadAsWrittenAndNameTheirTexture) {
   runtime::Material::ClearCache();
   fs::remove_all(dir);
 }
+
+TEST_F(BuiltContent, ScenesLoadWithReferencesAcrossTheirRootNodes) {
+  fs::path dir = TempFolder("scene");
+  content::TakeResourcePaths();
+  content::Output out(dir.string());
+  Node ui("UIRoot");
+  ui.Child("TopCanvas").Add("Canvas", {{"sortingOrder", 20}});
+  Node board("Board");
+  board.Child("start_line").Position(0, 0, 2);
+  board.Add("Button", {{"targetGraphic", Ref("Label")}});
+  Node label("Label");
+  label.Add("Text", {{"text", "go"}});
+  ASSERT_TRUE(out.Scene("Scenes/Board", {ui, board, label}));
+  Node broken("Board");
+  broken.Add("Button", {{"targetGraphic", Ref("Board/nothing")}});
+  EXPECT_FALSE(out.Scene("Scenes/Broken", {broken}));
+  EXPECT_FALSE(out.Scene("Scenes/Empty", {}));
+  ASSERT_EQ(out.errors().size(), 2u);
+  EXPECT_NE(out.errors()[0].find("Board/nothing"), std::string::npos);
+
+  runtime::Resources::ClearRoots();
+  runtime::Resources::AddRoot(dir.string());
+  runtime::Scene scene;
+  auto roots = runtime::Resources::LoadScene("Scenes/Board");
+  runtime::Resources::ClearRoots();
+  ASSERT_EQ(roots.size(), 3u);
+  EXPECT_EQ(roots[1]->transform().Find("start_line")->localPosition().z, 2.0f);
+  EXPECT_EQ(roots[1]->GetComponent<runtime::Button>()->targetGraphic.Get(), roots[2]->GetComponent<runtime::Text>());
+  fs::remove_all(dir);
+}
