@@ -195,8 +195,15 @@ void Output::FinishManifest(const std::string& manifest) {
   {
     std::ifstream in(manifest);
     std::string line;
-    while (std::getline(in, line))
-      if (!line.empty() && !_written.count(line)) fs::remove(fs::path(_root) / line, ec);
+    while (std::getline(in, line)) {
+      if (line.empty() || _written.count(line)) continue;
+      fs::path file = fs::path(_root) / line;
+      fs::remove(file, ec);
+      // Folders it leaves empty go too (never the root itself).
+      for (fs::path dir = file.parent_path(); dir != fs::path(_root) && fs::is_empty(dir, ec) && !ec;
+           dir = dir.parent_path())
+        fs::remove(dir, ec);
+    }
   }
   std::ofstream out(manifest, std::ios::trunc);
   for (const std::string& rel : _written) out << rel << "\n";

@@ -177,10 +177,11 @@ TEST(ContentOutput, KeepsUnchangedFilesCatchesDoubleWritesAndDropsWhatIsNoLonger
     content::Output out(dir.string());
     EXPECT_TRUE(out.File("A/one.txt", "1"));
     EXPECT_TRUE(out.File("A/two.txt", "2"));
+    EXPECT_TRUE(out.File("B/C/four.txt", "4"));
     EXPECT_FALSE(out.File("A/two.txt", "again"));
     ASSERT_EQ(out.errors().size(), 1u);
     EXPECT_NE(out.errors()[0].find("A/two.txt"), std::string::npos);
-    EXPECT_EQ(out.filesChanged(), 2u);
+    EXPECT_EQ(out.filesChanged(), 3u);
     out.FinishManifest(manifest);
   }
   auto stamp = fs::last_write_time(dir / "A/one.txt");
@@ -195,6 +196,8 @@ TEST(ContentOutput, KeepsUnchangedFilesCatchesDoubleWritesAndDropsWhatIsNoLonger
   }
   EXPECT_EQ(fs::last_write_time(dir / "A/one.txt"), stamp - std::chrono::hours(1));
   EXPECT_FALSE(fs::exists(dir / "A/two.txt"));
+  EXPECT_FALSE(fs::exists(dir / "B"));  // emptied folders go too
+  EXPECT_TRUE(fs::exists(dir));
   EXPECT_EQ(ReadAll(dir / "A/three.txt"), "3");
   EXPECT_TRUE(fs::exists(dir / "authored.txt"));  // never listed, never removed
   fs::remove_all(dir);
