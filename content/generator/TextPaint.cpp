@@ -76,9 +76,47 @@ void Encode(uint32_t cp, std::string& out) {
   }
 }
 
-// Consecutive characters that one font draws.
+// Which shaping a character needs; digits, spaces and punctuation go with their neighbours.
+enum class Script { Common, Latin, Arabic, Devanagari, Cjk };
+
+Script ScriptOf(uint32_t cp) {
+  if ((cp >= 0x0600 && cp <= 0x06FF) || (cp >= 0x0750 && cp <= 0x077F) || (cp >= 0x08A0 && cp <= 0x08FF) ||
+      (cp >= 0xFB50 && cp <= 0xFDFF) || (cp >= 0xFE70 && cp <= 0xFEFF))
+    return Script::Arabic;
+  if (cp >= 0x0900 && cp <= 0x097F) return Script::Devanagari;
+  if ((cp >= 0x3040 && cp <= 0x30FF) || (cp >= 0x3400 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7AF) ||
+      (cp >= 0x1100 && cp <= 0x11FF) || (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFF00 && cp <= 0xFFEF) ||
+      (cp >= 0x3000 && cp <= 0x303F))
+    return Script::Cjk;
+  if (cp < 0x80 && !((cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z'))) return Script::Common;
+  return Script::Latin;
+}
+
+void Shape(TTF_Font* f, Script s) {
+  switch (s) {
+    case Script::Arabic:
+      TTF_SetFontScriptName(f, "Arab");
+      TTF_SetFontDirection(f, TTF_DIRECTION_RTL);
+      break;
+    case Script::Devanagari:
+      TTF_SetFontScriptName(f, "Deva");
+      TTF_SetFontDirection(f, TTF_DIRECTION_LTR);
+      break;
+    case Script::Cjk:
+      TTF_SetFontScriptName(f, "Hani");
+      TTF_SetFontDirection(f, TTF_DIRECTION_LTR);
+      break;
+    default:
+      TTF_SetFontScriptName(f, "Latn");
+      TTF_SetFontDirection(f, TTF_DIRECTION_LTR);
+      break;
+  }
+}
+
+// Consecutive characters that one font draws with one shaping.
 struct Run {
   TTF_Font* font;
+  Script script;
   std::string text;
   int width = 0;
 };
@@ -94,11 +132,25 @@ bool Layout(std::string_view utf8, int size, std::vector<Run>& runs, int& width,
       if (f && (cp == ' ' || TTF_GlyphIsProvided32(f, cp))) chosen = f;
     }
     if (!chosen) return false;
-    if (runs.empty() || runs.back().font != chosen) runs.push_back(Run{chosen, {}});
+    Script script = ScriptOf(cp);
+    bool joins = !runs.empty() && runs.back().font == chosen &&
+                 (script == Script::Common || runs.back().script == script || runs.back().script == Script::Common);
+    if (joins) {
+      if (runs.back().script == Script::Common) runs.back().script = script;
+    } else {
+      runs.push_back(Run{chosen, script, {}});
+    }
     Encode(cp, runs.back().text);
+  }
+  // Right-to-left text (its first letters Arabic) reads its runs from the right.
+  for (const Run& r : runs) {
+    if (r.script == Script::Common) continue;
+    if (r.script == Script::Arabic) std::reverse(runs.begin(), runs.end());
+    break;
   }
   for (Run& r : runs) {
     int h = 0;
+    Shape(r.font, r.script);
     TTF_SizeUTF8(r.font, r.text.c_str(), &r.width, &h);
     width += r.width;
     ascent = std::max(ascent, TTF_FontAscent(r.font));
@@ -177,6 +229,7 @@ bool PaintText(Picture& picture, std::string_view utf8, glm::vec2 centre, TextSt
     int x = x0;
     for (const Run& r : runs) {
       TTF_SetFontOutline(r.font, outlinePx);
+      Shape(r.font, r.script);
       Stamp(picture, r.font, r.text, x + dx - outlinePx, baseline - TTF_FontAscent(r.font) + dy - outlinePx, color);
       TTF_SetFontOutline(r.font, 0);
       x += r.width;

@@ -37,7 +37,7 @@ int CountNear(const Picture& p, Rgba c, int x0 = 0, int y0 = 0, int x1 = -1, int
 
 struct Fonts : ::testing::Test {
   void SetUp() override {
-    content::SetFontFiles({QUARO_TEST_FONT_BOLD, QUARO_TEST_FONT_FALLBACK});
+    content::SetFontFiles({QUARO_TEST_FONT_BOLD, QUARO_TEST_FONT_ARABIC, QUARO_TEST_FONT_FALLBACK});
     content::TakeTextProblems();
   }
   void TearDown() override { content::SetFontFiles({}); }
@@ -136,6 +136,18 @@ TEST_F(Fonts, EveryCountrysCurrencySymbolCanBeDrawn) {
     std::string symbol = content::CurrencySymbol(cc);
     EXPECT_GT(content::MeasureText(symbol, {}).x, 0.0f) << cc << " " << symbol;
   }
+  EXPECT_TRUE(content::TakeTextProblems().empty());
+}
+
+TEST_F(Fonts, ArabicLettersAreJoinedAsTheyAreWritten) {
+  // Joined, the letters of a word take less room than each one standing alone.
+  const char* word = "\u0633\u0644\u0627\u0645";  // salaam
+  const char* letters[] = {"\u0633", "\u0644", "\u0627", "\u0645"};
+  float alone = 0;
+  for (const char* l : letters) alone += content::MeasureText(l, {}).x;
+  float joined = content::MeasureText(word, {}).x;
+  EXPECT_GT(joined, 0.0f);
+  EXPECT_LT(joined, alone * 0.95f);
   EXPECT_TRUE(content::TakeTextProblems().empty());
 }
 
