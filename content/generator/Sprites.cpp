@@ -215,6 +215,28 @@ Picture Switch(int width, int height, bool on, Rgba onColor, Rgba offColor) {
   return p;
 }
 
+Picture Pill(int width, int height, Rgba color, float outline) {
+  Picture p(width, height);
+  float w = static_cast<float>(width), h = static_cast<float>(height);
+  Shape bar = RoundedRect({outline * 0.5f, outline * 0.5f}, {w - outline * 0.5f, h - outline * 0.5f}, h * 0.5f);
+  p.FillShape(bar, [&](glm::vec2 q) {
+    float t = std::clamp(q.y / h, 0.0f, 1.0f);
+    return Shade(color, 0.2f - 0.3f * t);
+  });
+  if (outline > 0.0f) p.FillShape(Outline(bar, outline), Shade(color, -0.45f));
+  return p;
+}
+
+Picture Dot(int size, Rgba color) {
+  Picture p(size, size);
+  float s = static_cast<float>(size);
+  glm::vec2 c(s * 0.5f);
+  p.FillShape(Circle(c, s * 0.46f), Hex(0xffffff));
+  p.FillShape(Circle(c, s * 0.36f), color);
+  p.FillShape(Circle(c - glm::vec2(s * 0.1f), s * 0.1f), Rgba(1, 1, 1, 0.35f));
+  return p;
+}
+
 Picture NumberPlate(int width, int height, std::string_view text, const PlateStyle& style) {
   Picture p(width, height);
   float w = static_cast<float>(width), h = static_cast<float>(height);

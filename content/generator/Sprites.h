@@ -42,6 +42,12 @@ Picture StarIcon(int size, bool filled = true, Rgba fill = Hex(0xffc928));
 // A switch: a rounded track with its knob at the right (on) or the left (off).
 Picture Switch(int width, int height, bool on, Rgba onColor = Hex(0x4cd964), Rgba offColor = Hex(0xb8b8b8));
 
+// A bar with fully rounded ends (a slider's track or fill, a progress bar), drawn to be sliced
+// keeping its ends: border (height / 2, 0, height / 2, 0).
+Picture Pill(int width, int height, Rgba color, float outline = 3.0f);
+// A notification dot: a red disc with a white rim.
+Picture Dot(int size, Rgba color = Hex(0xff3b30));
+
 // A plate with a text on it (a car's number): rounded, outlined, the text as large as fits.
 struct PlateStyle {
   Rgba plate = Hex(0xffffff);

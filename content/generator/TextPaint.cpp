@@ -180,6 +180,20 @@ void Stamp(Picture& p, TTF_Font* font, const std::string& text, int x, int y, Rg
 }
 }  // namespace
 
+Picture TextPicture(std::string_view utf8, const TextStyle& style, int padding) {
+  glm::vec2 size = MeasureText(utf8, style);
+  if (size.x <= 0.0f) {
+    Picture none(1, 1);
+    PaintText(none, utf8, {0, 0}, style);  // keeps the miss for the tool's report
+    return none;
+  }
+  int w = static_cast<int>(std::ceil(size.x)) + 2 * padding, h = static_cast<int>(std::ceil(size.y)) + 2 * padding;
+  Picture p(w, h);
+  // The shadow hangs below, so the text sits that much above the middle.
+  PaintText(p, utf8, {w * 0.5f, (h - style.shadow) * 0.5f}, style);
+  return p;
+}
+
 void SetFontFiles(std::vector<std::string> files) {
   FontState& s = State();
   s.open.clear();

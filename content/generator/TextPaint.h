@@ -31,6 +31,10 @@ glm::vec2 MeasureText(std::string_view utf8, const TextStyle& style);
 bool PaintText(Picture& picture, std::string_view utf8, glm::vec2 centre, TextStyle style,
                float maxWidth = 0.0f);
 
+// A picture just large enough for the text plus `padding` on every side (localised words drawn
+// as pictures); an empty 1 x 1 picture when no font can draw it (and the miss is kept).
+Picture TextPicture(std::string_view utf8, const TextStyle& style, int padding = 4);
+
 // The texts that could not be drawn since the last call.
 std::vector<std::string> TakeTextProblems();
 

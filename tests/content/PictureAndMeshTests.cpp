@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include <glm/geometric.hpp>
@@ -151,13 +152,38 @@ TEST_F(Fonts, ArabicLettersAreJoinedAsTheyAreWritten) {
   EXPECT_TRUE(content::TakeTextProblems().empty());
 }
 
+TEST_F(Fonts, TextPicturesFitTheirTextWithTheInkInTheMiddle) {
+  content::TextStyle style;
+  style.size = 40;
+  style.color = Hex(0xff0000);
+  Picture shortWord = content::TextPicture("Go", style, 6);
+  Picture longWord = content::TextPicture("Continue", style, 6);
+  EXPECT_GT(longWord.width(), shortWord.width() * 2);
+  EXPECT_EQ(longWord.height(), shortWord.height());
+  // The padding stays clear; the ink's box sits in the middle.
+  int minX = longWord.width(), maxX = -1, minY = longWord.height(), maxY = -1;
+  for (int y = 0; y < longWord.height(); ++y)
+    for (int x = 0; x < longWord.width(); ++x)
+      if (longWord.At(x, y).a > 0.5f) {
+        minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+      }
+  ASSERT_GE(maxX, 0);
+  EXPECT_GE(minX, 6);
+  EXPECT_LT(maxX, longWord.width() - 6);
+  EXPECT_NEAR((minX + maxX) * 0.5f, longWord.width() * 0.5f, 3.0f);
+  EXPECT_NEAR((minY + maxY) * 0.5f, longWord.height() * 0.5f, style.size * 0.25f);
+  EXPECT_TRUE(content::TakeTextProblems().empty());
+}
+
 TEST_F(Fonts, TextNoFontDrawsIsAProblemNotABlankPicture) {
   content::SetFontFiles({});
   Picture p(64, 64);
   EXPECT_FALSE(content::PaintText(p, "42", {32, 32}, {}));
+  EXPECT_EQ(content::TextPicture("43", {}).width(), 1);
   auto problems = content::TakeTextProblems();
-  ASSERT_EQ(problems.size(), 1u);
+  ASSERT_EQ(problems.size(), 2u);
   EXPECT_NE(problems[0].find("42"), std::string::npos);
+  EXPECT_NE(problems[1].find("43"), std::string::npos);
   EXPECT_TRUE(content::TakeTextProblems().empty());
 }
 

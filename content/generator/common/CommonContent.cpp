@@ -37,6 +37,9 @@ QUARO_CONTENT_STEP(CommonSprites) {
   for (auto [name, kind] : icons) out.Sprite(std::string("Sprites/Icons/") + name, Icon(kind, 128));
   out.Sprite("Sprites/Stars/Full", StarIcon(128, true));
   out.Sprite("Sprites/Stars/Empty", StarIcon(128, false));
+  out.Sprite("Sprites/Icons/RedDot", Dot(48));
+  out.Sprite("Sprites/Bars/Track", Pill(200, 40, Hex(0x5b4a3a)), glm::vec4(20, 0, 20, 0));
+  out.Sprite("Sprites/Bars/Fill", Pill(200, 40, Hex(0x57d94a)), glm::vec4(20, 0, 20, 0));
   out.Sprite("Sprites/Switch/On", Switch(160, 88, true));
   out.Sprite("Sprites/Switch/Off", Switch(160, 88, false));
   out.Sprite("Sprites/Panels/Background", PanelBackground(256, 256, Hex(0xfff6e0), Hex(0xff9a2e), 40, 72),
