@@ -102,7 +102,32 @@ bool Output::File(std::string_view relativePath, std::string_view bytes) {
   return true;
 }
 
+namespace {
+// A resource path as the game names it: relative, with '/' and without an extension.
+bool GoodPath(std::string_view path, std::string& why) {
+  if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos) {
+    why = "a path is relative and uses '/'";
+    return false;
+  }
+  if (path.find("..") != std::string_view::npos) {
+    why = "a path stays inside the content folder";
+    return false;
+  }
+  size_t slash = path.rfind('/');
+  std::string_view last = path.substr(slash == std::string_view::npos ? 0 : slash + 1);
+  if (last.empty() || last.find('.') != std::string_view::npos) {
+    why = "a path names its file without an extension";
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
 bool Output::Template(std::string_view path, const Node& root) {
+  if (std::string why; !GoodPath(path, why)) {
+    Error(std::string(path) + ": " + why);
+    return false;
+  }
   std::vector<std::string> problems = CheckTemplate(root);
   for (const std::string& p : problems) Error(std::string(path) + ": " + p);
   // The resource paths named while this template was built.
@@ -112,6 +137,10 @@ bool Output::Template(std::string_view path, const Node& root) {
 }
 
 bool Output::Scene(std::string_view path, const std::vector<Node>& roots) {
+  if (std::string why; !GoodPath(path, why)) {
+    Error(std::string(path) + ": " + why);
+    return false;
+  }
   // Checked as one tree whose children are the roots, which is how a scene's references read.
   Node all("");
   for (const Node& r : roots) all.Child(r);
@@ -129,6 +158,10 @@ bool Output::Scene(std::string_view path, const std::vector<Node>& roots) {
 }
 
 bool Output::Png(std::string_view path, const Picture& picture) {
+  if (std::string why; !GoodPath(path, why)) {
+    Error(std::string(path) + ": " + why);
+    return false;
+  }
   if (picture.width() <= 0 || picture.height() <= 0) {
     Error(std::string(path) + ": an empty picture");
     return false;
@@ -148,6 +181,10 @@ bool Output::Sprite(std::string_view path, const Picture& picture, glm::vec4 bor
 }
 
 bool Output::Mesh(std::string_view path, const MeshData& mesh) {
+  if (std::string why; !GoodPath(path, why)) {
+    Error(std::string(path) + ": " + why);
+    return false;
+  }
   if (mesh.triangles.empty()) {
     Error(std::string(path) + ": a mesh without triangles");
     return false;
@@ -156,6 +193,10 @@ bool Output::Mesh(std::string_view path, const MeshData& mesh) {
 }
 
 bool Output::Material(std::string_view path, const MaterialSpec& m) {
+  if (std::string why; !GoodPath(path, why)) {
+    Error(std::string(path) + ": " + why);
+    return false;
+  }
   static const char* const kShaders[] = {"Lit", "Unlit", "UI", "Grayscale"};
   if (std::find(std::begin(kShaders), std::end(kShaders), m.shader) == std::end(kShaders)) {
     Error(std::string(path) + ": unknown shader \"" + m.shader + "\"");

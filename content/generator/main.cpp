@@ -7,6 +7,7 @@
 // authored folder. The files written are listed in OUTPUT_FOLDER.files; the next run removes
 // those it no longer writes.
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -39,13 +40,23 @@ int main(int argc, char** argv) {
 
   content::Output out(root);
   if (!content::MakeSounds(out)) out.Error("the sounds could not be written");
+  // A step or template that throws (a JSON value of the wrong kind, say) is reported by name and
+  // the others still run, so one run lists every problem.
   for (const content::RegisteredStep& step : content::RegisteredSteps()) {
     content::TakeResourcePaths();
-    step.run(out);
+    try {
+      step.run(out);
+    } catch (const std::exception& e) {
+      out.Error("step " + step.name + " (" + step.sourceFile + "): " + e.what());
+    }
   }
   for (const content::RegisteredTemplate& t : content::RegisteredTemplates()) {
     content::TakeResourcePaths();
-    out.Template(t.path, t.make());
+    try {
+      out.Template(t.path, t.make());
+    } catch (const std::exception& e) {
+      out.Error(t.path + " (" + t.sourceFile + "): " + e.what());
+    }
   }
   for (std::string& p : content::TakeTextProblems()) out.Error(std::move(p));
   out.CheckResources(authored);

@@ -26,6 +26,7 @@
 namespace fs = std::filesystem;
 using content::Node;
 using content::Ref;
+using content::Picture;
 using content::Vec;
 
 namespace {
@@ -350,5 +351,26 @@ TEST_F(BuiltContent, ScenesLoadWithReferencesAcrossTheirRootNodes) {
   ASSERT_EQ(roots.size(), 3u);
   EXPECT_EQ(roots[1]->transform().Find("start_line")->localPosition().z, 2.0f);
   EXPECT_EQ(roots[1]->GetComponent<runtime::Button>()->targetGraphic.Get(), roots[2]->GetComponent<runtime::Text>());
+  fs::remove_all(dir);
+}
+
+TEST(ContentOutput, PathsAreTheGamesOwnRelativeAndWithoutExtension) {
+  fs::path dir = TempFolder("paths");
+  struct Case {
+    const char* path;
+    bool good;
+  };
+  const Case cases[] = {
+      {"Prefab/Cars/normal_cars/car_4", true}, {"Top", true},
+      {"Prefab/Panels/SkinPanel.json", false}, {"/Prefab/Abs", false}, {"Prefab\\Back", false},
+      {"../Outside", false},                   {"", false},            {"Prefab/", false},
+  };
+  for (const Case& c : cases) {
+    content::Output out(dir.string());
+    EXPECT_EQ(out.Template(c.path, Node("N")), c.good) << c.path;
+    EXPECT_EQ(out.Png(c.path, Picture(1, 1)), c.good) << c.path;
+    EXPECT_EQ(out.errors().empty(), c.good) << c.path;
+  }
+  EXPECT_FALSE(fs::exists(dir.parent_path() / "Outside.json"));
   fs::remove_all(dir);
 }
