@@ -123,12 +123,14 @@ class Reader {
     for (std::size_t i = 0; i < it->size(); ++i) {
       const std::string where = "cashTiers[" + std::to_string(i) + "]";
       const json& item = (*it)[i];
-      if (!OnlyKeys(item, where, {"target", "minBalance", "loginDays", "level", "limit", "tag"})) return false;
+      if (!OnlyKeys(item, where, {"target", "minBalance", "loginDays", "level", "limit", "tag", "minAccountHours"}))
+        return false;
       CashTier tier;
       if (!item.contains("target") || !item.contains("minBalance")) return Fail(where, "needs target and minBalance");
       if (!(Text(item, "target", where, tier.target) && Money(item, "minBalance", where, tier.minBalance) &&
             Int(item, "loginDays", where, tier.loginDays, 0) && Int(item, "level", where, tier.level, 0) &&
-            Int(item, "limit", where, tier.limit, 0) && Int(item, "tag", where, tier.tag)))
+            Int(item, "limit", where, tier.limit, 0) && Int(item, "tag", where, tier.tag) &&
+            Int(item, "minAccountHours", where, tier.minAccountHours, 0)))
         return false;
       tiers.push_back(tier);
     }
@@ -144,17 +146,34 @@ class Reader {
     for (std::size_t i = 0; i < it->size(); ++i) {
       const std::string where = "carTiers[" + std::to_string(i) + "]";
       const json& item = (*it)[i];
-      if (!OnlyKeys(item, where, {"target", "shownBalance", "cars2048", "level", "limit"})) return false;
+      if (!OnlyKeys(item, where,
+                    {"target", "shownBalance", "cars2048", "level", "limit", "loginDays", "minAccountHours"}))
+        return false;
       CarTier tier;
       if (!item.contains("target") || !item.contains("cars2048")) return Fail(where, "needs target and cars2048");
       if (!(Text(item, "target", where, tier.target) && Money(item, "shownBalance", where, tier.shownBalance) &&
             Int(item, "cars2048", where, tier.cars2048, 0) && Int(item, "level", where, tier.level, 0) &&
-            Int(item, "limit", where, tier.limit, 0)))
+            Int(item, "limit", where, tier.limit, 0) && Int(item, "loginDays", where, tier.loginDays, 0) &&
+            Int(item, "minAccountHours", where, tier.minAccountHours, 0)))
         return false;
       tiers.push_back(tier);
     }
     out = std::move(tiers);
     return true;
+  }
+
+  bool Limits(const json& object, AbuseLimits& out) {
+    auto it = object.find("limits");
+    if (it == object.end()) return true;
+    const json& item = *it;
+    // "reasoning" is the operator's note on how the figures were chosen; the server ignores it.
+    if (!OnlyKeys(item, "limits",
+                  {"registrationsPerAddressPerHour", "car2048MinIntervalSeconds", "car2048PerDay", "reasoning"}))
+      return false;
+    std::string note;
+    return Int(item, "registrationsPerAddressPerHour", "limits", out.registrationsPerAddressPerHour, 0) &&
+           Int(item, "car2048MinIntervalSeconds", "limits", out.car2048MinIntervalSeconds, 0) &&
+           Int(item, "car2048PerDay", "limits", out.car2048PerDay, 0) && Text(item, "reasoning", "limits", note);
   }
 };
 
@@ -168,9 +187,13 @@ Economy DefaultEconomy() {
   e.offerAdMultiplier = 2;
   e.luckyDraw = {Band(5000, 200, 500), Band(8000, 50, 150), Band(9500, 10, 40), Band(9900, 5, 10), Band({}, 1, 3)};
   e.minPayout = 100;
-  e.cashTiers = {CashTier{"100", 10000, 3, 5, 1, 1}, CashTier{"200", 20000, 7, 10, 0, 0},
-                 CashTier{"500", 50000, 15, 20, 0, 0}, CashTier{"1000", 100000, 30, 30, 0, 0}};
-  e.carTiers = {CarTier{"50", 5000, 3, 10, 0}, CarTier{"100", 10000, 10, 20, 0}, CarTier{"300", 30000, 30, 30, 0}};
+  // An account must have been open for the login days it shows: n calendar days can be touched
+  // in little over (n - 1) days, so (n - 1) x 24 hours.
+  e.cashTiers = {CashTier{"100", 10000, 3, 5, 1, 1, 48}, CashTier{"200", 20000, 7, 10, 0, 0, 144},
+                 CashTier{"500", 50000, 15, 20, 0, 0, 336}, CashTier{"1000", 100000, 30, 30, 0, 0, 696}};
+  e.carTiers = {CarTier{"50", 5000, 3, 10, 0, 3, 48}, CarTier{"100", 10000, 10, 20, 0, 7, 144},
+                CarTier{"300", 30000, 30, 30, 0, 15, 336}};
+  e.limits = AbuseLimits{};
   e.dayOffsetMinutes = 0;
   return e;
 }
@@ -186,12 +209,13 @@ EconomyLoad ParseEconomy(std::string_view text) {
   Economy e = DefaultEconomy();
   const bool ok =
       r.OnlyKeys(root, "", {"config", "newPlayerReward", "mergeDirect", "mergeOffer", "offerAdMultiplier",
-                            "luckyDraw", "minPayout", "cashTiers", "carTiers", "dayOffsetMinutes"}) &&
+                            "luckyDraw", "minPayout", "cashTiers", "carTiers", "dayOffsetMinutes", "limits"}) &&
       r.Config(root, e.config) && r.Money(root, "newPlayerReward", "", e.newPlayerReward) &&
       r.Bands(root, "mergeDirect", e.mergeDirect) && r.Bands(root, "mergeOffer", e.mergeOffer) &&
       r.Int(root, "offerAdMultiplier", "", e.offerAdMultiplier, 1) && r.Bands(root, "luckyDraw", e.luckyDraw) &&
       r.Money(root, "minPayout", "", e.minPayout) && r.CashTiers(root, e.cashTiers) &&
-      r.CarTiers(root, e.carTiers) && r.Int(root, "dayOffsetMinutes", "", e.dayOffsetMinutes, -24 * 60);
+      r.CarTiers(root, e.carTiers) && r.Int(root, "dayOffsetMinutes", "", e.dayOffsetMinutes, -24 * 60) &&
+      r.Limits(root, e.limits);
   if (ok && (e.dayOffsetMinutes > 24 * 60)) r.Fail("dayOffsetMinutes", "is out of range");
   if (ok && e.offerAdMultiplier > 100) r.Fail("offerAdMultiplier", "is out of range");
   if (!r.error.empty()) {

@@ -31,17 +31,32 @@ struct CashTier {
   std::int32_t level = 0;
   std::int32_t limit = 0;  // withdrawals per player through this tier; 0 = no limit
   std::int32_t tag = 0;
+  std::int32_t minAccountHours = 0;  // how old the account must be
   bool operator==(const CashTier&) const = default;
 };
 
-// A 2048-car tier (`spgList`): withdraw once enough 2048 cars were made and the level reached.
+// A 2048-car tier (`spgList`): withdraw once enough 2048 cars were made, the level reached, and
+// the account is old enough and has its login days (the cars are counted on the client's word,
+// so the time a player has been playing is what the server can hold on to).
 struct CarTier {
   std::string target;
   Cents shownBalance = 0;  // sent as `s1Bal`; the game does not show it
   std::int32_t cars2048 = 0;
   std::int32_t level = 0;
   std::int32_t limit = 0;
+  std::int32_t loginDays = 0;
+  std::int32_t minAccountHours = 0;
   bool operator==(const CarTier&) const = default;
+};
+
+// What one client may do however it talks to the server. Kept in the database, so several
+// servers on one PostgreSQL hold them together. 0 turns one off.
+struct AbuseLimits {
+  std::int32_t registrationsPerAddressPerHour = 20;
+  // A 2048 car reported sooner than this after the player's last one is refused.
+  std::int32_t car2048MinIntervalSeconds = 600;
+  std::int32_t car2048PerDay = 24;
+  bool operator==(const AbuseLimits&) const = default;
 };
 
 struct Economy {
@@ -55,6 +70,7 @@ struct Economy {
   std::vector<CashTier> cashTiers;
   std::vector<CarTier> carTiers;
   std::int32_t dayOffsetMinutes = 0;    // calendar days start at 00:00 UTC + this offset
+  AbuseLimits limits;
   bool operator==(const Economy&) const = default;
 };
 

@@ -324,7 +324,9 @@ void GameService::Register(wire::RequestBody body, const ServiceRequest& request
     return reply(Failure(400, code::kBadRequest, "a registration value is too long", nowMs));
   struct Registration {
     PlayerRow row;
+    std::string address;
     std::int64_t nowMs = 0;
+    bool limited = false;
     AnswerCallback reply;
   };
   std::unique_ptr<Registration> registration;
@@ -343,18 +345,31 @@ void GameService::Register(wire::RequestBody body, const ServiceRequest& request
     row.mergeDay = today;
     row.cars2048Day = today;
     registration->nowMs = nowMs;
+    registration->address = std::string(request.clientAddress);
   } catch (const std::exception&) {
     return reply(StoreFailure(Operation::Logon, std::current_exception(), nowMs));
   }
   registration->reply = std::move(reply);
   Started();
   Registration* owned = registration.release();
-  _store.Submit([owned](SqlConnection& conn) { sql::InsertPlayer(conn, owned->row); },
+  _store.Submit([this, owned](SqlConnection& conn) {
+                  // Counted in the database, so every server on it sees the same count.
+                  const std::int32_t limit = _economy.limits.registrationsPerAddressPerHour;
+                  if (limit > 0 && !owned->address.empty() &&
+                      sql::CountRegistration(conn, owned->address, owned->nowMs / 3600000) > limit) {
+                    owned->limited = true;
+                    return;
+                  }
+                  sql::InsertPlayer(conn, owned->row);
+                },
                 [this, owned](std::exception_ptr error) {
                   const std::unique_ptr<Registration> done(owned);
                   ServiceAnswer out;
                   if (error) {
                     out = StoreFailure(Operation::Logon, error, done->nowMs);
+                  } else if (done->limited) {
+                    out = Failure(200, code::kRegistrationLimited,
+                                  "too many new players from this address; try again later", done->nowMs);
                   } else {
                     out.resCode = std::string(code::kSuccess);
                     out.playerUuid = done->row.uuid;
@@ -438,8 +453,8 @@ void GameService::TierList(Context& ctx, PlayerTx& tx) {
 void GameService::Withdraw(Context& ctx, PlayerTx& tx) {
   PlayerRow& p = tx.Player();
   const wire::RequestBody& b = ctx.body;
-  auto refuse = [&](std::string_view reason, std::string message) {
-    ctx.base.resCode = std::string(code::kWithdrawRefused);
+  auto refuse = [&](std::string_view reason, std::string message, std::string_view resCode = code::kWithdrawRefused) {
+    ctx.base.resCode = std::string(resCode);
     ctx.base.resMsg = std::move(message);
     // Never "0": the game counts "0" as an accepted withdrawal whatever the result code says.
     ctx.payload = std::string(reason);
@@ -457,6 +472,8 @@ void GameService::Withdraw(Context& ctx, PlayerTx& tx) {
 
   const std::int32_t level = b.reqVal.value_or(0);
   const Cents balance = p.balance;
+  const std::int64_t ageMs = ctx.nowMs - p.createdMs;
+  auto oldEnough = [&](std::int32_t hours) { return ageMs >= static_cast<std::int64_t>(hours) * 3600000; };
   if (balance <= 0 || balance < _economy.minPayout)
     return refuse("1", "the balance is below the smallest withdrawal of " + FormatMoney(_economy.minPayout));
 
@@ -469,7 +486,7 @@ void GameService::Withdraw(Context& ctx, PlayerTx& tx) {
   for (std::size_t i = 0; i < _economy.cashTiers.size(); ++i) {
     const CashTier& t = _economy.cashTiers[i];
     const auto index = static_cast<std::int32_t>(i);
-    if (balance >= t.minBalance && p.loginDays >= t.loginDays && level >= t.level &&
+    if (balance >= t.minBalance && p.loginDays >= t.loginDays && oldEnough(t.minAccountHours) && level >= t.level &&
         (t.limit == 0 || tx.CountPayouts("cash", index) < t.limit))
       chosen = Choice{"cash", index, t.target};  // the last met tier is the best one
   }
@@ -477,7 +494,8 @@ void GameService::Withdraw(Context& ctx, PlayerTx& tx) {
     for (std::size_t i = 0; i < _economy.carTiers.size(); ++i) {
       const CarTier& t = _economy.carTiers[i];
       const auto index = static_cast<std::int32_t>(i);
-      if (p.cars2048 >= t.cars2048 && level >= t.level && (t.limit == 0 || tx.CountPayouts("car", index) < t.limit))
+      if (p.cars2048 >= t.cars2048 && p.loginDays >= t.loginDays && oldEnough(t.minAccountHours) &&
+          level >= t.level && (t.limit == 0 || tx.CountPayouts("car", index) < t.limit))
         chosen = Choice{"car", index, t.target};
     }
   }
@@ -487,6 +505,9 @@ void GameService::Withdraw(Context& ctx, PlayerTx& tx) {
     if (balance < first.minBalance) return refuse("1", "the balance is below " + FormatMoney(first.minBalance));
     if (p.loginDays < first.loginDays)
       return refuse("2", "needs " + std::to_string(first.loginDays) + " login days");
+    if (!oldEnough(first.minAccountHours))
+      return refuse("7", "the account must be " + std::to_string(first.minAccountHours) + " hours old",
+                    code::kAccountTooNew);
     if (level < first.level) return refuse("3", "needs level " + std::to_string(first.level));
     return refuse("6", "this withdrawal tier has been used up");
   }
@@ -600,6 +621,22 @@ void GameService::Car2048(Context& ctx, PlayerTx& tx) {
     p.cars2048Day = ctx.today;
     p.cars2048Today = 0;
   }
+  // The count is the client's word; how often it may be given is the server's.
+  const AbuseLimits& limits = _economy.limits;
+  if (limits.car2048PerDay > 0 && p.cars2048Today >= limits.car2048PerDay) {
+    ctx.base.resCode = std::string(code::kUploadDayLimit);
+    ctx.base.resMsg = "no more 2048 cars are counted today";
+    ctx.payload = wire::UploadQuaroS2CData{p.cars2048, p.cars2048Today};
+    return;
+  }
+  const std::int64_t intervalMs = static_cast<std::int64_t>(limits.car2048MinIntervalSeconds) * 1000;
+  if (intervalMs > 0 && p.lastCar2048Ms > 0 && ctx.nowMs - p.lastCar2048Ms < intervalMs) {
+    ctx.base.resCode = std::string(code::kUploadTooSoon);
+    ctx.base.resMsg = "a 2048 car cannot be built this soon after the last one";
+    ctx.payload = wire::UploadQuaroS2CData{p.cars2048, p.cars2048Today};
+    return;
+  }
+  p.lastCar2048Ms = ctx.nowMs;
   ++p.cars2048;
   ++p.cars2048Today;
   ctx.payload = wire::UploadQuaroS2CData{p.cars2048, p.cars2048Today};

@@ -24,6 +24,7 @@ struct ServiceRequest {
   std::string_view body;
   std::string_view signCount;  // "ref-sign-count"; empty when absent
   std::string_view prdtCode;   // "ref-prdt-code"
+  std::string_view clientAddress;  // where the request came from, for the registration limit
   // Where the answer to a stored change is written: the caller's thread of choice (the
   // connection's event loop). Empty: on the store's own answering thread.
   std::function<void(std::function<void()>)> finishOn;

@@ -28,6 +28,21 @@ http::Response Json(int status, std::string resCode, std::string body, std::stri
   return r;
 }
 
+bool IsLoopback(std::string_view address) {
+  return address.rfind("127.", 0) == 0 || address == "::1" || address.rfind("::ffff:127.", 0) == 0;
+}
+
+// The client's address: the peer's, or behind a trusted proxy the one it forwarded.
+std::string_view ClientAddress(const http::Request& req, bool trustForwardedFor) {
+  if (!trustForwardedFor || !IsLoopback(req.peer)) return req.peer;
+  std::string_view forwarded = req.Find("x-forwarded-for");
+  const auto comma = forwarded.rfind(',');
+  if (comma != std::string_view::npos) forwarded.remove_prefix(comma + 1);
+  while (!forwarded.empty() && forwarded.front() == ' ') forwarded.remove_prefix(1);
+  while (!forwarded.empty() && forwarded.back() == ' ') forwarded.remove_suffix(1);
+  return forwarded.empty() || forwarded.size() > 64 ? std::string_view(req.peer) : forwarded;
+}
+
 http::Response Failure(int status, std::string_view message) {
   std::string_view resCode = wire::code::kBadRequest;
   if (status == 404) resCode = wire::code::kNotFound;
@@ -72,6 +87,7 @@ struct HttpFrontend::Impl {
         request.body = req.body;
         request.signCount = req.Find(wire::kHeaderSignCount);
         request.prdtCode = req.Find(wire::kHeaderProductCode);
+        request.clientAddress = ClientAddress(req, options.trustForwardedFor);
         // The answer is written on this loop, not on the store's answering thread.
         request.finishOn = [responder](std::function<void()> task) { responder.Post(std::move(task)); };
         // Answered here for a refusal, or from the store's thread once the change is on disk.

@@ -22,6 +22,9 @@ struct HttpOptions {
   int maxConnections = 10000;
   int maxPerAddress = 256;  // open connections from one client address; 0: no limit
   std::size_t maxBody = 64 * 1024;
+  // Behind a proxy on this host: a request from a loopback address names its client in the
+  // last entry of X-Forwarded-For (what the proxy itself saw).
+  bool trustForwardedFor = false;
   bool benchTrivial = false;  // also answer POST /vendra/bench/trivial without touching the store
 };
 

@@ -31,6 +31,8 @@ Usage: quaro-server [options]
   --connections-per-address N
                       connections open at once from one client address (default 256; 0: no limit);
                       behind a proxy on this host every client has the proxy's address
+  --forwarded-for     behind a proxy on this host: take the client's address from the last entry
+                      of X-Forwarded-For on requests from loopback (for the per-address limits)
   --rate-limit N      crediting requests per player and second, bursts up to 2N (default 4; 0 turns it off)
   --payout-key FILE   key that encrypts withdrawal account details; created when missing
                       (default: PATH.payout-key beside a SQLite file, else ./quaro-payout.key)
@@ -114,6 +116,8 @@ OptionsParse ParseServerOptions(const std::vector<std::string>& args) {
     } else if (arg == "--mark-paid") {
       if (!value(text) || !ToInt(text, 1, INT64_MAX, number)) return fail("--mark-paid needs a payout id");
       o.markPaid = number;
+    } else if (arg == "--forwarded-for") {
+      o.http.trustForwardedFor = true;
     } else if (arg == "--bench-trivial") {
       o.http.benchTrivial = true;
     } else {

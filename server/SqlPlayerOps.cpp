@@ -12,12 +12,12 @@ namespace {
 // previous one, so a player's history is a chain from the row, and neither the ledger nor the
 // offers need an index by player: an entry is appended, never inserted in the middle of an
 // index, which saves the disk a page per credit.
-constexpr std::array<const char*, 22> kPlayerColumnNames = {
+constexpr std::array<const char*, 23> kPlayerColumnNames = {
     "uuid",         "sign_count",     "prdt_code",    "prd_code",          "country",
     "created_ms",   "balance_cents",  "login_days",   "last_day",          "first_day",
     "merges",       "merges_today",   "merge_day",    "cars2048",          "cars2048_today",
     "cars2048_day", "draw_count",     "last_draw_amount", "last_draw_balance", "new_player_claimed",
-    "last_ledger_id", "last_offer_id"};
+    "last_car2048_ms", "last_ledger_id", "last_offer_id"};
 using PlayerValueList = std::array<SqlValue, kPlayerColumnNames.size()>;
 
 struct StoredPlayer {
@@ -60,8 +60,9 @@ StoredPlayer ReadPlayer(const SqlRows::Row& r) {
   p.lastDrawAmount = AsInt(r[17]);
   p.lastDrawBalance = AsInt(r[18]);
   p.newPlayerClaimed = AsInt(r[19]) != 0;
-  stored.lastLedgerId = AsInt(r[20]);
-  stored.lastOfferId = AsInt(r[21]);
+  p.lastCar2048Ms = AsInt(r[20]);
+  stored.lastLedgerId = AsInt(r[21]);
+  stored.lastOfferId = AsInt(r[22]);
   return stored;
 }
 
@@ -74,7 +75,7 @@ PlayerValueList StoredValues(const StoredPlayer& s) {
           std::int64_t{p.mergesToday}, std::int64_t{p.mergeDay}, std::int64_t{p.cars2048},
           std::int64_t{p.cars2048Today}, std::int64_t{p.cars2048Day}, std::int64_t{p.drawCount},
           p.lastDrawAmount, p.lastDrawBalance, std::int64_t{p.newPlayerClaimed ? 1 : 0},
-          s.lastLedgerId, s.lastOfferId};
+          p.lastCar2048Ms, s.lastLedgerId, s.lastOfferId};
 }
 
 const std::string& InsertPlayerSql() {
@@ -240,6 +241,19 @@ bool RunOnPlayer(SqlConnection& conn, const std::string& uuid, std::int64_t nowM
   work(tx);
   WritePlayerChanges(conn, RowValues(rows[0]), tx.Stored());
   return true;
+}
+
+std::int64_t CountRegistration(SqlConnection& conn, std::string_view address, std::int64_t hour) {
+  // One row per address and hour; servers sharing the database wait for each other on it.
+  conn.Query(
+      "INSERT INTO registrations (address, hour, n) VALUES ($1, $2, 1) "
+      "ON CONFLICT (address, hour) DO UPDATE SET n = registrations.n + 1",
+      {address, hour});
+  const auto rows = conn.Query("SELECT n FROM registrations WHERE address = $1 AND hour = $2", {address, hour});
+  const std::int64_t n = rows.empty() ? 0 : AsInt(rows[0][0]);
+  // The first registration of an address in an hour clears out the hours that no longer count.
+  if (n == 1) conn.Query("DELETE FROM registrations WHERE hour < $1", {hour - 1});
+  return n;
 }
 
 std::vector<PayoutRow> PendingPayouts(SqlConnection& conn) {

@@ -181,6 +181,28 @@ DROP INDEX ledger_player;
 DROP INDEX offers_player;
 )sql";
 
+// Version 3: the abuse limits. When a player's last 2048 car was taken, and registrations
+// counted per address and hour (the address as the front end saw it; old hours are cleared out).
+const char* kSqliteV3 = R"sql(
+ALTER TABLE players ADD COLUMN last_car2048_ms INTEGER NOT NULL DEFAULT 0;
+CREATE TABLE registrations (
+  address TEXT NOT NULL,
+  hour INTEGER NOT NULL,
+  n INTEGER NOT NULL,
+  PRIMARY KEY (address, hour)
+);
+)sql";
+
+const char* kPostgresV3 = R"sql(
+ALTER TABLE players ADD COLUMN last_car2048_ms BIGINT NOT NULL DEFAULT 0;
+CREATE TABLE registrations (
+  address TEXT NOT NULL,
+  hour BIGINT NOT NULL,
+  n BIGINT NOT NULL,
+  PRIMARY KEY (address, hour)
+);
+)sql";
+
 }  // namespace
 
 void MigrateSchema(SqlConnection& conn, int upTo) {
@@ -197,6 +219,7 @@ void MigrateSchema(SqlConnection& conn, int upTo) {
                        "); run a newer quaro-server");
     if (version < 1 && upTo >= 1) conn.Exec(postgres ? kPostgresV1 : kSqliteV1);
     if (version < 2 && upTo >= 2) conn.Exec(postgres ? kPostgresV2 : kSqliteV2);
+    if (version < 3 && upTo >= 3) conn.Exec(postgres ? kPostgresV3 : kSqliteV3);
     // Later versions add their steps here, each moving the version up by one.
     const std::int64_t reached = std::max<std::int64_t>(version, std::min(upTo, kSchemaVersion));
     if (reached != version) {

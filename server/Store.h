@@ -38,6 +38,7 @@ struct PlayerRow {
   std::int32_t cars2048 = 0;
   std::int32_t cars2048Today = 0;
   std::int32_t cars2048Day = 0;
+  std::int64_t lastCar2048Ms = 0;  // when the last 2048 car was taken; 0 = never
   std::int32_t drawCount = 0;  // the highest lucky-draw spin count paid
   Cents lastDrawAmount = 0;
   Cents lastDrawBalance = 0;

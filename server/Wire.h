@@ -54,6 +54,11 @@ inline constexpr std::string_view kWithdrawRefused = "WITHDRAW-REFUSED";
 inline constexpr std::string_view kTooLarge = "TOO-LARGE";
 inline constexpr std::string_view kNotFound = "NOT-FOUND";
 inline constexpr std::string_view kServerError = "SERVER-ERR";
+// Refusals of the abuse limits, each its own code.
+inline constexpr std::string_view kRegistrationLimited = "REGISTER-LIMITED";  // too many new players from one address
+inline constexpr std::string_view kUploadTooSoon = "UPLOAD-TOO-SOON";         // a 2048 car sooner than one can be built
+inline constexpr std::string_view kUploadDayLimit = "UPLOAD-DAY-LIMIT";       // the day's 2048 cars are used up
+inline constexpr std::string_view kAccountTooNew = "ACCOUNT-TOO-NEW";         // a withdrawal before the tier's account age
 }  // namespace code
 
 // The union of the fields any request body carries (`QuaroC2SBase` and its derived bodies).

@@ -224,12 +224,14 @@ int main(int argc, char** argv) {
   if (mkdtemp(pattern) == nullptr) return 1;
   const std::string dir = pattern;
   std::ofstream(dir + "/bench.lua") << kScript;
+  // Every bench player registers from 127.0.0.1.
+  std::ofstream(dir + "/economy.json") << R"({"limits": {"registrationsPerAddressPerHour": 0}})";
 
   // The per-player limit stays on, raised so the load spread over the bench's players is not refused.
   std::vector<std::string> args = {QUARO_SERVER_BINARY, "--port", "0", "--bind", "127.0.0.1", "--threads",
                                    std::to_string(s.serverThreads), "--db", "sqlite:" + dir + "/bench.db",
                                    "--payout-key", dir + "/payout.key", "--access-log", dir + "/access.log",
-                                   "--rate-limit", "100000", "--bench-trivial"};
+                                   "--rate-limit", "100000", "--bench-trivial", "--economy", dir + "/economy.json"};
   if (s.keepAlive > 0) {
     args.push_back("--keep-alive");
     args.push_back(std::to_string(s.keepAlive));

@@ -163,12 +163,106 @@ TEST_F(ServiceTest, Withdrawal_ThroughA2048CarTier) {
   const json details = {{"req-val", 3}, {"getChannel", 0}, {"userEmail", "ana@example.org"}};
   Call(wire::Operation::Car2048);
   EXPECT_EQ(Call(wire::Operation::Withdraw, details)["resData"], "1");  // neither tier holds yet
+  _now += economy.limits.car2048MinIntervalSeconds * 1000LL;  // the next one, built in the shortest time
   EXPECT_EQ(Call(wire::Operation::Car2048)["resData"]["allSpActs"], 2);
   EXPECT_EQ(Call(wire::Operation::Withdraw, details)["resData"], "0");
   const auto payouts = _store->PendingPayouts();
   ASSERT_EQ(payouts.size(), 1u);
   EXPECT_EQ(payouts[0].tierKind, "car");
   EXPECT_EQ(Call(wire::Operation::TierList)["resData"]["spgList"][0]["dwCount"], 1);
+}
+
+TEST_F(ServiceTest, Car2048Uploads_PassAtAPlayersPace_AndAreRefusedSoonerOrPastTheDaysCap) {
+  Economy economy = DefaultEconomy();
+  economy.limits.car2048MinIntervalSeconds = 600;
+  economy.limits.car2048PerDay = 3;
+  Make(economy);
+  Register();
+  const struct {
+    std::int64_t after;  // since the step before
+    const char* code;
+    int all;  // the counts the answer carries
+    int today;
+  } steps[] = {
+      {0, "SUC-ERR", 1, 1},
+      {599000, "UPLOAD-TOO-SOON", 1, 1},  // a second short of the shortest build
+      {1000, "SUC-ERR", 2, 2},
+      {600000, "SUC-ERR", 3, 3},
+      {600000, "UPLOAD-DAY-LIMIT", 3, 3},  // the day's three are used up
+      {kDay, "SUC-ERR", 4, 1},             // a new day
+      {0, "UPLOAD-TOO-SOON", 4, 1},        // a refusal does not move the interval
+  };
+  for (const auto& step : steps) {
+    _now += step.after;
+    const json answer = Call(wire::Operation::Car2048);
+    EXPECT_EQ(answer["resCode"], step.code) << _now - kStart;
+    EXPECT_EQ(answer["resData"]["allSpActs"], step.all) << _now - kStart;
+    EXPECT_EQ(answer["resData"]["todSpActs"], step.today) << _now - kStart;
+  }
+  EXPECT_EQ(Call(wire::Operation::TierList)["resData"]["spAllAct"], 4);
+}
+
+TEST_F(ServiceTest, Withdrawal_WaitsForTheTiersAccountAge_AndA2048TierForItsLoginDays) {
+  Economy economy = DefaultEconomy();
+  economy.cashTiers = {CashTier{"10", 2000, 1, 1, 0, 0, 30}};
+  economy.carTiers = {};
+  Make(economy);
+  Register();
+  Call(wire::Operation::NewPlayerReward);
+  const json details = {{"req-val", 4}, {"getChannel", 0}, {"userEmail", "ana@example.org"}};
+  json answer = Call(wire::Operation::Withdraw, details);
+  EXPECT_EQ(answer["resCode"], "ACCOUNT-TOO-NEW");
+  EXPECT_EQ(answer["resData"], "7");  // never "0", which the game takes as paid
+  _now += 29 * 3600000LL;
+  EXPECT_EQ(Call(wire::Operation::Withdraw, details)["resCode"], "ACCOUNT-TOO-NEW");
+  _now += 3600000;
+  EXPECT_EQ(Call(wire::Operation::Withdraw, details)["resData"], "0");
+
+  // A 2048-car tier: the cars alone do not do it, the account's days and age must follow.
+  economy.cashTiers = {CashTier{"100", 1000000, 1, 1, 0, 0, 0}};
+  economy.carTiers = {CarTier{"50", 5000, 1, 1, 0, 2, 30}};
+  economy.limits.car2048MinIntervalSeconds = 0;
+  _service.reset();
+  _store.reset();
+  Make(economy);
+  Register();
+  ASSERT_EQ(Call(wire::Operation::Car2048)["resCode"], "SUC-ERR");
+  Call(wire::Operation::NewPlayerReward);
+  EXPECT_EQ(Call(wire::Operation::Withdraw, details)["resData"], "1");
+  _now += 24 * 3600000LL;  // a second login day, 24 hours old
+  EXPECT_EQ(Call(wire::Operation::Withdraw, details)["resData"], "1");
+  _now += 6 * 3600000LL;
+  EXPECT_EQ(Call(wire::Operation::Withdraw, details)["resData"], "0");
+  ASSERT_EQ(_store->PendingPayouts().size(), 2u);
+  EXPECT_EQ(_store->PendingPayouts()[1].tierKind, "car");
+}
+
+TEST_F(ServiceTest, Registrations_AreCountedPerAddressAndHour) {
+  Economy economy = DefaultEconomy();
+  economy.limits.registrationsPerAddressPerHour = 3;
+  Make(economy);
+  auto registerFrom = [&](const char* address) {
+    ServiceRequest request;
+    request.op = wire::Operation::Logon;
+    request.body = R"({"prd-code":"7","app-uuid":"device"})";
+    request.signCount = "g";
+    request.clientAddress = address;
+    return json::parse(_service->Handle(request).body)["resCode"].get<std::string>();
+  };
+  const struct {
+    std::int64_t after;
+    const char* from;
+    const char* code;
+  } steps[] = {
+      {0, "203.0.113.7", "SUC-ERR"},       {0, "203.0.113.7", "SUC-ERR"},
+      {0, "203.0.113.7", "SUC-ERR"},       {0, "203.0.113.7", "REGISTER-LIMITED"},
+      {0, "203.0.113.7", "REGISTER-LIMITED"}, {0, "2001:db8::1", "SUC-ERR"},  // another address
+      {3600000, "203.0.113.7", "SUC-ERR"},  // the next hour
+  };
+  for (const auto& step : steps) {
+    _now += step.after;
+    EXPECT_EQ(registerFrom(step.from), step.code) << step.from;
+  }
 }
 
 TEST_F(ServiceTest, Ledger_HoldsEveryCreditAndMatchesTheBalance) {
