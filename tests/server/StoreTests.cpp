@@ -160,7 +160,10 @@ TEST_P(StoreTest, FailingJob_LeavesTheOthersOfItsBatchCommittedAndAnswered) {
   if (Sqlite()) {
     const auto after = static_cast<SqliteStore&>(*store).Stats();
     EXPECT_EQ(after.jobs - before.jobs, 5u);  // the held job and the four behind it
-    EXPECT_EQ(after.batches - before.batches, 2u) << "the four jobs should have shared one commit";
+    // The held job commits alone or with the four that queued behind it, whichever the writer
+    // reaches first; the four always share one commit, so at most two in all.
+    EXPECT_GE(after.batches - before.batches, 1u);
+    EXPECT_LE(after.batches - before.batches, 2u) << "the four jobs should have shared one commit";
   }
   auto conn = Connect();
   EXPECT_TRUE(HasPlayer(*conn, "a"));
