@@ -151,6 +151,8 @@ std::vector<BoardCar> CarsOnBoard() {
   auto& logic = QuaroGameLogicManager::Instance();
   if (!logic.Game || !logic.Game->EnemyContainer) return out;
   for (runtime::Transform* child : logic.Game->EnemyContainer->Children()) {
+    // A car removed this frame (the two cars of a merge) is no longer on the board.
+    if (child->gameObject().IsDestroyPending()) continue;
     const auto* show = child->gameObject().GetComponent<NewCarMax>();
     const auto* car = child->gameObject().GetComponent<EnemyCar>();
     if (!show && !car) continue;

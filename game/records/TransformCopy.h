@@ -31,7 +31,7 @@ public:
 
   // CustomVector3s := the storable copy of the five placement fields.
   void ToCustomVector3s();
-  // The placement fields := the stored copy (rotations come back with w = 0). Nothing happens when
+  // The placement fields := the stored copy (rotations come back whole, their w restored). Nothing happens when
   // there is no stored copy; a stored copy with fewer than five vectors (a damaged record) is
   // logged and left alone, so the car keeps the zero placement of a fresh entry.
   void ToVector3();

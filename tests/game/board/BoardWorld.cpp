@@ -1,0 +1,177 @@
+#include "tests/game/board/BoardWorld.h"
+
+#include <algorithm>
+
+#include "game/base/RoutineHost.h"
+#include "game/board/BoardComponents.h"
+#include "game/board/BoardStartUp.h"
+#include "game/board/Game.h"
+#include "game/cars/EnemyCar.h"
+#include "game/cars/GameGenerate.h"
+#include "game/cars/HeroCar.h"
+#include "game/platform/AudioQuaroManager.h"
+#include "game/profile/UserQuaroManager.h"
+#include "game/tables/TableQuaroManager.h"
+#include "runtime/app/WindowHost.h"
+#include "runtime/assets/Resources.h"
+#include "runtime/audio/AudioSource.h"
+#include "runtime/core/Core.h"
+#include "runtime/physics/Physics.h"
+#include "runtime/physics/PhysicsComponents.h"
+#include "runtime/physics/PhysicsSettings.h"
+#include "runtime/render/Camera.h"
+#include "runtime/render/RenderComponents.h"
+#include "runtime/services/HttpSystem.h"
+#include "runtime/services/KeyValueStore.h"
+#include "runtime/services/Random.h"
+#include "runtime/tween/Tween.h"
+#include "runtime/ui/UiComponents.h"
+
+namespace boardtest {
+
+int RecordingScreens::Count(const std::string& call) const {
+  return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+}
+void RecordingScreens::RefreshCarCount(int32_t count) {
+  calls.push_back("RefreshCarCount");
+  carCounts.push_back(count);
+}
+bool RecordingScreens::RefreshLuckyDrawRedPoint(bool isPop) {
+  calls.push_back(isPop ? "RefreshLuckyDrawRedPoint(true)" : "RefreshLuckyDrawRedPoint(false)");
+  return luckyDrawOpensOnMerge && isPop;
+}
+void RecordingScreens::CarRun(GameLogic::HeroCarType carType) {
+  calls.push_back("CarRun " + std::string(GameLogic::HeroCarTypeName(carType)));
+}
+void RecordingScreens::CoinCarMerged(int32_t coin, const glm::vec3&) {
+  calls.push_back("CoinCarMerged");
+  coinsPaid.push_back(coin);
+}
+void RecordingScreens::QueueAction(std::function<void()> action) {
+  calls.push_back("QueueAction");
+  queued.push_back(std::move(action));
+}
+
+namespace {
+// The routine host of a game without its start-up (GameStart takes the part in the game).
+class TestHost final : public runtime::Component {
+public:
+  void Awake() override { RoutineHost::Set(this); }
+};
+}  // namespace
+
+BoardWorld::BoardWorld(BoardOptions options) {
+  runtime::SingletonRegistry::ResetForTests();
+  runtime::TimeControl::Reset();
+  runtime::RegisterCoreComponents();
+  runtime::RegisterRenderComponents();
+  runtime::RegisterUiComponents();
+  runtime::RegisterAudioComponents();
+  runtime::RegisterPhysicsComponents();
+  GameLogic::RegisterBoardComponents();
+  runtime::Random::Global().Seed(options.seed);
+
+  runtime::Resources::ClearRoots();
+  runtime::Resources::AddRoot(QUARO_TEST_CONTENT_DIR);
+  runtime::Resources::AddRoot(QUARO_TEST_GENERATED_CONTENT_DIR);
+  runtime::Resources::Refresh();
+  runtime::Physics::ResetSettings();
+  if (auto text = runtime::Resources::LoadText("Settings/Physics"))
+    if (auto settings = runtime::PhysicsSettings::Parse(*text)) settings.settings->Apply();
+
+  auto transport = std::make_unique<runtime::ScriptedHttpTransport>();
+  _http = transport.get();
+  runtime::SetGameHttpClient(std::make_unique<runtime::HttpClient>(std::move(transport)));
+
+  _scene = std::make_unique<runtime::Scene>();
+  runtime::AddHeadlessSystems(*_scene);
+  runtime::AddHttpSystem(*_scene);
+  runtime::GameObject::Create("RoutineHost")->AddComponent<TestHost>();
+  runtime::GameObject::Create("Audios");
+
+  TableQuaroManager::Instance().Init();
+  auto& users = UserQuaroManager::Instance();
+  users.UseStore(std::make_unique<runtime::MemoryKeyValueStore>());
+  users.UserData = std::make_unique<UserData>();
+  users.UserData->CarMaxNumber = 128;
+  if (options.record) options.record(*users.UserData);
+  AudioQuaroManager::Instance().Init();
+
+  _screens = std::make_shared<RecordingScreens>();
+  logic().SetScreens(_screens);
+  _built = GameLogic::StartBoard();
+  logic().CanPlay = options.canPlay;
+  if (_built && options.waitForBoard) {
+    Until([this] { return !logic().GameGenerate->IsFilling(); }, 10.0f);
+    Frames(2);
+  }
+}
+
+BoardWorld::~BoardWorld() {
+  runtime::Tweens::KillAll();
+  _scene.reset();
+  runtime::SetGameHttpClient(nullptr);
+  runtime::Physics::ResetSettings();
+  runtime::SingletonRegistry::ResetForTests();
+}
+
+GameLogic::Game& BoardWorld::game() { return *logic().Game; }
+UserData& BoardWorld::record() { return *UserQuaroManager::Instance().UserData; }
+
+void BoardWorld::Frames(int count) {
+  for (int i = 0; i < count; ++i) _scene->RunFrame(1.0f / 60.0f);
+}
+
+bool BoardWorld::Until(const std::function<bool()>& done, float seconds) {
+  const int frames = static_cast<int>(seconds * 60.0f);
+  for (int i = 0; i < frames; ++i) {
+    if (done()) return true;
+    Frames(1);
+  }
+  return done();
+}
+
+GameLogic::EnemyCar* BoardWorld::Car(int32_t number, glm::vec2 xz) {
+  auto& generate = *logic().GameGenerate;
+  const glm::quat halfTurn = glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 1, 0));
+  GameLogic::EnemyKeyInfo info(GameLogic::TransformCopy({xz.x, 0.0f, xz.y}, halfTurn, glm::vec3(1.0f)), number, false);
+  runtime::GameObject* car = generate.SingleEnemyGenerate->Spawn(info);
+  return car ? car->GetComponent<GameLogic::EnemyCar>() : nullptr;
+}
+
+std::vector<GameLogic::EnemyCar*> BoardWorld::Cars() const {
+  std::vector<GameLogic::EnemyCar*> out;
+  auto& logic = GameLogic::QuaroGameLogicManager::Instance();
+  if (!logic.Game) return out;
+  for (runtime::Transform* t : logic.Game->EnemyContainer->Children())
+    if (!t->gameObject().IsDestroyPending())
+      if (auto* car = t->gameObject().GetComponent<GameLogic::EnemyCar>()) out.push_back(car);
+  return out;
+}
+
+std::vector<int32_t> BoardWorld::Numbers() const {
+  std::vector<int32_t> out;
+  for (auto* car : Cars()) out.push_back(car->CarNumber);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+void BoardWorld::ClearStreet() {
+  for (auto* car : Cars()) {
+    car->transform().SetParent(nullptr, false);
+    runtime::DestroyImmediate(&car->gameObject());
+  }
+}
+
+GameLogic::HeroCar* BoardWorld::Hero() const { return GameLogic::QuaroGameLogicManager::Instance().HeroCar.Get(); }
+
+GameLogic::HeroCar* BoardWorld::WaitingHero() {
+  Until([this] { return Hero() && Hero()->IsWaiting(); }, 3.0f);
+  return Hero() && Hero()->IsWaiting() ? Hero() : nullptr;
+}
+
+glm::vec2 BoardWorld::ScreenOf(const glm::vec3& world) {
+  return glm::vec2(logic().Game->GameCamera->WorldToScreenPoint(world));
+}
+
+}  // namespace boardtest

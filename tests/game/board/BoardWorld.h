@@ -1,0 +1,117 @@
+#pragma once
+// A headless board on the real content: the board scene, the level chunks, the car templates, the
+// packed tables and real physics, with a recording stand-in for the screens, a fresh player record
+// and a scripted server that never answers. Time runs in frames of 1/60 s.
+//
+//   boardtest::BoardWorld world;              // the board is built, play has begun
+//   auto* a = world.Car(16, {0.0f, 15.0f});   // a car of 16 standing at x 0, z 15
+//   world.Seconds(1.0f);
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include "game/board/BoardScreens.h"
+#include "game/board/QuaroGameLogicManager.h"
+#include "runtime/core/Scene.h"
+#include "runtime/services/ScriptedHttpTransport.h"
+
+class UserData;
+
+namespace GameLogic {
+class EnemyCar;
+class Game;
+class HeroCar;
+}  // namespace GameLogic
+
+namespace boardtest {
+
+// Records every call the board makes into the screens; answers the questions as told.
+class RecordingScreens final : public GameLogic::BoardScreens {
+public:
+  std::vector<std::string> calls;
+  std::vector<int32_t> carCounts;
+  std::vector<int32_t> coinsPaid;
+  bool luckyDrawOpensOnMerge = false;
+  bool mergeRewardOpen = false;
+  bool levelSuccessOpen = false;
+  std::vector<std::function<void()>> queued;
+
+  int Count(const std::string& call) const;
+
+  void RefreshCarCount(int32_t count) override;
+  void RefreshCarTarget() override { calls.push_back("RefreshCarTarget"); }
+  void RefreshCar2048() override { calls.push_back("RefreshCar2048"); }
+  void RefreshPlayerLevel() override { calls.push_back("RefreshPlayerLevel"); }
+  bool RefreshLuckyDrawRedPoint(bool isPop) override;
+  void PanelRefresh() override { calls.push_back("PanelRefresh"); }
+  void CarRun(GameLogic::HeroCarType carType) override;
+  void CoinCarMerged(int32_t coin, const glm::vec3&) override;
+  void FlyMergeGold() override { calls.push_back("FlyMergeGold"); }
+  bool IsMergeRewardOpen() override { return mergeRewardOpen; }
+  bool IsPassLevelSuccessOpen() override { return levelSuccessOpen; }
+  bool IsLuckyDrawOpen() override { return false; }
+  void OpenPassLevelSuccess() override { calls.push_back("OpenPassLevelSuccess"); }
+  void OpenPassLevelFail() override { calls.push_back("OpenPassLevelFail"); }
+  void OpenMergeReward(std::shared_ptr<MergeRewardQuaroS2C>) override { calls.push_back("OpenMergeReward"); }
+  void OpenAppraise() override { calls.push_back("OpenAppraise"); }
+  void QueueAction(std::function<void()> action) override;
+  void SetMask(bool on) override { calls.push_back(on ? "SetMask(true)" : "SetMask(false)"); }
+};
+
+struct BoardOptions {
+  uint64_t seed = 7;
+  // The record before the board is built (game level, largest number, stored board...).
+  std::function<void(UserData&)> record;
+  // Play begins at once (the end of start-up).
+  bool canPlay = true;
+  // Wait for the fresh board's four cars.
+  bool waitForBoard = true;
+};
+
+class BoardWorld {
+public:
+  explicit BoardWorld(BoardOptions options = {});
+  ~BoardWorld();
+  BoardWorld(const BoardWorld&) = delete;
+  BoardWorld& operator=(const BoardWorld&) = delete;
+
+  runtime::Scene& scene() { return *_scene; }
+  RecordingScreens& screens() { return *_screens; }
+  GameLogic::QuaroGameLogicManager& logic() { return GameLogic::QuaroGameLogicManager::Instance(); }
+  GameLogic::Game& game();
+  UserData& record();
+  runtime::ScriptedHttpTransport& http() { return *_http; }
+  bool built() const { return _built; }
+
+  void Frames(int count);
+  void Seconds(float seconds) { Frames(static_cast<int>(seconds * 60.0f + 0.5f)); }
+  // Runs frames until `done` holds or `seconds` have passed; true when it held.
+  bool Until(const std::function<bool()>& done, float seconds);
+
+  // A car of `number` standing still on the street at (x, z) of the current chunk, facing the
+  // camera as placed cars do; none when the number is off the ladder.
+  GameLogic::EnemyCar* Car(int32_t number, glm::vec2 xz);
+  // The cars on the street (destroyed ones of this frame left out).
+  std::vector<GameLogic::EnemyCar*> Cars() const;
+  std::vector<int32_t> Numbers() const;
+  // Removes every car at once (no pay-out, no frame needed).
+  void ClearStreet();
+  GameLogic::HeroCar* Hero() const;
+  // Waits for a waiting hero car; none when none came within 3 s.
+  GameLogic::HeroCar* WaitingHero();
+  // The screen point of a world point through the board camera.
+  glm::vec2 ScreenOf(const glm::vec3& world);
+
+private:
+  std::unique_ptr<runtime::Scene> _scene;
+  std::shared_ptr<RecordingScreens> _screens;
+  runtime::ScriptedHttpTransport* _http = nullptr;
+  bool _built = false;
+};
+
+}  // namespace boardtest
