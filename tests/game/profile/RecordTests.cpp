@@ -155,8 +155,8 @@ TEST_F(ProfileTest, SaveAndReload_KeepsEveryField_InDeclarationOrder) {
   EXPECT_EQ(t.localRotation, glm::quat(0.0f, 0.0f, 1.0f, 0.0f));
   EXPECT_EQ(t.localScale, glm::vec3(1.0f));
   EXPECT_EQ(t.position, glm::vec3(1.5f, 0.75f, 30.0f));
-  // The stored rotation keeps x, y, z; w comes back as 0.
-  EXPECT_EQ(t.rotation, glm::quat(0.0f, 0.0f, 0.70710677f, 0.0f));
+  // The stored rotation keeps x, y, z; w comes back from them (a quarter turn about y).
+  EXPECT_EQ(t.rotation, glm::quat(0.70710677f, 0.0f, 0.70710677f, 0.0f));
 }
 
 TEST_F(ProfileTest, Save_TakesTheBoardSnapshotFirst) {
