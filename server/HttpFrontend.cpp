@@ -5,6 +5,8 @@
 #include "server/AccessLog.h"
 #include "server/GameService.h"
 #include "server/HttpServer.h"
+#include "server/Metrics.h"
+#include "server/SqlConnection.h"
 #include "server/Store.h"
 #include "server/Wire.h"
 
@@ -74,6 +76,17 @@ struct HttpFrontend::Impl {
   AccessLog& log;
   HttpOptions options;
   http::Server http;
+  Metrics metrics;
+
+  bool MayReadMetrics(const http::Request& req) const {
+    const std::string_view from = ClientAddress(req, options.trustForwardedFor);
+    // A request a proxy passed on came from outside, whatever the peer's address.
+    if (!options.trustForwardedFor && !req.Find("x-forwarded-for").empty()) return false;
+    if (options.metricsFrom.empty()) return IsLoopback(from);
+    for (const std::string& allowed : options.metricsFrom)
+      if (allowed == from) return true;
+    return false;
+  }
 
   Impl(GameService& s, Store& st, AccessLog& l, HttpOptions o)
       : service(s), store(st), log(l), options(std::move(o)), http(Settings(options)) {}
@@ -112,16 +125,60 @@ struct HttpFrontend::Impl {
     }
 
     http.Route("GET", "/healthz", [this](const http::Request&, http::Responder responder) {
+      // Healthy means a commit went through: a store that cannot commit loses every change.
       store.CheckHealth([responder](bool ok) {
         responder.Send(Json(ok ? 200 : 503, ok ? "ok" : "store-down",
-                            ok ? R"({"status":"ok"})" : R"({"status":"store unavailable"})"));
+                            ok ? R"({"status":"ok"})" : R"({"status":"unhealthy"})"));
       });
+    });
+
+    http.Route("GET", "/metrics", [this](const http::Request& req, http::Responder responder) {
+      if (!MayReadMetrics(req)) return responder.Send(Failure(404, "no such path"));
+      struct Pending {
+        std::int64_t count = 0;
+        std::int64_t cents = 0;
+      };
+      auto pending = std::make_shared<Pending>();
+      store.Submit(
+          [pending](SqlConnection& conn) {
+            const auto rows = conn.Query(
+                "SELECT COUNT(*), COALESCE(SUM(amount_cents), 0) FROM payouts WHERE state = 'pending'", {});
+            if (rows.empty()) return;
+            pending->count = AsInt(rows[0][0]);
+            pending->cents = AsInt(rows[0][1]);
+          },
+          [this, pending, responder](std::exception_ptr error) {
+            // The text is written on the connection's loop, not on the store's thread.
+            responder.Post([this, pending, responder, failed = error != nullptr] {
+              MetricsSnapshot s;
+              const http::ConnectionCounts counts = http.Counts();
+              s.openConnections = counts.open;
+              s.refusedConnectionsTotal = counts.refusedTotal;
+              s.refusedConnectionsPerAddress = counts.refusedPerAddress;
+              s.timedOutConnections = counts.timedOut;
+              s.pendingPayouts = failed ? -1 : pending->count;
+              s.pendingPayoutCents = failed ? 0 : pending->cents;
+              const Store::BatchSizes batches = store.CommitBatches();
+              s.batchBounds = batches.bounds;
+              s.batchCounts = batches.counts;
+              s.batchJobs = batches.jobs;
+              http::Response r;
+              r.contentType = "text/plain; version=0.0.4; charset=utf-8";
+              r.body = metrics.Text(s);
+              r.logCode = "ok";
+              responder.Send(std::move(r));
+            });
+          });
     });
 
     http.SetErrorAnswer([](int status, std::string_view message) { return Failure(status, message); });
 
     http.SetLog(
         [this](std::string& buffer, const http::Request& req, const http::Response& res, double latencyMs) {
+          std::string_view operation = req.path;
+          if (operation.substr(0, wire::kBasePath.size()) == wire::kBasePath)
+            operation.remove_prefix(wire::kBasePath.size());
+          metrics.CountRequest(operation, res.logCode, latencyMs);
           buffer += AccessLog::Line(req.method, req.path, res.status, res.logCode, latencyMs,
                                     log.PlayerTag(res.logPlayer), NowMs());
         },

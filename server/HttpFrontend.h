@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace server {
 
@@ -25,6 +26,8 @@ struct HttpOptions {
   // Behind a proxy on this host: a request from a loopback address names its client in the
   // last entry of X-Forwarded-For (what the proxy itself saw).
   bool trustForwardedFor = false;
+  // Who may read GET /metrics; empty: loopback addresses only.
+  std::vector<std::string> metricsFrom;
   bool benchTrivial = false;  // also answer POST /vendra/bench/trivial without touching the store
 };
 

@@ -377,7 +377,8 @@ void Connection::Refuse(int status, std::string_view message) {
   current = Request{};
   current.method = "-";
   current.peer = address;
-  if (parser && parser->is_header_done()) {
+  // The request line is kept as soon as it is read, even when the head fails after it.
+  if (parser && !parser->get().target().empty()) {
     const auto& head = parser->get();
     current.method.assign(head.method_string().data(), head.method_string().size());
     current.target.assign(head.target().data(), head.target().size());

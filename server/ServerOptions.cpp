@@ -33,6 +33,7 @@ Usage: quaro-server [options]
                       behind a proxy on this host every client has the proxy's address
   --forwarded-for     behind a proxy on this host: take the client's address from the last entry
                       of X-Forwarded-For on requests from loopback (for the per-address limits)
+  --metrics-from A,B  addresses that may read GET /metrics (default: loopback only)
   --rate-limit N      crediting requests per player and second, bursts up to 2N (default 4; 0 turns it off)
   --payout-key FILE   key that encrypts withdrawal account details; created when missing
                       (default: PATH.payout-key beside a SQLite file, else ./quaro-payout.key)
@@ -116,6 +117,14 @@ OptionsParse ParseServerOptions(const std::vector<std::string>& args) {
     } else if (arg == "--mark-paid") {
       if (!value(text) || !ToInt(text, 1, INT64_MAX, number)) return fail("--mark-paid needs a payout id");
       o.markPaid = number;
+    } else if (arg == "--metrics-from") {
+      if (!value(text) || text.empty()) return fail("--metrics-from needs addresses separated by commas");
+      std::size_t start = 0;
+      while (start <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        if (comma > start) o.http.metricsFrom.push_back(text.substr(start, comma - start));
+        start = comma + 1;
+      }
     } else if (arg == "--forwarded-for") {
       o.http.trustForwardedFor = true;
     } else if (arg == "--bench-trivial") {

@@ -153,6 +153,14 @@ void SqliteStore::Submit(std::function<void(SqlConnection&)> work, StoreDone don
   done(std::make_exception_ptr(StoreError("the store is shutting down")));
 }
 
+Store::BatchSizes SqliteStore::CommitBatches() const {
+  BatchSizes sizes;
+  sizes.bounds.assign(kBatchBounds.begin(), kBatchBounds.end());
+  for (const auto& count : _batchSizes) sizes.counts.push_back(count.load(std::memory_order_relaxed));
+  sizes.jobs = _jobs.load(std::memory_order_relaxed);
+  return sizes;
+}
+
 SqliteStore::WriterStats SqliteStore::Stats() const {
   WriterStats stats;
   stats.batches = _batches.load(std::memory_order_relaxed);
@@ -322,6 +330,9 @@ void SqliteStore::CommitOpen() {
   }
   _batches.fetch_add(1, std::memory_order_relaxed);
   _jobs.fetch_add(_open.size(), std::memory_order_relaxed);
+  std::size_t bucket = 0;
+  while (bucket < kBatchBounds.size() && _open.size() > kBatchBounds[bucket]) ++bucket;
+  _batchSizes[bucket].fetch_add(1, std::memory_order_relaxed);
   // The answers go out from a thread of their own, after it has synced the log, while the
   // writer goes on with the next jobs.
   bool first = false;

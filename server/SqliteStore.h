@@ -46,6 +46,7 @@ class SqliteStore final : public Store {
     double syncSeconds = 0;    // wall time in them, on the answering thread
   };
   WriterStats Stats() const;
+  BatchSizes CommitBatches() const override;
 
  private:
   struct Job {
@@ -111,6 +112,8 @@ class SqliteStore final : public Store {
   std::thread _checkpointer;
   std::atomic<std::uint64_t> _batches{0};
   std::atomic<std::uint64_t> _jobs{0};
+  static constexpr std::array<std::uint64_t, 9> kBatchBounds = {1, 2, 4, 8, 16, 32, 64, 128, 256};
+  std::array<std::atomic<std::uint64_t>, kBatchBounds.size() + 1> _batchSizes{};
   std::atomic<std::int64_t> _workNanos{0};
   std::atomic<std::int64_t> _commitNanos{0};
   std::atomic<std::uint64_t> _syncs{0};

@@ -115,7 +115,17 @@ class Store {
   // still run and answered.
   virtual void Submit(std::function<void(SqlConnection&)> work, StoreDone done) = 0;
 
-  // Healthy without waiting: `done(true)` once a trivial query went through the store.
+  // Commits by how many requests each carried, for the operator's metrics: counts[i] for sizes
+  // up to bounds[i], the last for larger ones. Empty when every request commits on its own.
+  struct BatchSizes {
+    std::vector<std::uint64_t> bounds;
+    std::vector<std::uint64_t> counts;
+    std::uint64_t jobs = 0;
+  };
+  virtual BatchSizes CommitBatches() const { return {}; }
+
+  // Healthy without waiting: `done(true)` once a trivial query went through the store and its
+  // commit.
   void CheckHealth(std::function<void(bool)> done);
 
   // Waiting forms, for tools and tests; never call them from a store thread.
