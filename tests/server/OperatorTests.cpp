@@ -95,12 +95,13 @@ TEST(ServerOperator, Metrics_CountRequestsRefusalsCommitsConnectionsAndPendingPa
       {R"(quaro_refusals_total{limit="registrations_per_address"})", 0},
       {"quaro_pending_payouts", 1},
       {"quaro_pending_payout_amount", std::stod(balance)},
-      {"quaro_open_connections", 1},  // this one
   };
   for (const auto& e : expected) {
     ASSERT_TRUE(s.count(e.name)) << e.name;
     EXPECT_DOUBLE_EQ(s[e.name], e.value) << e.name;
   }
+  // This one at least; the clients before may still be closing theirs.
+  EXPECT_GE(s["quaro_open_connections"], 1);
   // Every answer so far is in the latency histogram once, and its buckets only grow.
   double requests = 0;
   for (const auto& [name, value] : s)
