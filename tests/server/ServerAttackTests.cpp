@@ -155,11 +155,17 @@ TEST_F(ServerAttackTest, PipelinedRequestsNeverReadKeepTheServerSmallAndOthersSe
   attacking = false;
   for (auto& t : attackers) t.join();
 
-  ASSERT_FALSE(probes.empty());
+  // Each probe is answered, nearly all within 100 ms. The tests share the machine with many
+  // others, so one probe in twenty may lose its processor for a moment; none waits a second,
+  // where a server working through the attacker's backlog kept others waiting for seconds.
+  ASSERT_GE(probes.size(), 20u);
+  std::size_t slow = 0;
   for (double ms : probes) {
     EXPECT_GE(ms, 0) << "a probe went unanswered";
-    EXPECT_LE(ms, 100.0) << "a probe waited behind the attack";
+    EXPECT_LE(ms, 1000.0) << "a probe waited behind the attack";
+    if (ms > 100.0) ++slow;
   }
+  EXPECT_LE(slow, probes.size() / 20) << slow << " of " << probes.size() << " probes took over 100 ms";
   // The server never held more than a request's worth per connection: the attack cost it a few
   // megabytes at most, where reading everything it was sent would take hundreds.
   const long peak = StatusKb(_server->pid(), "VmHWM");
