@@ -79,6 +79,13 @@ std::string SqliteConnection::LogPath() const {
   return wal ? std::string(wal) : std::string();
 }
 
+sqlite3_vfs* SqliteConnection::FileSystem() const {
+  sqlite3_vfs* vfs = nullptr;
+  if (sqlite3_file_control(_db, "main", SQLITE_FCNTL_VFS_POINTER, &vfs) != SQLITE_OK || vfs == nullptr)
+    vfs = sqlite3_vfs_find(nullptr);
+  return vfs;
+}
+
 bool SqliteConnection::InTransaction() const { return sqlite3_get_autocommit(_db) == 0; }
 
 void SqliteConnection::Exec(std::string_view sql) {

@@ -8,6 +8,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_vfs;
 
 namespace server {
 
@@ -43,6 +44,9 @@ class SqliteConnection final : public SqlConnection {
   bool Checkpoint();
   // The write-ahead log's file, as SQLite names it.
   std::string LogPath() const;
+  // The file system SQLite reaches the files through (the operating system's, unless a test
+  // put a layer of its own underneath); whoever syncs the log by hand goes through it too.
+  sqlite3_vfs* FileSystem() const;
 
  private:
   explicit SqliteConnection(sqlite3* db) : _db(db) {}

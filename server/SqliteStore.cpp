@@ -1,10 +1,9 @@
 #include "server/SqliteStore.h"
 
-#include <fcntl.h>
 #include <pthread.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -33,8 +32,13 @@ std::int64_t Nanos(std::chrono::steady_clock::duration d) {
 }
 }  // namespace
 
-SqliteStore::LogFile::~LogFile() {
-  if (_fd >= 0) ::close(_fd);
+SqliteStore::LogFile::~LogFile() { Close(); }
+
+void SqliteStore::LogFile::Close() {
+  if (_file == nullptr) return;
+  if (_file->pMethods) _file->pMethods->xClose(_file);
+  sqlite3_free(_file);
+  _file = nullptr;
 }
 
 bool SqliteStore::LogFile::Sync(std::string* error) {
@@ -45,18 +49,25 @@ bool SqliteStore::LogFile::Sync(std::string* error) {
     *error = "cannot find the SQLite log " + _path + ": " + std::strerror(errno);
     return false;
   }
-  if (_fd < 0 || static_cast<std::uint64_t>(now.st_ino) != _inode) {
-    if (_fd >= 0) ::close(_fd);
-    _fd = ::open(_path.c_str(), O_RDWR | O_CLOEXEC);
-    if (_fd < 0) {
+  if (_file == nullptr || static_cast<std::uint64_t>(now.st_ino) != _inode) {
+    Close();
+    _file = static_cast<sqlite3_file*>(sqlite3_malloc(_files->szOsFile));
+    if (_file == nullptr) {
+      *error = "no memory to open the SQLite log " + _path;
+      return false;
+    }
+    std::memset(_file, 0, static_cast<std::size_t>(_files->szOsFile));
+    if (_files->xOpen(_files, _path.c_str(), _file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_WAL, nullptr) != SQLITE_OK) {
       *error = "cannot open the SQLite log " + _path + ": " + std::strerror(errno);
+      Close();
       return false;
     }
     _inode = static_cast<std::uint64_t>(now.st_ino);
   }
-  while (::fdatasync(_fd) != 0) {
-    if (errno == EINTR) continue;
-    *error = "the disk did not take the SQLite log " + _path + ": " + std::strerror(errno);
+  // A data-only sync: fdatasync on the operating system's file system.
+  const int rc = _file->pMethods->xSync(_file, SQLITE_SYNC_NORMAL | SQLITE_SYNC_DATAONLY);
+  if (rc != SQLITE_OK) {
+    *error = "the disk did not take the SQLite log " + _path + ": " + sqlite3_errstr(rc);
     return false;
   }
   return true;
@@ -65,7 +76,7 @@ bool SqliteStore::LogFile::Sync(std::string* error) {
 SqliteStore::SqliteStore(const std::string& path)
     : _conn(SqliteConnection::Open(path, SqliteConnection::Sync::External)) {
   MigrateSchema(*_conn);
-  _log = std::make_unique<LogFile>(_conn->LogPath());
+  _log = std::make_unique<LogFile>(_conn->FileSystem(), _conn->LogPath());
   {
     // What the schema set-up wrote is on disk before the first request is taken.
     std::string failure;

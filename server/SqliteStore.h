@@ -13,6 +13,8 @@
 #include "server/SqliteConnection.h"
 #include "server/Store.h"
 
+struct sqlite3_file;
+
 namespace server {
 
 // One SQLite file written by one writer thread. Each piece of work runs inside its own savepoint
@@ -58,17 +60,21 @@ class SqliteStore final : public Store {
     StoreDone done;
     std::exception_ptr error;
   };
-  // The write-ahead log's file, synced by hand after commits.
+  // The write-ahead log's file, synced by hand after commits, through the same file system as
+  // the connection that writes it.
   class LogFile {
    public:
-    explicit LogFile(std::string path) : _path(std::move(path)) {}
+    LogFile(sqlite3_vfs* files, std::string path) : _files(files), _path(std::move(path)) {}
     ~LogFile();
     // Everything written to the log before the call is on disk when it returns true.
     bool Sync(std::string* error);
 
    private:
+    void Close();
+
+    sqlite3_vfs* _files;
     std::string _path;
-    int _fd = -1;
+    sqlite3_file* _file = nullptr;
     std::uint64_t _inode = 0;
   };
 

@@ -1,0 +1,200 @@
+// The SQLite store under power cuts: a file layer beneath it forgets whatever was not synced
+// when the power goes, at many points of a burst of credits from several threads. After each
+// cut the store must open as usual, every credit that was acknowledged must be in the ledger,
+// and each player's balance must match the ledger entry by entry.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/SqlPlayerOps.h"
+#include "server/SqliteConnection.h"
+#include "server/SqliteStore.h"
+#include "tests/server/ServerProcess.h"
+#include "tests/support/PowerCutVfs.h"
+
+namespace server {
+namespace {
+
+constexpr int kPlayers = 6;
+constexpr int kThreads = 6;
+// Enough credits that the log grows past the point where the store copies it into the
+// database file and starts it afresh, so cuts also fall around those copies.
+constexpr int kCreditsPerThread = 260;
+
+std::string Uuid(int player) { return "player-" + std::to_string(player); }
+
+struct Credit {
+  std::string uuid;
+  Cents amount;
+};
+
+// What the store acknowledged before the power went, by ledger reference.
+struct Acknowledged {
+  std::mutex mutex;
+  std::set<std::string> players;
+  std::map<std::string, Credit> credits;
+};
+
+// Opens a store on `path`, registers the players, and credits them from several threads at
+// once, each thread waiting for its answer before it sends the next credit, until the credits
+// run out or the store stops answering.
+void CreditBurst(const std::string& path, Acknowledged& acked) {
+  std::unique_ptr<SqliteStore> store;
+  try {
+    store = std::make_unique<SqliteStore>(path);
+  } catch (const StoreError&) {
+    return;  // the power went while it opened
+  }
+  for (int p = 0; p < kPlayers; ++p) {
+    PlayerRow row;
+    row.uuid = Uuid(p);
+    row.signCount = "g";
+    try {
+      store->CreatePlayer(row);
+    } catch (const StoreError&) {
+      return;
+    }
+    acked.players.insert(row.uuid);
+  }
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kCreditsPerThread; ++i) {
+        const std::string uuid = Uuid((t + i) % kPlayers);
+        const Cents amount = 1 + (t * 7 + i) % 50;
+        // A long reference fills pages sooner, so the log reaches its copying point.
+        const std::string ref = "credit-" + std::to_string(t) + "-" + std::to_string(i) + std::string(120, 'r');
+        bool found = false;
+        try {
+          store->Run([&](SqlConnection& conn) {
+            found = sql::RunOnPlayer(conn, uuid, 1000 + i, [&](PlayerTx& tx) { tx.Post("mergeDirect", amount, ref); });
+          });
+        } catch (const StoreError&) {
+          return;
+        }
+        ASSERT_TRUE(found) << uuid;
+        std::lock_guard lock(acked.mutex);
+        acked.credits.emplace(ref, Credit{uuid, amount});
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+}
+
+struct CutCase {
+  const char* name;
+  bool torn;  // part of the unsynced writes reach the disk, the rest are lost
+};
+
+class StorePowerCut : public ::testing::TestWithParam<CutCase> {
+ protected:
+  quarotest::PowerCutScope power;
+};
+
+// Everything acknowledged is there, whole, and the store opens as it does after any stop.
+void ExpectIntact(const std::string& path, const Acknowledged& acked, const std::string& where) {
+  SCOPED_TRACE(where);
+  {
+    auto conn = SqliteConnection::Open(path);
+    const auto check = conn->Query("PRAGMA integrity_check", {});
+    ASSERT_EQ(check.size(), 1u);
+    EXPECT_EQ(AsText(check[0][0]), "ok");
+  }
+  std::unique_ptr<SqliteStore> store;
+  ASSERT_NO_THROW(store = std::make_unique<SqliteStore>(path));
+  std::map<std::string, std::int64_t> balances;
+  std::map<std::string, std::set<std::string>> refsByPlayer;
+  std::size_t entries = 0;
+  store->Run([&](SqlConnection& conn) {
+    for (const auto& r : conn.Query("SELECT uuid, balance_cents FROM players", {})) balances[AsText(r[0])] = AsInt(r[1]);
+    entries = static_cast<std::size_t>(AsInt(conn.Query("SELECT COUNT(*) FROM ledger", {})[0][0]));
+  });
+  for (const std::string& uuid : acked.players) EXPECT_TRUE(balances.count(uuid)) << "player " << uuid << " lost";
+
+  std::size_t chained = 0;
+  for (const auto& [uuid, balance] : balances) {
+    // The player's chain of entries adds up to the balance on the row, step by step.
+    Cents running = 0;
+    for (const LedgerRow& entry : store->Ledger(uuid)) {
+      running += entry.amount;
+      EXPECT_EQ(entry.balanceAfter, running) << uuid << " entry " << entry.id;
+      refsByPlayer[uuid].insert(entry.ref);
+      ++chained;
+    }
+    EXPECT_EQ(running, balance) << uuid;
+  }
+  EXPECT_EQ(chained, entries) << "ledger entries outside any player's chain";
+  std::size_t missing = 0;
+  for (const auto& [ref, credit] : acked.credits)
+    if (!refsByPlayer[credit.uuid].count(ref)) ++missing;
+  EXPECT_EQ(missing, 0u) << "of " << acked.credits.size() << " acknowledged credits";
+}
+
+TEST_P(StorePowerCut, EveryAcknowledgedCreditSurvives_AndTheStoreOpensCleanly) {
+  servertest::TempDir dir;
+  // A run without a cut tells how many writes and syncs a burst takes.
+  {
+    Acknowledged acked;
+    CreditBurst(dir.File("whole.db"), acked);
+    ASSERT_EQ(acked.credits.size(), static_cast<std::size_t>(kThreads * kCreditsPerThread));
+  }
+  const std::int64_t operations = power->Operations();
+  ASSERT_GT(operations, 100);
+
+  constexpr int kCuts = 24;
+  int cutsMidBurst = 0;
+  for (int cut = 1; cut <= kCuts; ++cut) {
+    power->PowerOn();
+    const std::string path = dir.File("cut-" + std::to_string(cut) + ".db");
+    // Early cuts fall while the store sets up its schema and players; the rest spread over the burst.
+    const std::int64_t at = cut <= 4 ? cut * 3 : operations * (cut - 4) / (kCuts - 4);
+    power->CutAt(at, GetParam().torn, static_cast<std::uint32_t>(cut));
+    Acknowledged acked;
+    CreditBurst(path, acked);
+    if (!power->PowerIsOff()) power->CutNow(GetParam().torn, static_cast<std::uint32_t>(cut));
+    power->PowerOn();
+    ExpectIntact(path, acked, "power cut at operation " + std::to_string(at) + " of about " +
+                                  std::to_string(operations) + ", after " + std::to_string(acked.credits.size()) +
+                                  " acknowledged credits");
+    if (HasFatalFailure()) return;
+    cutsMidBurst += acked.credits.size() < static_cast<std::size_t>(kThreads * kCreditsPerThread);
+  }
+  // Most cuts must have stopped a burst part way, or the test saw little.
+  EXPECT_GE(cutsMidBurst, kCuts / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, StorePowerCut,
+                         ::testing::Values(CutCase{"UnsyncedWritesLost", false}, CutCase{"UnsyncedWritesTorn", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The layer itself: what was synced stays, what was not goes, and dead files stay dead.
+TEST(PowerCutLayer, KeepsWhatWasSyncedAndLosesTheRest) {
+  quarotest::PowerCutScope power;
+  servertest::TempDir dir;
+  const std::string path = dir.File("layer.db");
+  {
+    auto conn = SqliteConnection::Open(path);
+    conn->Exec("CREATE TABLE t (v TEXT)");
+    conn->Exec("INSERT INTO t VALUES ('synced')");  // synchronous=FULL: the commit syncs the log
+    conn->Exec("PRAGMA synchronous=OFF");
+    conn->Exec("INSERT INTO t VALUES ('never synced')");
+    EXPECT_GT(power->UnsyncedChanges(), 0);
+    power->CutNow();
+    EXPECT_THROW(conn->Exec("INSERT INTO t VALUES ('after the cut')"), StoreError);
+    EXPECT_THROW(SqliteConnection::Open(dir.File("other.db")), StoreError);
+  }
+  power->PowerOn();
+  auto conn = SqliteConnection::Open(path);
+  const auto rows = conn->Query("SELECT v FROM t", {});
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(AsText(rows[0][0]), "synced");
+}
+
+}  // namespace
+}  // namespace server
