@@ -25,7 +25,7 @@ constexpr int kPlayers = 6;
 constexpr int kThreads = 6;
 // Enough credits that the log grows past the point where the store copies it into the
 // database file and starts it afresh, so cuts also fall around those copies.
-constexpr int kCreditsPerThread = 260;
+constexpr int kCreditsPerThread = 700;
 
 std::string Uuid(int player) { return "player-" + std::to_string(player); }
 
@@ -68,8 +68,8 @@ void CreditBurst(const std::string& path, Acknowledged& acked) {
       for (int i = 0; i < kCreditsPerThread; ++i) {
         const std::string uuid = Uuid((t + i) % kPlayers);
         const Cents amount = 1 + (t * 7 + i) % 50;
-        // A long reference fills pages sooner, so the log reaches its copying point.
-        const std::string ref = "credit-" + std::to_string(t) + "-" + std::to_string(i) + std::string(120, 'r');
+        // A long reference fills a page by itself, so the log soon reaches its copying point.
+        const std::string ref = "credit-" + std::to_string(t) + "-" + std::to_string(i) + std::string(3000, 'r');
         bool found = false;
         try {
           store->Run([&](SqlConnection& conn) {
@@ -146,18 +146,28 @@ TEST_P(StorePowerCut, EveryAcknowledgedCreditSurvives_AndTheStoreOpensCleanly) {
   }
   const std::int64_t operations = power->Operations();
   ASSERT_GT(operations, 100);
+  // Syncs of the database file come with copying the log into it; the last one is at close.
+  const std::vector<std::int64_t> copies = power->SyncsOf(dir.File("whole.db"));
+  ASSERT_GE(copies.size(), 2u) << "the burst never copied the log into the database file";
 
-  constexpr int kCuts = 24;
+  // Early cuts fall while the store sets up its schema and players, the most around the
+  // copies of the log into the file, the rest spread over the burst.
+  std::vector<std::int64_t> cuts = {3, 6, 9, 12};
+  for (std::size_t c = 0; c + 1 < copies.size() && c < 3; ++c)
+    for (const std::int64_t offset : {-3, -1, 0, 1, 2, 4, 8})
+      if (copies[c] + offset > 0) cuts.push_back(copies[c] + offset);
+  constexpr int kSpread = 16;
+  for (int i = 1; i <= kSpread; ++i) cuts.push_back(operations * i / kSpread);
+
   int cutsMidBurst = 0;
-  for (int cut = 1; cut <= kCuts; ++cut) {
+  for (std::size_t cut = 0; cut < cuts.size(); ++cut) {
+    const std::int64_t at = cuts[cut];
     power->PowerOn();
     const std::string path = dir.File("cut-" + std::to_string(cut) + ".db");
-    // Early cuts fall while the store sets up its schema and players; the rest spread over the burst.
-    const std::int64_t at = cut <= 4 ? cut * 3 : operations * (cut - 4) / (kCuts - 4);
-    power->CutAt(at, GetParam().torn, static_cast<std::uint32_t>(cut));
+    power->CutAt(at, GetParam().torn, static_cast<std::uint32_t>(cut + 1));
     Acknowledged acked;
     CreditBurst(path, acked);
-    if (!power->PowerIsOff()) power->CutNow(GetParam().torn, static_cast<std::uint32_t>(cut));
+    if (!power->PowerIsOff()) power->CutNow(GetParam().torn, static_cast<std::uint32_t>(cut + 1));
     power->PowerOn();
     ExpectIntact(path, acked, "power cut at operation " + std::to_string(at) + " of about " +
                                   std::to_string(operations) + ", after " + std::to_string(acked.credits.size()) +
@@ -166,7 +176,7 @@ TEST_P(StorePowerCut, EveryAcknowledgedCreditSurvives_AndTheStoreOpensCleanly) {
     cutsMidBurst += acked.credits.size() < static_cast<std::size_t>(kThreads * kCreditsPerThread);
   }
   // Most cuts must have stopped a burst part way, or the test saw little.
-  EXPECT_GE(cutsMidBurst, kCuts / 2);
+  EXPECT_GE(cutsMidBurst, static_cast<int>(cuts.size()) / 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cuts, StorePowerCut,

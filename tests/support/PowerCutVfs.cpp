@@ -28,6 +28,7 @@ struct Layer {
   sqlite3_vfs vfs{};
   sqlite3_vfs* real = nullptr;
   std::map<std::string, std::vector<Undo>> unsynced;  // by the file's full path
+  std::map<std::string, std::vector<std::int64_t>> syncs;  // operation numbers, by path
   std::int64_t operations = 0;
   std::int64_t cutAt = 0;
   bool cutTorn = false;
@@ -154,6 +155,7 @@ int Sync(sqlite3_file* file, int flags) {
   if (CountLocked(layer)) return SQLITE_IOERR_FSYNC;
   // The simulated disk takes it; the real one is not asked, which keeps the tests quick.
   layer.unsynced.erase(*f->path);
+  layer.syncs[*f->path].push_back(layer.operations);
   return SQLITE_OK;
 }
 
@@ -341,6 +343,14 @@ void PowerCutVfs::PowerOn() {
   layer.off = false;
   layer.operations = 0;
   layer.cutAt = 0;
+  layer.syncs.clear();
+}
+
+std::vector<std::int64_t> PowerCutVfs::SyncsOf(const std::string& path) const {
+  Layer& layer = TheLayer();
+  std::lock_guard lock(layer.mutex);
+  const auto it = layer.syncs.find(path);
+  return it == layer.syncs.end() ? std::vector<std::int64_t>{} : it->second;
 }
 
 std::int64_t PowerCutVfs::UnsyncedChanges() const {

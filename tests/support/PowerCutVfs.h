@@ -12,6 +12,7 @@
 // log after a cut). Creating and deleting a file count as done at once.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quarotest {
 
@@ -29,8 +30,11 @@ class PowerCutVfs {
   void CutNow(bool torn = false, std::uint32_t seed = 1);
   bool PowerIsOff() const;
   // Turns the power back on: files opened from now on work; those opened before stay dead.
-  // Also resets the operation count and forgets any planned cut.
+  // Also resets the operation count and the syncs seen, and forgets any planned cut.
   void PowerOn();
+  // The operation numbers of the syncs of the file at `path` (as SQLite names it) since the
+  // power was last turned on.
+  std::vector<std::int64_t> SyncsOf(const std::string& path) const;
   // Writes and truncations not yet synced, over all tracked files.
   std::int64_t UnsyncedChanges() const;
 
