@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <set>
@@ -43,8 +44,12 @@ struct Acknowledged {
 
 // Opens a store on `path`, registers the players, and credits them from several threads at
 // once, each thread waiting for its answer before it sends the next credit, until the credits
-// run out or the store stops answering.
+// run out or the store stops answering. Once the log is first copied into the database file,
+// all threads rest a moment, so that copy finishes with no commit beside it (the copies made
+// while credits keep coming are covered by the rest of the burst).
 void CreditBurst(const std::string& path, Acknowledged& acked) {
+  using Clock = std::chrono::steady_clock;
+  std::atomic<Clock::rep> restUntil{0};
   std::unique_ptr<SqliteStore> store;
   try {
     store = std::make_unique<SqliteStore>(path);
@@ -65,7 +70,16 @@ void CreditBurst(const std::string& path, Acknowledged& acked) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
+      bool rested = false;
       for (int i = 0; i < kCreditsPerThread; ++i) {
+        if (!rested && restUntil.load() == 0 && quarotest::PowerCutVfs::Get().HasWritten(path)) {
+          Clock::rep none = 0;
+          restUntil.compare_exchange_strong(none, (Clock::now() + std::chrono::milliseconds(150)).time_since_epoch().count());
+        }
+        if (!rested && restUntil.load() != 0) {
+          std::this_thread::sleep_until(Clock::time_point(Clock::duration(restUntil.load())));
+          rested = true;
+        }
         const std::string uuid = Uuid((t + i) % kPlayers);
         const Cents amount = 1 + (t * 7 + i) % 50;
         // A long reference fills a page by itself, so the log soon reaches its copying point.
@@ -146,17 +160,27 @@ TEST_P(StorePowerCut, EveryAcknowledgedCreditSurvives_AndTheStoreOpensCleanly) {
   }
   const std::int64_t operations = power->Operations();
   ASSERT_GT(operations, 100);
-  // Syncs of the database file come with copying the log into it; the last one is at close.
-  const std::vector<std::int64_t> copies = power->SyncsOf(dir.File("whole.db"));
+  // The database file is written only when the log is copied into it; the last copy is at close.
+  std::vector<std::pair<std::int64_t, std::int64_t>> copies;  // first and last write of each
+  for (const std::int64_t op : power->WritesOf(dir.File("whole.db"))) {
+    if (copies.empty() || op - copies.back().second > 20)
+      copies.emplace_back(op, op);
+    else
+      copies.back().second = op;
+  }
   ASSERT_GE(copies.size(), 2u) << "the burst never copied the log into the database file";
 
-  // Early cuts fall while the store sets up its schema and players, the most around the
-  // copies of the log into the file, the rest spread over the burst.
+  // Early cuts fall while the store sets up its schema and players, the most during and just
+  // after the copies of the log into the file (the log starts afresh then), the rest spread
+  // over the burst.
   std::vector<std::int64_t> cuts = {3, 6, 9, 12};
-  for (std::size_t c = 0; c + 1 < copies.size() && c < 3; ++c)
-    for (const std::int64_t offset : {-3, -1, 0, 1, 2, 4, 8})
-      if (copies[c] + offset > 0) cuts.push_back(copies[c] + offset);
-  constexpr int kSpread = 16;
+  for (std::size_t c = 0; c + 1 < copies.size() && c < 3; ++c) {
+    const auto [first, last] = copies[c];
+    cuts.push_back(first);
+    cuts.push_back((first + last) / 2);
+    for (const std::int64_t after : {1, 2, 3, 5, 8, 13, 21, 34, 55}) cuts.push_back(last + after);
+  }
+  constexpr int kSpread = 12;
   for (int i = 1; i <= kSpread; ++i) cuts.push_back(operations * i / kSpread);
 
   int cutsMidBurst = 0;

@@ -28,7 +28,8 @@ struct Layer {
   sqlite3_vfs vfs{};
   sqlite3_vfs* real = nullptr;
   std::map<std::string, std::vector<Undo>> unsynced;  // by the file's full path
-  std::map<std::string, std::vector<std::int64_t>> syncs;  // operation numbers, by path
+  std::map<std::string, std::vector<std::int64_t>> syncs;   // operation numbers, by path
+  std::map<std::string, std::vector<std::int64_t>> writes;  // operation numbers, by path
   std::int64_t operations = 0;
   std::int64_t cutAt = 0;
   bool cutTorn = false;
@@ -127,6 +128,7 @@ int Write(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offs
   if (f->path) {
     if (CountLocked(layer)) return SQLITE_IOERR_WRITE;
     if (const int rc = RememberLocked(layer, f, offset, amount); rc != SQLITE_OK) return rc;
+    layer.writes[*f->path].push_back(layer.operations);
   }
   return f->real->pMethods->xWrite(f->real, buffer, amount, offset);
 }
@@ -344,6 +346,7 @@ void PowerCutVfs::PowerOn() {
   layer.operations = 0;
   layer.cutAt = 0;
   layer.syncs.clear();
+  layer.writes.clear();
 }
 
 std::vector<std::int64_t> PowerCutVfs::SyncsOf(const std::string& path) const {
@@ -351,6 +354,19 @@ std::vector<std::int64_t> PowerCutVfs::SyncsOf(const std::string& path) const {
   std::lock_guard lock(layer.mutex);
   const auto it = layer.syncs.find(path);
   return it == layer.syncs.end() ? std::vector<std::int64_t>{} : it->second;
+}
+
+bool PowerCutVfs::HasWritten(const std::string& path) const {
+  Layer& layer = TheLayer();
+  std::lock_guard lock(layer.mutex);
+  return layer.writes.count(path) != 0;
+}
+
+std::vector<std::int64_t> PowerCutVfs::WritesOf(const std::string& path) const {
+  Layer& layer = TheLayer();
+  std::lock_guard lock(layer.mutex);
+  const auto it = layer.writes.find(path);
+  return it == layer.writes.end() ? std::vector<std::int64_t>{} : it->second;
 }
 
 std::int64_t PowerCutVfs::UnsyncedChanges() const {

@@ -30,11 +30,14 @@ class PowerCutVfs {
   void CutNow(bool torn = false, std::uint32_t seed = 1);
   bool PowerIsOff() const;
   // Turns the power back on: files opened from now on work; those opened before stay dead.
-  // Also resets the operation count and the syncs seen, and forgets any planned cut.
+  // Also resets the operation count and the syncs and writes seen, and forgets any planned cut.
   void PowerOn();
   // The operation numbers of the syncs of the file at `path` (as SQLite names it) since the
   // power was last turned on.
   std::vector<std::int64_t> SyncsOf(const std::string& path) const;
+  // Likewise for its writes.
+  std::vector<std::int64_t> WritesOf(const std::string& path) const;
+  bool HasWritten(const std::string& path) const;
   // Writes and truncations not yet synced, over all tracked files.
   std::int64_t UnsyncedChanges() const;
 
