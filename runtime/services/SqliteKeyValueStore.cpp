@@ -2,10 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "runtime/core/Log.h"
 #include "runtime/services/WallClock.h"
@@ -110,6 +113,9 @@ Attempt CheckHeader(const std::string& path) {
 struct SqliteKeyValueStore::Impl {
   std::string path;
   std::string movedAside;
+  // What could still be read from a damaged file, to carry into the fresh one.
+  bool salvaging = true;
+  std::vector<std::pair<std::string, std::string>> salvaged;
   sqlite3* db = nullptr;
   sqlite3_stmt* get = nullptr;
   sqlite3_stmt* set = nullptr;
@@ -128,6 +134,7 @@ struct SqliteKeyValueStore::Impl {
   }
 
   Attempt Fail(OpenOutcome outcome, std::string reason) {
+    if (outcome == OpenOutcome::Damaged && db && salvaging) Salvage();
     Close();
     return {outcome, std::move(reason)};
   }
@@ -154,6 +161,62 @@ struct SqliteKeyValueStore::Impl {
     }
     sqlite3_finalize(stmt);
     return rc;
+  }
+
+  // Reads every row that can still be read from a damaged file. Through the table alone, never
+  // an index (the index may be what is damaged), and one row at a time, so a row that cannot
+  // be read costs only itself. Rows are looked for from both ends, in case a page in the middle
+  // of the table cannot be walked.
+  void Salvage() {
+    std::vector<sqlite3_int64> rowids;
+    for (const char* sql : {"SELECT rowid FROM kv NOT INDEXED ORDER BY rowid",
+                            "SELECT rowid FROM kv NOT INDEXED ORDER BY rowid DESC"}) {
+      sqlite3_stmt* stmt = nullptr;
+      if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK)
+        while (sqlite3_step(stmt) == SQLITE_ROW) rowids.push_back(sqlite3_column_int64(stmt, 0));
+      sqlite3_finalize(stmt);
+    }
+    std::sort(rowids.begin(), rowids.end());
+    rowids.erase(std::unique(rowids.begin(), rowids.end()), rowids.end());
+    sqlite3_stmt* row = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key, value FROM kv NOT INDEXED WHERE rowid = ?1", -1, &row, nullptr) !=
+        SQLITE_OK) {
+      sqlite3_finalize(row);
+      return;
+    }
+    for (const sqlite3_int64 rowid : rowids) {
+      sqlite3_bind_int64(row, 1, rowid);
+      if (sqlite3_step(row) == SQLITE_ROW && sqlite3_column_type(row, 0) == SQLITE_TEXT &&
+          sqlite3_column_type(row, 1) != SQLITE_NULL) {
+        const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
+        const int keySize = sqlite3_column_bytes(row, 0);
+        const auto* value = static_cast<const char*>(sqlite3_column_blob(row, 1));
+        const int valueSize = sqlite3_column_bytes(row, 1);
+        salvaged.emplace_back(std::string(key, static_cast<std::size_t>(keySize)),
+                              value ? std::string(value, static_cast<std::size_t>(valueSize)) : std::string());
+      }
+      sqlite3_reset(row);
+    }
+    sqlite3_finalize(row);
+  }
+
+  // Writes what was salvaged into the fresh store, all in one transaction; the count written.
+  std::size_t CarryOver() {
+    if (salvaged.empty()) return 0;
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return 0;
+    for (const auto& [key, value] : salvaged) {
+      BindKey(set, key);
+      sqlite3_bind_blob64(set, 2, value.empty() ? "" : value.data(), value.size(), SQLITE_STATIC);
+      if (StepToEnd(set) != SQLITE_OK) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return 0;
+      }
+    }
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      return 0;
+    }
+    return salvaged.size();
   }
 
   // Checks the file before writing anything to it, so a damaged file (and its log) is set
@@ -273,6 +336,7 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const std::string
       return nullptr;
     }
     impl->movedAside = aside;
+    impl->salvaging = false;
     const std::string damage = attempt.reason;
     attempt = impl->TryOpen();
     if (attempt.outcome != OpenOutcome::Ok) {
@@ -280,8 +344,19 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const std::string
                                 ", and a fresh store cannot be made: " + attempt.reason);
       return nullptr;
     }
+    // The entries still readable go on in the fresh store: the player keeps their record (and
+    // the identity the game server knows them by) whenever it can be read at all.
+    std::string carried;
+    if (!impl->salvaged.empty()) {
+      const std::size_t written = impl->CarryOver();
+      carried = written == impl->salvaged.size()
+                    ? ", carrying over the " + std::to_string(written) + " entries still readable"
+                    : ", but the " + std::to_string(impl->salvaged.size()) +
+                          " entries still readable could not be written to it";
+    }
+    impl->salvaged.clear();
     Log::Error("Key-value store " + path + " was damaged (" + damage + "); kept it as " + aside +
-                              " and started a fresh store");
+               " and started a fresh store" + carried);
   } else if (attempt.outcome == OpenOutcome::Failed) {
     Log::Error("Key-value store " + path + " cannot be opened: " + attempt.reason);
     return nullptr;

@@ -2,9 +2,11 @@
 // The player's key-value store on disk: one SQLite file (write-ahead log, full sync), each
 // SetString one transaction.
 //
-// A file that is damaged or cannot be opened never stops the game and is never deleted: Open logs
-// one error line, moves the file (with its -wal and -shm companions) aside as
-// "<name>.damaged-<YYYYMMDD-HHMMSS>", and starts a fresh store at the same path.
+// A file that is damaged or cannot be opened never stops the game and is never deleted: Open reads
+// every entry that can still be read from it (through the table alone, whatever state its index
+// is in), logs one error line, moves the file (with its -wal and -shm companions) aside as
+// "<name>.damaged-<YYYYMMDD-HHMMSS>", and starts a fresh store at the same path holding the
+// entries it could read. Only when none could be read does the fresh store start empty.
 #include <memory>
 #include <string>
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <set>
@@ -42,14 +43,56 @@ struct Acknowledged {
   std::map<std::string, Credit> credits;
 };
 
+// The burst's rest: once the log is first copied into the database file, every thread stops
+// until the copy is done, so it finishes with no commit beside it and the next commit starts
+// the log afresh (copies made while credits keep coming are covered by the rest of the burst).
+class Rest {
+ public:
+  explicit Rest(std::string path, std::int64_t cutAfter) : _path(std::move(path)), _cutAfter(cutAfter) {}
+
+  // Called before each credit.
+  void Check() {
+    auto& power = quarotest::PowerCutVfs::Get();
+    std::unique_lock lock(_mutex);
+    if (_state == State::Over) return;
+    if (_state == State::Resting) {
+      _changed.wait(lock, [&] { return _state == State::Over; });
+      return;
+    }
+    if (!power.HasWritten(_path)) return;
+    _state = State::Resting;
+    lock.unlock();
+    // Quiet for a while: the copy is done and no commit is under way.
+    std::int64_t seen = -1;
+    for (int i = 0; i < 200 && power.Operations() != seen; ++i) {
+      seen = power.Operations();
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    if (_cutAfter > 0) power.CutAt(power.Operations() + _cutAfter, _torn, _seed);
+    lock.lock();
+    _state = State::Over;
+    _changed.notify_all();
+  }
+  void Torn(bool torn, std::uint32_t seed) {
+    _torn = torn;
+    _seed = seed;
+  }
+
+ private:
+  enum class State { Waiting, Resting, Over };
+  std::string _path;
+  std::int64_t _cutAfter;
+  bool _torn = false;
+  std::uint32_t _seed = 1;
+  std::mutex _mutex;
+  std::condition_variable _changed;
+  State _state = State::Waiting;
+};
+
 // Opens a store on `path`, registers the players, and credits them from several threads at
 // once, each thread waiting for its answer before it sends the next credit, until the credits
-// run out or the store stops answering. Once the log is first copied into the database file,
-// all threads rest a moment, so that copy finishes with no commit beside it (the copies made
-// while credits keep coming are covered by the rest of the burst).
-void CreditBurst(const std::string& path, Acknowledged& acked) {
-  using Clock = std::chrono::steady_clock;
-  std::atomic<Clock::rep> restUntil{0};
+// run out or the store stops answering. With `rest`, the threads pause as it says.
+void CreditBurst(const std::string& path, Acknowledged& acked, Rest* rest = nullptr) {
   std::unique_ptr<SqliteStore> store;
   try {
     store = std::make_unique<SqliteStore>(path);
@@ -70,16 +113,8 @@ void CreditBurst(const std::string& path, Acknowledged& acked) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
-      bool rested = false;
       for (int i = 0; i < kCreditsPerThread; ++i) {
-        if (!rested && restUntil.load() == 0 && quarotest::PowerCutVfs::Get().HasWritten(path)) {
-          Clock::rep none = 0;
-          restUntil.compare_exchange_strong(none, (Clock::now() + std::chrono::milliseconds(150)).time_since_epoch().count());
-        }
-        if (!rested && restUntil.load() != 0) {
-          std::this_thread::sleep_until(Clock::time_point(Clock::duration(restUntil.load())));
-          rested = true;
-        }
+        if (rest) rest->Check();
         const std::string uuid = Uuid((t + i) % kPlayers);
         const Cents amount = 1 + (t * 7 + i) % 50;
         // A long reference fills a page by itself, so the log soon reaches its copying point.
@@ -118,7 +153,7 @@ void ExpectIntact(const std::string& path, const Acknowledged& acked, const std:
     auto conn = SqliteConnection::Open(path);
     const auto check = conn->Query("PRAGMA integrity_check", {});
     ASSERT_EQ(check.size(), 1u);
-    EXPECT_EQ(AsText(check[0][0]), "ok");
+    EXPECT_EQ(AsText(check[0][0]).substr(0, 400), "ok");
   }
   std::unique_ptr<SqliteStore> store;
   ASSERT_NO_THROW(store = std::make_unique<SqliteStore>(path));
@@ -155,7 +190,8 @@ TEST_P(StorePowerCut, EveryAcknowledgedCreditSurvives_AndTheStoreOpensCleanly) {
   // A run without a cut tells how many writes and syncs a burst takes.
   {
     Acknowledged acked;
-    CreditBurst(dir.File("whole.db"), acked);
+    Rest rest(dir.File("whole.db"), 0);
+    CreditBurst(dir.File("whole.db"), acked, &rest);
     ASSERT_EQ(acked.credits.size(), static_cast<std::size_t>(kThreads * kCreditsPerThread));
   }
   const std::int64_t operations = power->Operations();
@@ -170,31 +206,38 @@ TEST_P(StorePowerCut, EveryAcknowledgedCreditSurvives_AndTheStoreOpensCleanly) {
   }
   ASSERT_GE(copies.size(), 2u) << "the burst never copied the log into the database file";
 
-  // Early cuts fall while the store sets up its schema and players, the most during and just
-  // after the copies of the log into the file (the log starts afresh then), the rest spread
-  // over the burst.
-  std::vector<std::int64_t> cuts = {3, 6, 9, 12};
+  // Early cuts fall while the store sets up its schema and players, some during the copies of
+  // the log into the file, the rest spread over the burst; the cuts after the rest fall just as
+  // the log starts afresh.
+  struct Cut {
+    std::int64_t at = 0;         // an operation of the whole run
+    std::int64_t afterRest = 0;  // or this many operations after the rest
+  };
+  std::vector<Cut> cuts = {{3}, {6}, {9}, {12}};
   for (std::size_t c = 0; c + 1 < copies.size() && c < 3; ++c) {
     const auto [first, last] = copies[c];
-    cuts.push_back(first);
-    cuts.push_back((first + last) / 2);
-    for (const std::int64_t after : {1, 2, 3, 5, 8, 13, 21, 34, 55}) cuts.push_back(last + after);
+    for (const std::int64_t at : {first, (first + last) / 2, last + 1, last + 4}) cuts.push_back({at});
   }
+  for (const std::int64_t after : {1, 2, 3, 4, 5, 6, 8, 10, 13, 20, 40}) cuts.push_back({0, after});
   constexpr int kSpread = 12;
-  for (int i = 1; i <= kSpread; ++i) cuts.push_back(operations * i / kSpread);
+  for (int i = 1; i <= kSpread; ++i) cuts.push_back({operations * i / kSpread});
 
   int cutsMidBurst = 0;
-  for (std::size_t cut = 0; cut < cuts.size(); ++cut) {
-    const std::int64_t at = cuts[cut];
+  for (std::size_t n = 0; n < cuts.size(); ++n) {
+    const Cut cut = cuts[n];
+    const auto seed = static_cast<std::uint32_t>(n + 1);
     power->PowerOn();
-    const std::string path = dir.File("cut-" + std::to_string(cut) + ".db");
-    power->CutAt(at, GetParam().torn, static_cast<std::uint32_t>(cut + 1));
+    const std::string path = dir.File("cut-" + std::to_string(n) + ".db");
+    Rest rest(path, cut.afterRest);
+    rest.Torn(GetParam().torn, seed);
+    if (cut.at > 0) power->CutAt(cut.at, GetParam().torn, seed);
     Acknowledged acked;
-    CreditBurst(path, acked);
-    if (!power->PowerIsOff()) power->CutNow(GetParam().torn, static_cast<std::uint32_t>(cut + 1));
+    CreditBurst(path, acked, &rest);
+    if (!power->PowerIsOff()) power->CutNow(GetParam().torn, seed);
     power->PowerOn();
-    ExpectIntact(path, acked, "power cut at operation " + std::to_string(at) + " of about " +
-                                  std::to_string(operations) + ", after " + std::to_string(acked.credits.size()) +
+    const std::string where = cut.at > 0 ? "operation " + std::to_string(cut.at) + " of about " + std::to_string(operations)
+                                         : std::to_string(cut.afterRest) + " operations after the rest";
+    ExpectIntact(path, acked, "power cut at " + where + ", after " + std::to_string(acked.credits.size()) +
                                   " acknowledged credits");
     if (HasFatalFailure()) return;
     cutsMidBurst += acked.credits.size() < static_cast<std::size_t>(kThreads * kCreditsPerThread);

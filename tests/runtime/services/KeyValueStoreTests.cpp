@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "TempDir.h"
@@ -208,6 +210,83 @@ INSTANTIATE_TEST_SUITE_P(
                      sqlite3_close(db);
                    }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The page where a b-tree of the store's file starts: the table itself or its key index.
+int RootPage(const fs::path& path, const char* type) {
+  sqlite3* db = nullptr;
+  int page = 0;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    const std::string sql = std::string("SELECT rootpage FROM sqlite_master WHERE tbl_name = 'kv' AND type = '") + type + "'";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+      page = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return page;
+}
+
+// 4 KiB of noise over one page (the store's pages are 4 KiB).
+void NoiseOverPage(const fs::path& path, int page) {
+  std::string bytes = ReadFile(path);
+  std::mt19937 random(42);
+  const std::size_t start = static_cast<std::size_t>(page - 1) * 4096;
+  ASSERT_LE(start + 4096, bytes.size());
+  for (std::size_t i = start; i < start + 4096; ++i) bytes[i] = static_cast<char>(random());
+  WriteFile(path, bytes);
+}
+
+TEST_F(SqliteStoreTest, Open_DamagedIndexOrTable_CarriesWhatTheTableStillHoldsIntoTheFreshStore) {
+  // The player record (it names the identity the game server knows), a second entry, and one
+  // long enough to spill over into pages of its own.
+  const std::map<std::string, std::string> entries = {
+      {"UserData", R"({"Uuid":"6f1c2a9e-3b7d-4e55-9a10-2c4b8d7e0f11","Coin":125000,"Level":37})"},
+      {"Settings", R"({"Music":false})"},
+      {"History", std::string(9000, 'h')},
+  };
+  const struct {
+    const char* name;
+    const char* damaged;  // whose first page gets the noise
+    bool readable;        // whether the entries can still be read from the table
+  } cases[] = {
+      {"IndexPage", "index", true},
+      {"TablePage", "table", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = dir.Path() / c.name / "store.db";
+    {
+      auto store = SqliteKeyValueStore::Open(file.string());
+      ASSERT_TRUE(store);
+      for (const auto& [key, value] : entries) ASSERT_TRUE(store->SetString(key, value));
+    }
+    // Closed: the log is folded into the file, so the page really is in it.
+    ASSERT_FALSE(fs::exists(file.string() + "-wal"));
+    const int page = RootPage(file, c.damaged);
+    ASSERT_GT(page, 1);
+    NoiseOverPage(file, page);
+    const std::string damagedBytes = ReadFile(file);
+
+    runtime::Log::Capture capture;
+    auto store = SqliteKeyValueStore::Open(file.string());
+    ASSERT_TRUE(store);
+    ASSERT_FALSE(store->MovedAsidePath().empty()) << "the damage went unnoticed";
+    EXPECT_TRUE(ReadFile(store->MovedAsidePath()) == damagedBytes);  // kept as it was found
+    ASSERT_EQ(capture.Errors().size(), 1u);
+    for (const auto& [key, value] : entries) EXPECT_EQ(store->GetString(key), c.readable ? value : "") << key;
+    EXPECT_EQ(capture.Errors()[0].find("carrying over the 3 entries") != std::string::npos, c.readable)
+        << capture.Errors()[0];
+    // Nothing of the record may reach the log.
+    EXPECT_EQ(capture.Errors()[0].find("6f1c2a9e"), std::string::npos);
+    store.reset();
+
+    // The fresh store is sound: it opens without complaint and keeps what was carried over.
+    auto again = SqliteKeyValueStore::Open(file.string());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->MovedAsidePath(), "");
+    EXPECT_EQ(again->GetString("UserData"), c.readable ? entries.at("UserData") : "");
+  }
+}
 
 TEST_F(SqliteStoreTest, Open_DamagedFile_MovesItsLogAndSharedMemoryAlong) {
   fs::create_directories(path.parent_path());
