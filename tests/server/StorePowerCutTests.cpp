@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -43,25 +44,32 @@ struct Acknowledged {
   std::map<std::string, Credit> credits;
 };
 
-// The burst's rest: once the log is first copied into the database file, every thread stops
-// until the copy is done, so it finishes with no commit beside it and the next commit starts
-// the log afresh (copies made while credits keep coming are covered by the rest of the burst).
+// The burst's rest, for the copy of the log into the database file under a light load: just
+// before the log is long enough to be copied, one thread goes on alone, slowly, until the copy
+// has begun; then every thread waits until it is done, so it finishes with no commit beside it
+// and the next commit starts the log afresh. (The copies made while credits keep coming are
+// covered by the rest of the burst.)
 class Rest {
  public:
-  explicit Rest(std::string path, std::int64_t cutAfter) : _path(std::move(path)), _cutAfter(cutAfter) {}
+  Rest(std::string path, std::int64_t cutAfter, bool torn = false, std::uint32_t seed = 1)
+      : _path(std::move(path)), _cutAfter(cutAfter), _torn(torn), _seed(seed) {}
 
-  // Called before each credit.
-  void Check() {
-    auto& power = quarotest::PowerCutVfs::Get();
+  // Called by each thread before each credit.
+  void Check(int thread) {
     std::unique_lock lock(_mutex);
-    if (_state == State::Over) return;
-    if (_state == State::Resting) {
+    if (_state == State::Waiting && LogFrames() >= kSlowFrom) {
+      _state = State::Slow;
+      _slowThread = thread;
+    }
+    if (_state == State::Waiting || _state == State::Over) return;
+    if (thread != _slowThread) {
       _changed.wait(lock, [&] { return _state == State::Over; });
       return;
     }
-    if (!power.HasWritten(_path)) return;
-    _state = State::Resting;
     lock.unlock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));  // time for the copy to begin
+    auto& power = quarotest::PowerCutVfs::Get();
+    if (!power.HasWritten(_path)) return;
     // Quiet for a while: the copy is done and no commit is under way.
     std::int64_t seen = -1;
     for (int i = 0; i < 200 && power.Operations() != seen; ++i) {
@@ -69,24 +77,35 @@ class Rest {
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     if (_cutAfter > 0) power.CutAt(power.Operations() + _cutAfter, _torn, _seed);
-    lock.lock();
+    Leave(thread);
+  }
+  // Called by each thread when it stops crediting.
+  void Leave(int thread) {
+    std::lock_guard lock(_mutex);
+    if (thread != _slowThread) return;
     _state = State::Over;
     _changed.notify_all();
   }
-  void Torn(bool torn, std::uint32_t seed) {
-    _torn = torn;
-    _seed = seed;
-  }
 
  private:
-  enum class State { Waiting, Resting, Over };
+  // The store copies the log into the file at 4000 frames.
+  static constexpr std::int64_t kSlowFrom = 3985;
+
+  std::int64_t LogFrames() const {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(_path + "-wal", ec);
+    return ec || size < 32 ? 0 : static_cast<std::int64_t>((size - 32) / (4096 + 24));
+  }
+
+  enum class State { Waiting, Slow, Over };
   std::string _path;
   std::int64_t _cutAfter;
-  bool _torn = false;
-  std::uint32_t _seed = 1;
+  bool _torn;
+  std::uint32_t _seed;
   std::mutex _mutex;
   std::condition_variable _changed;
   State _state = State::Waiting;
+  int _slowThread = -1;
 };
 
 // Opens a store on `path`, registers the players, and credits them from several threads at
@@ -114,7 +133,7 @@ void CreditBurst(const std::string& path, Acknowledged& acked, Rest* rest = null
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < kCreditsPerThread; ++i) {
-        if (rest) rest->Check();
+        if (rest) rest->Check(t);
         const std::string uuid = Uuid((t + i) % kPlayers);
         const Cents amount = 1 + (t * 7 + i) % 50;
         // A long reference fills a page by itself, so the log soon reaches its copying point.
@@ -125,12 +144,14 @@ void CreditBurst(const std::string& path, Acknowledged& acked, Rest* rest = null
             found = sql::RunOnPlayer(conn, uuid, 1000 + i, [&](PlayerTx& tx) { tx.Post("mergeDirect", amount, ref); });
           });
         } catch (const StoreError&) {
-          return;
+          break;
         }
-        ASSERT_TRUE(found) << uuid;
+        EXPECT_TRUE(found) << uuid;
+        if (!found) break;
         std::lock_guard lock(acked.mutex);
         acked.credits.emplace(ref, Credit{uuid, amount});
       }
+      if (rest) rest->Leave(t);
     });
   }
   for (std::thread& thread : threads) thread.join();
@@ -228,8 +249,7 @@ TEST_P(StorePowerCut, EveryAcknowledgedCreditSurvives_AndTheStoreOpensCleanly) {
     const auto seed = static_cast<std::uint32_t>(n + 1);
     power->PowerOn();
     const std::string path = dir.File("cut-" + std::to_string(n) + ".db");
-    Rest rest(path, cut.afterRest);
-    rest.Torn(GetParam().torn, seed);
+    Rest rest(path, cut.afterRest, GetParam().torn, seed);
     if (cut.at > 0) power->CutAt(cut.at, GetParam().torn, seed);
     Acknowledged acked;
     CreditBurst(path, acked, &rest);
