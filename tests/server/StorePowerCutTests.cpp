@@ -45,8 +45,8 @@ struct Acknowledged {
 };
 
 // The burst's rest, for the copy of the log into the database file under a light load: just
-// before the log is long enough to be copied, one thread goes on alone, slowly, until the copy
-// has begun; then every thread waits until it is done, so it finishes with no commit beside it
+// before the log is long enough to be copied, one thread goes on alone until the copy has been
+// asked for; then every thread waits until it is done, so it finishes with no commit beside it
 // and the next commit starts the log afresh. (The copies made while credits keep coming are
 // covered by the rest of the burst.)
 class Rest {
@@ -67,15 +67,17 @@ class Rest {
       return;
     }
     lock.unlock();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));  // time for the copy to begin
+    // The commit that took the log to its copying point has asked for the copy by the time
+    // its credit is answered.
+    if (LogFrames() < kCopyAt) return;
     auto& power = quarotest::PowerCutVfs::Get();
-    if (!power.HasWritten(_path)) return;
     // Quiet for a while: the copy is done and no commit is under way.
     std::int64_t seen = -1;
     for (int i = 0; i < 200 && power.Operations() != seen; ++i) {
       seen = power.Operations();
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
+    EXPECT_TRUE(power.HasWritten(_path)) << "the log was not copied into the database file";
     if (_cutAfter > 0) power.CutAt(power.Operations() + _cutAfter, _torn, _seed);
     Leave(thread);
   }
@@ -88,8 +90,10 @@ class Rest {
   }
 
  private:
-  // The store copies the log into the file at 4000 frames.
-  static constexpr std::int64_t kSlowFrom = 3985;
+  // The store copies the log into the file at 4000 frames; a commit of six credits adds a few
+  // dozen.
+  static constexpr std::int64_t kCopyAt = 4000;
+  static constexpr std::int64_t kSlowFrom = kCopyAt - 60;
 
   std::int64_t LogFrames() const {
     std::error_code ec;
