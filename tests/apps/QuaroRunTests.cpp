@@ -3,8 +3,12 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <string>
 #include <thread>
@@ -15,6 +19,8 @@
 
 #include "runtime/services/SqliteKeyValueStore.h"
 #include "tests/apps/QuaroProcess.h"
+#include "runtime/render/ImageIO.h"
+#include "tests/support/MissingPart.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -122,23 +128,55 @@ TEST_F(QuaroRun, ATerminationRequestEndsTheRunAndSavesTheRecord) {
   EXPECT_TRUE(Record().is_object());
 }
 
-TEST_F(QuaroRun, TheWindowOpensAndItsScreenshotIsWritten) {
+// What a picture of the game is made of, for checks that hold whatever the board looks like.
+struct PictureSpread {
+  double dominantShare = 1;  // of the pixels, those in the most common colour
+  int colours = 0;           // distinct colours, at 4 bits a channel
+};
+PictureSpread Spread(const runtime::ImageRgba& image, int x0, int y0, int x1, int y1) {
+  std::map<int, int> counts;
+  int pixels = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x, ++pixels) {
+      const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+      ++counts[(p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4)];
+    }
+  int most = 0;
+  for (const auto& [colour, count] : counts) most = std::max(most, count);
+  return {pixels ? static_cast<double>(most) / pixels : 1.0, static_cast<int>(counts.size())};
+}
+
+TEST_F(QuaroRun, TheWindowOpensAndItsScreenshotShowsTheBoard) {
   const fs::path shot = _dir / "shot.png";
   const std::map<std::string, std::string> env{{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}};
   const int code = Run({"--fast", "--country", "BR", "--screenshot", shot.string(), "--at", "1.5"}, env);
   if (code == 2 && Output().find("cannot open the game window") != std::string::npos)
-    GTEST_SKIP() << "no OpenGL context here: " << Output();
+    QUARO_MISSING_PART("no OpenGL context here: " << Output());
   ASSERT_EQ(code, 0) << Output();
-  const std::string png = ReadFile(shot);
-  ASSERT_GT(png.size(), 24u);
-  EXPECT_EQ(png.substr(1, 3), "PNG");
-  auto be32 = [&](size_t at) {
-    return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
-           (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
-  };
-  EXPECT_EQ(be32(16), 540);
-  EXPECT_EQ(be32(20), 960);
   EXPECT_NE(GameLog().find("start-up done"), std::string::npos);
+  std::vector<uint8_t> bytes;
+  runtime::ImageRgba image;
+  std::string why;
+  ASSERT_TRUE(runtime::ReadFileBytes(shot.string(), bytes));
+  ASSERT_TRUE(runtime::DecodeImage(bytes, image, &why)) << why;
+  ASSERT_EQ(image.width, 540);
+  ASSERT_EQ(image.height, 960);
+  if (const char* keep = std::getenv("QUARO_KEEP_SCREENSHOT"))
+    fs::copy_file(shot, keep, fs::copy_options::overwrite_existing);
+
+  // Until the game has its board scene it draws nothing at all; that is said in the log, and
+  // the checks below wait for it rather than pass on an empty picture.
+  if (Output().find("has no Game at its root") != std::string::npos || GameLog().find("has no Game at its root") != std::string::npos)
+    GTEST_SKIP() << "the game has no board scene yet, so its picture is empty";
+
+  // A frame of the game, never one flat colour: the whole picture, and its middle, where the
+  // board lies, each show many colours, none of them covering nearly all of it.
+  const PictureSpread whole = Spread(image, 0, 0, image.width, image.height);
+  EXPECT_LT(whole.dominantShare, 0.9) << "the picture is nearly one colour";
+  EXPECT_GE(whole.colours, 24);
+  const PictureSpread middle = Spread(image, image.width / 8, image.height / 4, image.width * 7 / 8, image.height * 3 / 4);
+  EXPECT_LT(middle.dominantShare, 0.9) << "nothing drawn in the middle of the screen, where the board is";
+  EXPECT_GE(middle.colours, 16);
 }
 
 TEST_F(QuaroRun, CommandLinesThatCannotWorkAreRefused) {

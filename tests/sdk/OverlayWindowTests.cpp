@@ -14,6 +14,7 @@
 #include "runtime/render/ImageIO.h"
 #include "runtime/ui/Canvas.h"
 #include "sdk/DesktopSdk.h"
+#include "tests/support/MissingPart.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -33,7 +34,7 @@ TEST(AdvertisementOverlay, CoversTheWindowWithItsLabel) {
     std::string error;
     if (!host.Open(scene, o, &error)) {
       unsetenv("SDL_VIDEODRIVER");
-      GTEST_SKIP() << "no OpenGL context can be made here: " << error;
+      QUARO_MISSING_PART("no OpenGL context can be made here: " << error);
     }
     runtime::GameObject* ui = runtime::GameObject::Create("UIRoot");
     runtime::GameObject* top = runtime::GameObject::Create("TopCanvas");
@@ -60,9 +61,27 @@ TEST(AdvertisementOverlay, CoversTheWindowWithItsLabel) {
   EXPECT_GT(corner[2], 8);
   EXPECT_LT(corner[2], 60);
   // The label: white strokes in the band around the middle of the view.
+  const auto white = [&](int x, int y) { return at(x, y)[0] > 200 && at(x, y)[1] > 200 && at(x, y)[2] > 200; };
   int bright = 0;
+  long brightX = 0;
   for (int y = 400; y < 470; ++y)
-    for (int x = 60; x < 480; ++x) bright += at(x, y)[0] > 200 && at(x, y)[1] > 200 && at(x, y)[2] > 200;
+    for (int x = 60; x < 480; ++x)
+      if (white(x, y)) {
+        ++bright;
+        brightX += x;
+      }
   EXPECT_GT(bright, 500);
+  // Centred across the view.
+  if (bright > 0) EXPECT_NEAR(static_cast<double>(brightX) / bright, image.width / 2.0, 20);
+  // Below it, the kind of advertisement, smaller; and nothing drawn far above or below the text.
+  int kind = 0;
+  for (int y = 495; y < 545; ++y)
+    for (int x = 60; x < 480; ++x) kind += white(x, y);
+  EXPECT_GT(kind, 150);
+  EXPECT_LT(kind, bright);
+  int stray = 0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) stray += (y < 360 || y > 660) && white(x, y);
+  EXPECT_EQ(stray, 0) << "white drawn away from the overlay's text";
 }
 }  // namespace

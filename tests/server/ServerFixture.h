@@ -10,6 +10,7 @@
 #include "tests/server/GameClient.h"
 #include "tests/server/PostgresCluster.h"
 #include "tests/server/ServerProcess.h"
+#include "tests/support/MissingPart.h"
 
 namespace servertest {
 
@@ -31,8 +32,7 @@ class ServerTest : public ::testing::TestWithParam<std::string> {
       std::string why;
       PostgresCluster* cluster = PostgresCluster::Shared(&why);
       if (cluster == nullptr) {
-        std::printf("[  SKIPPED ] PostgreSQL run: %s\n", why.c_str());
-        GTEST_SKIP() << "PostgreSQL run skipped: " << why;
+        QUARO_MISSING_PART("PostgreSQL run skipped: " << why);
       }
       _db = cluster->NewDatabase();
       ASSERT_FALSE(_db.empty()) << "cannot create a test database";

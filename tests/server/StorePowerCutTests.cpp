@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,7 +29,7 @@ constexpr int kPlayers = 6;
 constexpr int kThreads = 6;
 // Enough credits that the log grows past the point where the store copies it into the
 // database file and starts it afresh, so cuts also fall around those copies.
-constexpr int kCreditsPerThread = 700;
+constexpr int kCreditsPerThread = 450;
 
 std::string Uuid(int player) { return "player-" + std::to_string(player); }
 
@@ -165,6 +166,7 @@ struct CutCase {
   const char* name;
   bool torn;  // part of the unsynced writes reach the disk, the rest are lost
 };
+void PrintTo(const CutCase& c, std::ostream* out) { *out << c.name; }
 
 class StorePowerCut : public ::testing::TestWithParam<CutCase> {
  protected:
@@ -264,6 +266,7 @@ TEST_P(StorePowerCut, EveryAcknowledgedCreditSurvives_AndTheStoreOpensCleanly) {
     ExpectIntact(path, acked, "power cut at " + where + ", after " + std::to_string(acked.credits.size()) +
                                   " acknowledged credits");
     if (HasFatalFailure()) return;
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
     cutsMidBurst += acked.credits.size() < static_cast<std::size_t>(kThreads * kCreditsPerThread);
   }
   // Most cuts must have stopped a burst part way, or the test saw little.

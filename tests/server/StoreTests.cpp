@@ -17,6 +17,7 @@
 #include "server/SqliteStore.h"
 #include "tests/server/PostgresCluster.h"
 #include "tests/server/ServerProcess.h"
+#include "tests/support/MissingPart.h"
 
 namespace server {
 namespace {
@@ -103,8 +104,7 @@ class StoreTest : public ::testing::TestWithParam<std::string> {
       std::string why;
       servertest::PostgresCluster* cluster = servertest::PostgresCluster::Shared(&why);
       if (cluster == nullptr) {
-        std::printf("[  SKIPPED ] PostgreSQL run: %s\n", why.c_str());
-        GTEST_SKIP() << "PostgreSQL run skipped: " << why;
+        QUARO_MISSING_PART("PostgreSQL run skipped: " << why);
       }
       _url = cluster->NewDatabase();
       ASSERT_FALSE(_url.empty()) << "cannot create a test database";

@@ -24,6 +24,7 @@
 #include "runtime/ui/Text.h"
 #include "runtime/ui/UiComponents.h"
 #include "runtime/ui/UiSystem.h"
+#include "tests/support/MissingPart.h"
 
 namespace {
 using runtime::GameObject;
@@ -88,7 +89,7 @@ TEST(Window, ScreenshotShowsALitTexturedBoxALabelAndAButton) {
     std::string error;
     if (!host.Open(scene, o, &error)) {
       unsetenv("SDL_VIDEODRIVER");
-      GTEST_SKIP() << "no OpenGL context can be made here: " << error;
+      QUARO_MISSING_PART("no OpenGL context can be made here: " << error);
     }
     EXPECT_STREQ(host.systems().render->BackendName(), "opengl");
     EXPECT_STREQ(host.systems().input->BackendName(), "sdl");

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -59,8 +60,9 @@ Outcome PlaySessions(const fs::path& path) {
 
 struct CutCase {
   const char* name;
-  bool torn;
+  bool torn;  // part of the unsynced writes reach the disk, the rest are lost
 };
+void PrintTo(const CutCase& c, std::ostream* out) { *out << c.name; }
 
 class PlayerStorePowerCut : public ::testing::TestWithParam<CutCase> {
  protected:
@@ -116,6 +118,8 @@ TEST_P(PlayerStorePowerCut, TheLastAcknowledgedSaveSurvivesWhole_AndTheStoreOpen
     EXPECT_TRUE(acceptable) << "after save " << outcome.acknowledged << " was acknowledged the store holds "
                             << (value.empty() ? std::string("nothing") : value.substr(0, 16) + "…");
     cutsMidSave += outcome.attempted > outcome.acknowledged;
+    store.reset();
+    fs::remove_all(path.parent_path());
     if (HasFailure()) return;
   }
   EXPECT_GE(cutsMidSave, static_cast<int>(cuts.size()) / 2);
