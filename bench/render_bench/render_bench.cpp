@@ -1,7 +1,9 @@
 // render_bench: a board-like frame (60 cars of 5 boxes with six labels each, a street of 40
 // boxes, smoke particles, a canvas with 80 UI elements) drawn by our renderer, against the same
 // triangles drawn by one tight hand-written GL loop in the same process: the floor for this
-// driver. Runs with SDL's offscreen video driver when no display is set.
+// driver. The two take turns, a few frames each, round after round, and the medians of their
+// rounds are compared, so that whatever else the machine does falls on both alike. Runs with
+// SDL's offscreen video driver when no display is set.
 // Last line: "render efficiency: X.XX" (our frames per second over the floor's).
 #include <GL/glcorearb.h>
 #include <SDL.h>
@@ -229,6 +231,7 @@ struct Floor {
 
   void Frame(SDL_Window* w) {
     gl.Disable(GL_SCISSOR_TEST);
+    gl.Disable(GL_CULL_FACE);  // our renderer draws every face too
     gl.Viewport(0, 0, runtime::Screen::width(), runtime::Screen::height());
     gl.ClearColor(0.2f, 0.3f, 0.5f, 1);
     gl.DepthMask(GL_TRUE);
@@ -268,42 +271,52 @@ int main() {
   auto* render = host.systems().render;
   auto& fin = *reinterpret_cast<PFNGLFINISHPROC>(SDL_GL_GetProcAddress("glFinish"));
 
-  constexpr int kFrames = 240;
-  std::vector<double> ours;
   std::vector<runtime::Transform*> cars;
   for (GameObject* g : scene.Roots())
     if (g->name() == "enemy_car") cars.push_back(&g->transform());
-  for (int i = 0; i < kFrames; ++i) {
-    auto t0 = Clock::now();
+  const auto ourFrame = [&] {
     for (size_t c = 0; c < cars.size(); ++c) cars[c]->Rotate({0, 0.5f, 0});  // the board moves
     scene.RunFrame(1.0f / 60);
     fin();
-    ours.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
-  }
+  };
+  ourFrame();
   Floor floorLoop;
   floorLoop.Build(render->lastDrawList());
-  std::vector<double> floorTimes;
-  for (int i = 0; i < kFrames; ++i) {
-    auto t0 = Clock::now();
-    floorLoop.Frame(window);
-    floorTimes.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
-  }
-  auto mean = [](const std::vector<double>& v) {
-    double s = 0;
-    for (double x : v) s += x;
-    return s / static_cast<double>(v.size());
+  floorLoop.Frame(window);
+
+  // Rounds of a few frames of each side; which goes first alternates.
+  constexpr int kRounds = 40;
+  constexpr int kFramesPerTurn = 6;
+  std::vector<double> ours, oursRounds, floorRounds;  // seconds a frame
+  const auto turn = [&](bool mine) {
+    const auto start = Clock::now();
+    for (int f = 0; f < kFramesPerTurn; ++f) {
+      const auto t0 = Clock::now();
+      if (mine) {
+        ourFrame();
+        ours.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+      } else {
+        floorLoop.Frame(window);
+      }
+    }
+    (mine ? oursRounds : floorRounds).push_back(std::chrono::duration<double>(Clock::now() - start).count() / kFramesPerTurn);
   };
+  for (int round = 0; round < kRounds; ++round) {
+    turn(round % 2 == 0);
+    turn(round % 2 != 0);
+  }
   auto pct = [](std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
     return v[static_cast<size_t>(p * static_cast<double>(v.size() - 1))];
   };
-  double oursFps = 1.0 / mean(ours), floorFps = 1.0 / mean(floorTimes);
+  const double oursFps = 1.0 / pct(oursRounds, 0.5), floorFps = 1.0 / pct(floorRounds, 0.5);
   const auto& list = render->lastDrawList();
   size_t uiItems = 0;
   for (size_t i = 0; i < list.canvasCount; ++i) uiItems += list.canvases[i].content.items.size();
   std::printf("render_bench: %zu meshes, %zu labels, %zu particles, %zu UI items at %dx%d (%s)\n", list.meshes.size(),
               list.world.texts.size(), list.world.quads.size(), uiItems, runtime::Screen::width(),
               runtime::Screen::height(), std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "x11");
+  std::printf("interleaved, median of %d rounds of %d frames each:\n", kRounds, kFramesPerTurn);
   std::printf("floor, one hand-written GL loop: %.1f fps\n", floorFps);
   std::printf("our renderer (whole frame): %.1f fps, frame time p50 %.2f ms, p99 %.2f ms\n", oursFps,
               pct(ours, 0.5) * 1000, pct(ours, 0.99) * 1000);

@@ -3,7 +3,8 @@
 // 64 requests in flight, hands them to GameService::Handle with a callback, and gets the answers
 // back through a mailbox the store's answering thread fills, as an event loop would. Prints the writer's
 // processor time per credit (the bound on throughput once the disk sync is shared) and, last,
-// "store credits per second: N".
+// "store credits per second: N". Exits with 1 when the ledger does not hold exactly the credits
+// that were acknowledged: a lost credit is a fault, however fast the store was.
 #include <unistd.h>
 
 #include <algorithm>
@@ -145,6 +146,7 @@ int main(int argc, char** argv) {
       std::filesystem::path(s.folder) / ("quaro-store-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   double creditsPerSecond = 0;
+  long mismatch = 0;  // acknowledged credits minus ledger rows
   {
     server::SqliteStore store((dir / "quaro.db").string());
     // The per-player limit stays on, raised so the load spread over the players is not refused.
@@ -195,6 +197,7 @@ int main(int argc, char** argv) {
     });
     std::printf("credits %ld, failures %ld; ledger rows %lld for %ld acknowledged\n", all.credits, all.failures,
                 static_cast<long long>(ledgerRows), all.acknowledged);
+    mismatch = all.acknowledged - static_cast<long>(ledgerRows);
     std::printf("write-ahead log at the end: %.1f MB\n", noLog ? 0.0 : static_cast<double>(logBytes) / 1e6);
     std::printf("answer latency: p50 %.2f ms, p99 %.2f ms\n", percentile(0.50), percentile(0.99));
     if (jobs > 0 && batches > 0) {
@@ -206,6 +209,8 @@ int main(int argc, char** argv) {
     }
   }
   std::filesystem::remove_all(dir);
+  if (mismatch > 0) std::printf("store_bench: %ld acknowledged credits are missing from the ledger\n", mismatch);
+  if (mismatch < 0) std::printf("store_bench: the ledger holds %ld credits that were never acknowledged\n", -mismatch);
   std::printf("store credits per second: %.0f\n", creditsPerSecond);
-  return 0;
+  return mismatch == 0 ? 0 : 1;
 }
