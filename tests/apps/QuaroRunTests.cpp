@@ -164,11 +164,6 @@ TEST_F(QuaroRun, TheWindowOpensAndItsScreenshotShowsTheBoard) {
   if (const char* keep = std::getenv("QUARO_KEEP_SCREENSHOT"))
     fs::copy_file(shot, keep, fs::copy_options::overwrite_existing);
 
-  // Until the game has its board scene it draws nothing at all; that is said in the log, and
-  // the checks below wait for it rather than pass on an empty picture.
-  if (Output().find("has no Game at its root") != std::string::npos || GameLog().find("has no Game at its root") != std::string::npos)
-    GTEST_SKIP() << "the game has no board scene yet, so its picture is empty";
-
   // A frame of the game, never one flat colour: the whole picture, and its middle, where the
   // board lies, each show many colours, none of them covering nearly all of it.
   const PictureSpread whole = Spread(image, 0, 0, image.width, image.height);
@@ -177,6 +172,30 @@ TEST_F(QuaroRun, TheWindowOpensAndItsScreenshotShowsTheBoard) {
   const PictureSpread middle = Spread(image, image.width / 8, image.height / 4, image.width * 7 / 8, image.height * 3 / 4);
   EXPECT_LT(middle.dominantShare, 0.9) << "nothing drawn in the middle of the screen, where the board is";
   EXPECT_GE(middle.colours, 16);
+
+  // The board as the camera sees it at the start of a level: grass along both edges, the grey
+  // street down the middle of the lower half, and the cars, in their colours, up the street.
+  const auto share = [&](int x0, int y0, int x1, int y1, auto&& test) {
+    int hits = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+        hits += test(int{p[0]}, int{p[1]}, int{p[2]});
+      }
+    return static_cast<double>(hits) / ((x1 - x0) * (y1 - y0));
+  };
+  const auto green = [](int r, int g, int b) { return g > r + 30 && g > b + 30; };
+  const auto grey = [](int r, int g, int b) {
+    return std::abs(r - g) < 20 && std::abs(g - b) < 20 && r > 50 && r < 140;
+  };
+  const auto carColour = [&](int r, int g, int b) {
+    return std::max({r, g, b}) - std::min({r, g, b}) > 80 && !green(r, g, b);
+  };
+  EXPECT_GT(share(0, 380, 20, 480, green), 0.8) << "no grass at the left edge";
+  EXPECT_GT(share(520, 380, 540, 480, green), 0.8) << "no grass at the right edge";
+  EXPECT_GT(share(110, 640, 190, 760, grey), 0.8) << "no street in the lower middle";
+  EXPECT_GT(share(130, 80, 410, 400, carColour), 0.01) << "no cars up the street";
+  EXPECT_LT(share(0, 380, 20, 480, carColour), 0.05);
 }
 
 TEST_F(QuaroRun, CommandLinesThatCannotWorkAreRefused) {
