@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <random>
 #include <sstream>
 #include <string>
@@ -75,6 +76,11 @@ TEST(KeyValueStoreCrash, WriterKilledAtRandomMoments_AlwaysLeavesOneCompleteRece
     const std::uint64_t acknowledged = LastAcknowledged(output, stored);
     totalAcknowledged += acknowledged - stored;
 
+    if (stored == 0 && !std::filesystem::exists(path)) {
+      // Killed before it even made the file (a busy machine starts processes slowly).
+      ASSERT_EQ(acknowledged, 0u);
+      continue;
+    }
     ASSERT_EQ(IntegrityCheck(path), "ok");
     runtime::Log::Capture capture;
     auto store = runtime::SqliteKeyValueStore::Open(path);
