@@ -8,25 +8,7 @@ namespace server::wire {
 namespace {
 
 using nlohmann::json;
-
-struct PathEntry {
-  Operation op;
-  std::string_view path;
-};
-
-constexpr PathEntry kPaths[] = {
-    {Operation::Logon, "/pop/base/logon"},
-    {Operation::InitData, "/pop/app/initData"},
-    {Operation::Config, "/pop/app/cfg/v1"},
-    {Operation::TierList, "/pop/cfg/tarList"},
-    {Operation::Withdraw, "/pop/target/obj/trans"},
-    {Operation::LuckyDraw, "/pop/rdm/draw"},
-    {Operation::MergeOffer, "/pop/award/show"},
-    {Operation::MergeClaim, "/pop/award/draw"},
-    {Operation::MergeDirect, "/pop/award/action"},
-    {Operation::NewPlayerReward, "/pop/newer/draw"},
-    {Operation::Car2048, "/pop/sp/action"},
-};
+namespace key = protocol::key;
 
 // Longest text accepted in any body field; account details are far shorter in practice.
 constexpr std::size_t kMaxFieldLength = 512;
@@ -89,9 +71,9 @@ bool ReadInt(const json& object, std::string_view key, std::optional<std::int32_
 
 json Envelope(const S2CBase& base) {
   json out = json::object();
-  out["resCode"] = base.resCode;
-  out["resMsg"] = base.resMsg;
-  out["Time"] = base.Time;
+  out[key::kResCode] = base.resCode;
+  out[key::kResMsg] = base.resMsg;
+  out[key::kTime] = base.Time;
   return out;
 }
 
@@ -99,18 +81,6 @@ json Envelope(const S2CBase& base) {
 std::string Dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 }  // namespace
-
-std::string_view PathOf(Operation op) {
-  for (const auto& entry : kPaths)
-    if (entry.op == op) return entry.path;
-  return {};
-}
-
-std::optional<Operation> OperationForPath(std::string_view path) {
-  for (const auto& entry : kPaths)
-    if (entry.path == path) return entry.op;
-  return std::nullopt;
-}
 
 bool IsCrediting(Operation op) {
   switch (op) {
@@ -140,17 +110,17 @@ BodyParse ParseRequestBody(std::string_view text) {
   }
   RequestBody body;
   std::string& error = result.error;
-  const bool ok = ReadText(parsed, "prd-code", body.prdCode, error, true) &&
-                  ReadText(parsed, "app-uuid", body.appUuid, error) &&
-                  ReadText(parsed, "country", body.country, error) &&
-                  ReadInt(parsed, "req-val", body.reqVal, error) &&
-                  ReadInt(parsed, "getChannel", body.getChannel, error) &&
-                  ReadText(parsed, "userName", body.userName, error) &&
-                  ReadText(parsed, "userEmail", body.userEmail, error) &&
-                  ReadText(parsed, "cellPhoneNumber", body.cellPhoneNumber, error) &&
-                  ReadText(parsed, "extInfo", body.extInfo, error) &&
-                  ReadInt(parsed, "rdmCount", body.rdmCount, error) &&
-                  ReadInt(parsed, "act-type", body.actType, error);
+  const bool ok = ReadText(parsed, key::kPrdCode, body.prdCode, error, true) &&
+                  ReadText(parsed, key::kAppUuid, body.appUuid, error) &&
+                  ReadText(parsed, key::kCountry, body.country, error) &&
+                  ReadInt(parsed, key::kReqVal, body.reqVal, error) &&
+                  ReadInt(parsed, key::kGetChannel, body.getChannel, error) &&
+                  ReadText(parsed, key::kUserName, body.userName, error) &&
+                  ReadText(parsed, key::kUserEmail, body.userEmail, error) &&
+                  ReadText(parsed, key::kCellPhoneNumber, body.cellPhoneNumber, error) &&
+                  ReadText(parsed, key::kExtInfo, body.extInfo, error) &&
+                  ReadInt(parsed, key::kRdmCount, body.rdmCount, error) &&
+                  ReadInt(parsed, key::kActType, body.actType, error);
   if (ok) result.body = std::move(body);
   return result;
 }
@@ -159,13 +129,13 @@ std::string WriteAnswer(const S2CBase& base) { return Dump(Envelope(base)); }
 
 std::string WriteAnswer(const S2CBase& base, std::string_view stringData) {
   json out = Envelope(base);
-  out["resData"] = std::string(stringData);
+  out[key::kResData] = std::string(stringData);
   return Dump(out);
 }
 
 std::string WriteAnswer(const S2CBase& base, const RegisterS2CData& data) {
   json out = Envelope(base);
-  out["resData"] = {{"userUuid", data.userUuid}};
+  out[key::kResData] = {{"userUuid", data.userUuid}};
   return Dump(out);
 }
 
@@ -180,7 +150,7 @@ std::string WriteAnswer(const S2CBase& base, const GoldRewardS2CData& data) {
     spg.push_back({{"idxVal", tier.idxVal}, {"target", tier.target}, {"s1Bal", tier.s1Bal},
                    {"s2Act", tier.s2Act}, {"dwCount", tier.dwCount}, {"s3Lvl", tier.s3Lvl}});
   json out = Envelope(base);
-  out["resData"] = {{"lvCount", data.lvCount},   {"nowLvl", data.nowLvl},
+  out[key::kResData] = {{"lvCount", data.lvCount},   {"nowLvl", data.nowLvl},
                     {"spTodAct", data.spTodAct}, {"tdyGates", data.tdyGates},
                     {"daysCount", data.daysCount}, {"nowDays", data.nowDays},
                     {"spAllAct", data.spAllAct}, {"nowBal", data.nowBal},
@@ -190,25 +160,25 @@ std::string WriteAnswer(const S2CBase& base, const GoldRewardS2CData& data) {
 
 std::string WriteAnswer(const S2CBase& base, const LuckyDrawQuaroS2CData& data) {
   json out = Envelope(base);
-  out["resData"] = {{"amount", data.amount}, {"balance", data.balance}, {"rdmCount", data.rdmCount}};
+  out[key::kResData] = {{"amount", data.amount}, {"balance", data.balance}, {"rdmCount", data.rdmCount}};
   return Dump(out);
 }
 
 std::string WriteAnswer(const S2CBase& base, const MergeRewardQuaroS2CData& data) {
   json out = Envelope(base);
-  out["resData"] = {{"amount", data.amount}};
+  out[key::kResData] = {{"amount", data.amount}};
   return Dump(out);
 }
 
 std::string WriteAnswer(const S2CBase& base, const MergeRewardGetQuaroS2CData& data) {
   json out = Envelope(base);
-  out["resData"] = {{"amount", data.amount}, {"balance", data.balance}};
+  out[key::kResData] = {{"amount", data.amount}, {"balance", data.balance}};
   return Dump(out);
 }
 
 std::string WriteAnswer(const S2CBase& base, const UploadQuaroS2CData& data) {
   json out = Envelope(base);
-  out["resData"] = {{"allSpActs", data.allSpActs}, {"todSpActs", data.todSpActs}};
+  out[key::kResData] = {{"allSpActs", data.allSpActs}, {"todSpActs", data.todSpActs}};
   return Dump(out);
 }
 

@@ -8,58 +8,26 @@
 #include <string_view>
 #include <vector>
 
+#include "protocol/Protocol.h"
+
 namespace server::wire {
 
-// Every operation path sits under this prefix of the base URL.
-inline constexpr std::string_view kBasePath = "/vendra";
+// The operation paths, headers and result codes are the wire contract's (protocol/Protocol.h).
+inline constexpr std::string_view kBasePath = protocol::kBasePath;
 
-enum class Operation {
-  Logon,            // "/pop/base/logon"
-  InitData,         // "/pop/app/initData"
-  Config,           // "/pop/app/cfg/v1"
-  TierList,         // "/pop/cfg/tarList"
-  Withdraw,         // "/pop/target/obj/trans"
-  LuckyDraw,        // "/pop/rdm/draw"
-  MergeOffer,       // "/pop/award/show"
-  MergeClaim,       // "/pop/award/draw"
-  MergeDirect,      // "/pop/award/action"
-  NewPlayerReward,  // "/pop/newer/draw"
-  Car2048,          // "/pop/sp/action"
-};
-
-inline constexpr Operation kAllOperations[] = {
-    Operation::Logon,     Operation::InitData,   Operation::Config,      Operation::TierList,
-    Operation::Withdraw,  Operation::LuckyDraw,  Operation::MergeOffer,  Operation::MergeClaim,
-    Operation::MergeDirect, Operation::NewPlayerReward, Operation::Car2048};
-
-std::string_view PathOf(Operation op);  // without the base prefix
-std::optional<Operation> OperationForPath(std::string_view path);  // path without the prefix
+using protocol::Operation;
+using protocol::kAllOperations;
+using protocol::PathOf;            // without the base prefix
+using protocol::OperationForPath;  // path without the prefix
 // Operations that change a balance or a counter the withdrawal tiers look at.
 bool IsCrediting(Operation op);
 
 // Request headers the game sets on every attempt.
-inline constexpr const char* kHeaderSignCount = "ref-sign-count";
-inline constexpr const char* kHeaderProductCode = "ref-prdt-code";
+inline constexpr const char* kHeaderSignCount = protocol::header::kSignCount;
+inline constexpr const char* kHeaderProductCode = protocol::header::kProductCode;
 
-// Result codes. The game treats exactly "SUC-ERR" as success.
-namespace code {
-inline constexpr std::string_view kSuccess = "SUC-ERR";
-inline constexpr std::string_view kBadRequest = "BAD-REQUEST";
-inline constexpr std::string_view kUnknownPlayer = "UNKNOWN-PLAYER";
-inline constexpr std::string_view kRateLimited = "RATE-LIMITED";
-inline constexpr std::string_view kNoOffer = "NO-OFFER";
-inline constexpr std::string_view kAlreadyClaimed = "ALREADY-CLAIMED";
-inline constexpr std::string_view kDrawRefused = "DRAW-REFUSED";
-inline constexpr std::string_view kWithdrawRefused = "WITHDRAW-REFUSED";
-inline constexpr std::string_view kTooLarge = "TOO-LARGE";
-inline constexpr std::string_view kNotFound = "NOT-FOUND";
-inline constexpr std::string_view kServerError = "SERVER-ERR";
-// Refusals of the abuse limits, each its own code.
-inline constexpr std::string_view kRegistrationLimited = "REGISTER-LIMITED";  // too many new players from one address
-inline constexpr std::string_view kUploadTooSoon = "UPLOAD-TOO-SOON";         // a 2048 car sooner than one can be built
-inline constexpr std::string_view kUploadDayLimit = "UPLOAD-DAY-LIMIT";       // the day's 2048 cars are used up
-inline constexpr std::string_view kAccountTooNew = "ACCOUNT-TOO-NEW";         // a withdrawal before the tier's account age
-}  // namespace code
+// Result codes. The game treats exactly code::kSuccess as success.
+namespace code = protocol::code;
 
 // The union of the fields any request body carries (`QuaroC2SBase` and its derived bodies).
 // Absent and null both read as "not given".

@@ -57,6 +57,10 @@ int main(int argc, char** argv) {
     std::fputs(runtime::OptionsHelp("quaro").c_str(), stdout);
     return 0;
   }
+  if (options.autoplay) {
+    std::fprintf(stderr, "quaro: --autoplay is not built yet (there is no built-in player); run without it\n");
+    return 2;
+  }
   if (options.headless && !options.screenshot.empty()) {
     std::fprintf(stderr, "quaro: --screenshot needs the window (leave out --headless)\n");
     return 2;

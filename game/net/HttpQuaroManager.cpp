@@ -6,32 +6,17 @@
 #include "game/base/DebugUtil.h"
 #include "game/base/RoutineHost.h"
 #include "game/net/NetText.h"
-#include "game/net/S2CRecordsJson.h"
+#include "game/net/ServerAnswer.h"
 #include "game/net/ServerUrl.h"
 #include "game/profile/UserQuaroManager.h"
+#include "protocol/Protocol.h"
 #include "runtime/core/Log.h"
 #include "runtime/routine/Routine.h"
 #include "runtime/services/HttpSystem.h"
 
 namespace {
 
-constexpr const char* kContentType = "application/json;charset=utf-8";
-
-// One exchange: what it sends and how many attempts it has left.
-struct Exchange {
-  std::string url;
-  std::string json;
-  HttpQuaroManager::Callback callback;
-  std::string method;
-  int requestCount = 0;
-  double timeoutSeconds = 10.0;
-};
-
-// What an attempt's HTTP callback leaves for the routine, which checks it once per frame.
-struct Attempt {
-  bool done = false;
-  runtime::HttpResult result;
-};
+using Exchange = HttpQuaroManager::Exchange;
 
 // The development log quotes requests and answers only in development mode, and never the
 // player's account details.
@@ -55,118 +40,95 @@ runtime::HttpRequest MakeRequest(const Exchange& ex, bool gameHeaders) {
   request.method = ex.method;
   request.url = ex.url;
   if (gameHeaders) {
-    request.headers.push_back({"ref-prdt-code", MarkerCode()});
-    request.headers.push_back({"ref-sign-count", SignCount()});
+    request.headers.push_back({protocol::header::kProductCode, MarkerCode()});
+    request.headers.push_back({protocol::header::kSignCount, SignCount()});
   }
-  request.headers.push_back({"Content-Type", kContentType});
+  request.headers.push_back({protocol::header::kContentType, protocol::header::kJsonContentType});
   request.body = ex.json;  // empty: no body
   request.timeoutSeconds = ex.timeoutSeconds;
   return request;
 }
 
-std::shared_ptr<Attempt> Send(runtime::HttpRequest request) {
-  auto attempt = std::make_shared<Attempt>();
-  runtime::GameHttpClient().Send(std::move(request), [attempt](const runtime::HttpResult& result) {
-    attempt->result = result;
-    attempt->done = true;
-  });
-  return attempt;
+// One attempt: the HTTP client gives its result to the routine waiting on it.
+runtime::Later<runtime::HttpResult> Send(runtime::HttpRequest request) {
+  runtime::Later<runtime::HttpResult> answer;
+  runtime::GameHttpClient().Send(std::move(request), answer.Giver());
+  return answer;
 }
 
-void Deliver(const Exchange& ex, const runtime::HttpResult& result, const std::string& text) {
-  if (!ex.callback) return;
-  ex.callback(text, std::vector<uint8_t>(result.body.begin(), result.body.end()));
+void Deliver(const HttpQuaroManager::Callback& callback, const runtime::HttpResult& result) {
+  if (!callback) return;
+  callback(NetText::DecodeUtf8(result.body), std::vector<uint8_t>(result.body.begin(), result.body.end()));
 }
 
-void DeliverNothing(const Exchange& ex) {
-  if (ex.callback) ex.callback(std::nullopt, std::nullopt);
-}
-
-// A refused URL still answers on a later frame, like any other exchange.
-runtime::Routine Refused(Exchange ex) {
-  co_await runtime::NextFrame{};
-  DeliverNothing(ex);
+void DeliverNothing(const HttpQuaroManager::Callback& callback) {
+  if (callback) callback(std::nullopt, std::nullopt);
 }
 
 // The diagnostic of a delivered answer: a failure code with a message is worth an error line,
 // even though the answer is handed on.
 void CheckAnswerHeader(const Exchange& ex, const std::string& text) {
-  if (text.empty()) return;
   runtime::json::Json parsed;
-  if (!runtime::json::ParseText(text, parsed) || !parsed.is_object()) return;
-  S2CBase header;
-  runtime::json::ReadValue(parsed, header);
-  if (!header.resMsg.empty() && !header.IsSuccess())
-    runtime::Log::Error("RequestAsync ==> url:" + ex.url + " json:" + NetText::ForLog(ex.json) +
-                        " Back:" + NetText::ForLog(text));
+  if (!ServerAnswer::Parse(text, parsed, nullptr)) return;
+  ServerAnswer::LogFailure(ex.url, ex.json, text, parsed);
 }
 
-runtime::Routine ServerDataRoutine(Exchange ex) {
-  while (true) {
-    DevLine("RequestAsync ==> url:" + ex.url + " json:", ex.json);
-    std::shared_ptr<Attempt> attempt = Send(MakeRequest(ex, true));
-    co_await runtime::WaitUntil{[attempt] { return attempt->done; }};
-    const runtime::HttpResult& result = attempt->result;
-    const std::string text = NetText::DecodeUtf8(result.body);
-    DevLine("RequestAsync Result ==> url:" + ex.url + " json:", text);
-    if (result.IsOk()) {
-      CheckAnswerHeader(ex, text);
-      Deliver(ex, result, text);
-      co_return;
-    }
-    runtime::Log::Error("RequestAsync Fail ==> url:" + ex.url + " error:" + result.error +
-                        " requestCount:" + std::to_string(ex.requestCount));
-    ex.requestCount -= 1;
-    if (ex.requestCount <= 0) {
-      DeliverNothing(ex);
-      co_return;
-    }
+// The routine of RequestServerData and RequestUrl: the attempts, then the text to the callback.
+runtime::Routine DeliverRoutine(Exchange ex, HttpQuaroManager::Callback callback) {
+  std::optional<runtime::HttpResult> result;
+  co_await HttpQuaroManager::Attempts(ex, result);
+  if (!result) {
+    DeliverNothing(callback);
+    co_return;
   }
-}
-
-runtime::Routine UrlRoutine(Exchange ex) {
-  while (true) {
-    runtime::Log::Info("RequestAsync ==> url:" + ex.url + " json:" + NetText::ForLog(ex.json));
-    std::shared_ptr<Attempt> attempt = Send(MakeRequest(ex, false));
-    co_await runtime::WaitUntil{[attempt] { return attempt->done; }};
-    const runtime::HttpResult& result = attempt->result;
-    const std::string text = NetText::DecodeUtf8(result.body);
-    runtime::Log::Info("RequestAsync Result ==> url:" + ex.url + " json:" + NetText::ForLog(text));
-    if (result.IsOk()) {
-      Deliver(ex, result, text);
-      co_return;
-    }
-    runtime::Log::Error("RequestAsync Fail ==> url:" + ex.url + " error:" + result.error);
-    ex.requestCount -= 1;
-    if (ex.requestCount < 0) {
-      DeliverNothing(ex);
-      co_return;
-    }
-  }
-}
-
-void Start(Exchange ex, runtime::Routine (*routine)(Exchange)) {
-  const bool hosted = RoutineHost::Get() != nullptr;
-  std::string why;
-  if (!ServerUrl::IsAllowed(ex.url, &why)) {
-    runtime::Log::Error("RequestAsync refused ==> url:" + NetText::Clip(ex.url, 512) + " error:" + why);
-    if (hosted) {
-      RoutineHost::Start(Refused(std::move(ex)));
-      return;
-    }
-    DeliverNothing(ex);
-    return;
-  }
-  if (!hosted) {
-    // Without the start-up component no routine can carry the exchange; the caller still hears.
-    runtime::Log::Error("RequestAsync ==> url:" + ex.url + " error:no GameStart to run the request on");
-    DeliverNothing(ex);
-    return;
-  }
-  RoutineHost::Start(routine(std::move(ex)));
+  if (ex.gameHeaders) CheckAnswerHeader(ex, NetText::DecodeUtf8(result->body));
+  Deliver(callback, *result);
 }
 
 }  // namespace
+
+runtime::Routine HttpQuaroManager::Attempts(Exchange ex, std::optional<runtime::HttpResult>& result) {
+  std::string why;
+  if (!ServerUrl::IsAllowed(ex.url, &why)) {
+    // A refused URL still answers on a later frame, like any other exchange.
+    runtime::Log::Error("RequestAsync refused ==> url:" + NetText::Clip(ex.url, 512) + " error:" + why);
+    co_await runtime::NextFrame{};
+    co_return;
+  }
+  // The game's requests quote themselves in the development log only; the plain ones in
+  // information lines, and they have one attempt more.
+  const int lastCount = ex.gameHeaders ? 1 : 0;
+  while (true) {
+    if (ex.gameHeaders)
+      DevLine("RequestAsync ==> url:" + ex.url + " json:", ex.json);
+    else
+      runtime::Log::Info("RequestAsync ==> url:" + ex.url + " json:" + NetText::ForLog(ex.json));
+    runtime::HttpResult answer = co_await Send(MakeRequest(ex, ex.gameHeaders));
+    if (!ex.gameHeaders)
+      runtime::Log::Info("RequestAsync Result ==> url:" + ex.url + " json:" + NetText::ForLog(NetText::DecodeUtf8(answer.body)));
+    else if (runtime::Log::DevMode())
+      DevLine("RequestAsync Result ==> url:" + ex.url + " json:", NetText::DecodeUtf8(answer.body));
+    if (answer.IsOk()) {
+      result = std::move(answer);
+      co_return;
+    }
+    runtime::Log::Error("RequestAsync Fail ==> url:" + ex.url + " error:" + answer.error +
+                        (ex.gameHeaders ? " requestCount:" + std::to_string(ex.requestCount) : std::string()));
+    ex.requestCount -= 1;
+    if (ex.requestCount < lastCount) co_return;
+  }
+}
+
+bool HttpQuaroManager::Start(runtime::Routine routine, const std::string& url) {
+  if (RoutineHost::Start(std::move(routine))) return true;
+  // Without the start-up component no routine can carry the exchange; the caller still hears.
+  std::string why;
+  if (ServerUrl::IsAllowed(url, &why))
+    runtime::Log::Error("RequestAsync ==> url:" + url + " error:no GameStart to run the request on");
+  else
+    runtime::Log::Error("RequestAsync refused ==> url:" + NetText::Clip(url, 512) + " error:" + why);
+  return false;
+}
 
 bool HttpQuaroManager::SetBaseUrl(const std::string& url, std::string* error) {
   std::string base = url;
@@ -182,12 +144,19 @@ bool HttpQuaroManager::SetBaseUrl(const std::string& url, std::string* error) {
   return true;
 }
 
+HttpQuaroManager::Exchange HttpQuaroManager::ServerExchange(const std::string& url, const std::string& json,
+                                                            const std::string& method, int requestCount) const {
+  return Exchange{url, json, method, requestCount, RequestTimeoutSeconds, true};
+}
+
 void HttpQuaroManager::RequestServerData(const std::string& url, const std::string& json, Callback callback,
                                          const std::string& method, int requestCount) {
-  Start(Exchange{url, json, std::move(callback), method, requestCount, RequestTimeoutSeconds}, &ServerDataRoutine);
+  const Exchange ex = ServerExchange(url, json, method, requestCount);
+  if (!Start(DeliverRoutine(ex, callback), url)) DeliverNothing(callback);
 }
 
 void HttpQuaroManager::RequestUrl(const std::string& url, const std::string& json, Callback callback,
                                   const std::string& method, int requestCount) {
-  Start(Exchange{url, json, std::move(callback), method, requestCount, UrlTimeoutSeconds}, &UrlRoutine);
+  const Exchange ex{url, json, method, requestCount, UrlTimeoutSeconds, false};
+  if (!Start(DeliverRoutine(ex, callback), url)) DeliverNothing(callback);
 }

@@ -1,13 +1,14 @@
 #pragma once
-// HttpQuaroManager: every exchange with the game server. The request layer hands it a complete
-// URL, a JSON text, a verb and an attempt count; it adds the game's headers, sends the JSON as the
-// body, waits up to 10 seconds per attempt, retries a failed attempt at once while attempts
-// remain, and hands the answer (or nothing) to the callback, exactly once, later, on the main
-// thread. It reads nothing in the answer except the result code, for one diagnostic line.
+// HttpQuaroManager: every exchange with the game server. It is given a complete URL, a JSON text,
+// a verb and an attempt count; it adds the game's headers, sends the JSON as the body, waits up to
+// 10 seconds per attempt, retries a failed attempt at once while attempts remain, and hands the
+// answer (or nothing) on exactly once, later, on the main thread.
 //
-// Each exchange runs as a routine on the RoutineHost (GameStart) and goes out through the game's
-// HTTP client.
-// Nothing queues, merges or cancels exchanges; the manager keeps only its settings.
+// An exchange is a routine on the RoutineHost (GameStart): each attempt goes out through the
+// game's HTTP client, and the routine sleeps on the attempt until the client hands over its
+// result. The server's operations (ServerCall.h) await Attempts in their own routine and decode
+// the answer once; RequestServerData hands the text on. Nothing queues, merges or cancels
+// exchanges; the manager keeps only its settings.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "game/base/Singleton.h"
+#include "runtime/routine/Routine.h"
+#include "runtime/services/HttpTypes.h"
 
 class HttpQuaroManager : public Singleton<HttpQuaroManager> {
 public:
@@ -43,7 +46,26 @@ public:
   bool SetBaseUrl(const std::string& url, std::string* error = nullptr);
   const std::string& BaseUrl() const { return _baseUrl; }
 
-  // One exchange with the game server, with the game's headers. Returns at once.
+  // What one exchange sends and how many attempts it has left.
+  struct Exchange {
+    std::string url;
+    std::string json;
+    std::string method;
+    int requestCount = 0;
+    double timeoutSeconds = 10.0;
+    bool gameHeaders = true;  // the game's headers and development lines (RequestServerData)
+  };
+  // An exchange with the game server as RequestServerData makes it.
+  Exchange ServerExchange(const std::string& url, const std::string& json, const std::string& method,
+                          int requestCount) const;
+  // The attempts of an exchange, to be awaited in a routine: `result` is the successful attempt's
+  // result, or stays none when none succeeded or the URL is refused (logged, a frame later).
+  static runtime::Routine Attempts(Exchange ex, std::optional<runtime::HttpResult>& result);
+  // Starts an exchange's routine on the RoutineHost; false (logged) when there is none.
+  static bool Start(runtime::Routine routine, const std::string& url);
+
+  // One exchange with the game server, with the game's headers. Returns at once. The answer's
+  // result code is read for one diagnostic line: a failure code with a message is logged.
   void RequestServerData(const std::string& url, const std::string& json, Callback callback,
                          const std::string& method, int requestCount);
   // The plain variant for other URLs: only the content type header, 5 seconds per attempt, no

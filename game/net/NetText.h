@@ -4,10 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "protocol/Protocol.h"
+
 namespace NetText {
 
 // The keys of the withdrawal request that carry the player's personal account details.
-inline constexpr std::string_view kPersonalKeys[] = {"userName", "userEmail", "cellPhoneNumber", "extInfo"};
+inline constexpr const auto& kPersonalKeys = protocol::key::kPersonal;
 
 // The bytes of an answer read as UTF-8: every byte sequence that is not valid UTF-8 becomes
 // U+FFFD, so the text is always valid (the JSON reader refuses invalid text as a whole).

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "game/base/TableNumbers.h"
+#include "game/net/ServerCall.h"
 #include "game/profile/UserQuaroManager.h"
 #include "game/records/ConfigQuaroS2CDataJson.h"
 #include "runtime/core/Log.h"
@@ -51,6 +52,8 @@ std::function<void(std::shared_ptr<TAnswer>)> OnlyOnSuccess(const char* operatio
 
 }  // namespace
 
+using namespace ServerOperations;
+
 void RequestQuaroManager::Init() {
   GoldRewardInfo(nullptr);
   const UserData* record = UserQuaroManager::HasInstance() ? UserQuaroManager::Instance().UserData.get() : nullptr;
@@ -59,7 +62,7 @@ void RequestQuaroManager::Init() {
 }
 
 void RequestQuaroManager::UserRegister(std::function<void(bool)> callback) {
-  Request<RegisterQuaroInfo>([callback = std::move(callback)](std::shared_ptr<RegisterS2C> answer) {
+  ServerCall(kUserRegister, [callback = std::move(callback)](std::shared_ptr<RegisterS2C> answer) {
     // A success without a usable id would leave the player without one: it counts as a failure.
     const bool ok = answer && answer->IsSuccess() && answer->resData && !answer->resData->userUuid.empty();
     if (ok) {
@@ -72,23 +75,32 @@ void RequestQuaroManager::UserRegister(std::function<void(bool)> callback) {
 }
 
 void RequestQuaroManager::UserClear(std::function<void(bool)> callback) {
-  Request<ClearQuaroInfo>([callback = std::move(callback)](std::shared_ptr<ClearQuaroS2C> answer) {
+  ServerCall(kUserClear, [callback = std::move(callback)](std::shared_ptr<ClearQuaroS2C> answer) {
     if (callback) callback(answer && answer->IsSuccess());
   });
 }
 
 void RequestQuaroManager::UserConfig(std::function<void(bool)> callback) {
-  Request<ConfigQuaroInfo>([callback = std::move(callback)](std::shared_ptr<ConfigQuaroS2CData> answer) {
+  const auto apply = [callback = std::move(callback)](std::shared_ptr<ConfigQuaroS2CData> answer) {
     if (answer) {
       // Any answer is the configuration, whatever its result code: missing keys are defaults.
       if (UserQuaroManager* users = Profile("UserConfig")) users->ApplyConfiguration(*answer);
     }
     if (callback) callback(answer != nullptr);
+  };
+  // The first configuration of the process is kept, and handed over at once.
+  if (const auto& kept = ConfigCache::Get()) {
+    apply(std::make_shared<ConfigQuaroS2CData>(*kept));
+    return;
+  }
+  ServerCall(kUserConfig, [apply](std::shared_ptr<ConfigQuaroS2CData> answer) {
+    if (answer) ConfigCache::Keep(*answer);
+    apply(std::move(answer));
   });
 }
 
 void RequestQuaroManager::GoldRewardInfo(std::function<void(std::shared_ptr<GoldRewardQuaroS2C>)> callback) {
-  Request<GoldRewardQuaroInfo>([callback = std::move(callback)](std::shared_ptr<GoldRewardQuaroS2C> answer) {
+  ServerCall(kGoldRewardInfo, [callback = std::move(callback)](std::shared_ptr<GoldRewardQuaroS2C> answer) {
     if (!answer || !answer->resData) return;
     const GoldRewardS2CData& data = *answer->resData;
     // Each mirrored counter is taken only when the answer really carries it.
@@ -100,34 +112,34 @@ void RequestQuaroManager::GoldRewardInfo(std::function<void(std::shared_ptr<Gold
 }
 
 void RequestQuaroManager::GoldQuaroGet(std::function<void(std::shared_ptr<GoldGetQuaroS2C>)> callback) {
-  Request<GoldGetQuaroInfo>([callback = std::move(callback)](std::shared_ptr<GoldGetQuaroS2C> answer) {
+  ServerCall(kGoldQuaroGet, [callback = std::move(callback)](std::shared_ptr<GoldGetQuaroS2C> answer) {
     if (callback) callback(std::move(answer));
   });
 }
 
 void RequestQuaroManager::LuckyQuaroDraw(std::function<void(std::shared_ptr<LuckyDrawQuaroS2C>)> callback) {
-  Request<LuckyDrawQuaroInfo>(OnlyOnSuccess("LuckyQuaroDraw", std::move(callback)));
+  ServerCall(kLuckyQuaroDraw, OnlyOnSuccess("LuckyQuaroDraw", std::move(callback)));
 }
 
 void RequestQuaroManager::MergeReward(std::function<void(std::shared_ptr<MergeRewardQuaroS2C>)> callback) {
-  Request<MergeRewardQuaroInfo>(OnlyOnSuccess("MergeReward", std::move(callback)));
+  ServerCall(kMergeReward, OnlyOnSuccess("MergeReward", std::move(callback)));
 }
 
 void RequestQuaroManager::MergeRewardGet(std::function<void(std::shared_ptr<MergeRewardGetQuaroS2C>)> callback) {
-  Request<MergeRewardGetQuaroInfo>(OnlyOnSuccess("MergeRewardGet", std::move(callback)));
+  ServerCall(kMergeRewardGet, OnlyOnSuccess("MergeRewardGet", std::move(callback)));
 }
 
 void RequestQuaroManager::MergeRewardGet1(std::function<void(std::shared_ptr<MergeRewardGetQuaroS2C>)> callback) {
-  Request<MergeRewardGetQuaroInfo1>(OnlyOnSuccess("MergeRewardGet1", std::move(callback)));
+  ServerCall(kMergeRewardGet1, OnlyOnSuccess("MergeRewardGet1", std::move(callback)));
 }
 
 void RequestQuaroManager::NewPeopleRewardQuaroGet(
     std::function<void(std::shared_ptr<NewPeopleRewardGetS2C>)> callback) {
-  Request<NewPeopleRewardGetQuaroInfo>(OnlyOnSuccess("NewPeopleRewardQuaroGet", std::move(callback)));
+  ServerCall(kNewPeopleReward, OnlyOnSuccess("NewPeopleRewardQuaroGet", std::move(callback)));
 }
 
 void RequestQuaroManager::UploadCar2048(std::function<void(std::shared_ptr<UploadQuaroS2C>)> callback) {
-  Request<UploadCar2048Info>([callback = std::move(callback)](std::shared_ptr<UploadQuaroS2C> answer) {
+  ServerCall(kUploadCar2048, [callback = std::move(callback)](std::shared_ptr<UploadQuaroS2C> answer) {
     if (!IsUsableSuccess(answer, "UploadCar2048")) return;
     if (UserQuaroManager* users = Profile("UploadCar2048")) users->ApplyCar2048Count(answer->resData->allSpActs);
     if (const auto& refresh = RequestQuaroManager::Instance().Links.RefreshCar2048) refresh();

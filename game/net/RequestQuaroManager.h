@@ -1,16 +1,17 @@
 #pragma once
-// RequestQuaroManager: one method per server operation. Each runs its descriptor, applies the
-// answer to the player's record where the game always does so, and calls the callback (which may
-// be empty) on the main thread. Nothing here blocks or throws: when there is no answer, the
-// methods with a bool callback report false, GoldQuaroGet reports none, and the others do not
-// call back at all.
+// RequestQuaroManager: one method per server operation. Each makes its operation's exchange
+// (ServerCall.h), hands what the game always takes from the answer to the profile
+// (UserQuaroManager's Apply... methods), and calls the callback (which may be empty) on the main
+// thread. Nothing here blocks or throws: when there is no answer, the methods with a bool callback
+// report false, GoldQuaroGet reports none, and the others do not call back at all.
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "game/base/Singleton.h"
 #include "game/net/IMessageBox.h"
-#include "game/net/Infos.h"
+#include "game/net/S2CRecords.h"
+#include "game/net/ServerOperations.h"
 
 // The server layer's connections to the native SDK and the screens, put in place by start-up
 // wiring. Each may stay empty: the layer then goes on without it.
@@ -33,14 +34,6 @@ public:
   // After the main screen is shown: refreshes the cash-reward status (balance, 2048 count, login
   // days) and hands the record's configuration to the native SDK.
   void Init();
-
-  // Makes a descriptor of type T, sends it and returns it.
-  template <class T>
-  std::shared_ptr<T> Request(typename T::AnswerCallback callback) {
-    auto info = std::make_shared<T>();
-    info->Request(std::move(callback));
-    return info;
-  }
 
   void UserRegister(std::function<void(bool)> callback);
   void UserClear(std::function<void(bool)> callback);

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
-// Result codes of the answer envelope.
+#include "protocol/Protocol.h"
+
+// Result codes of the answer envelope (the wire contract's, protocol/Protocol.h).
 struct RequestCode {
-  static constexpr const char* SUCCESS = "SUC-ERR";
+  static constexpr std::string_view SUCCESS = protocol::code::kSuccess;
 };
 
 class S2CBase {

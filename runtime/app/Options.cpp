@@ -111,7 +111,7 @@ Quaro: launch numbered cars down the street; equal cars that touch merge.
   --seconds N         stop after N seconds of game time, saving as a quit does
   --seed S            fix every random draw
   --dev               development mode: write the development log
-  --autoplay          a built-in player drags and launches cars (not built yet: comes with the board)
+  --autoplay          a built-in player drags and launches cars (not built yet: refused)
   --server URL        game server base URL (default: the local server scripts/play starts)
   --country CC        the country the desktop SDK reports (default: the system's, else US)
   --data-dir DIR      folder for the player store and logs (default: ~/.local/share/quaro)

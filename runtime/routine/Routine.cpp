@@ -40,6 +40,12 @@ std::suspend_always Routine::promise_type::await_transform(const WaitUntil& w) {
   return {};
 }
 
+void Routine::promise_type::WaitForGiven(std::shared_ptr<const bool> flag) {
+  wait = Wait::Given;
+  suspendFrame = Time::frameCount();
+  given = std::move(flag);
+}
+
 Routine::promise_type::ChildAwaiter Routine::promise_type::await_transform(Routine&& child) {
   wait = Wait::Child;
   return ChildAwaiter{child.Release()};

@@ -8,7 +8,8 @@
 //     co_await runtime::NextFrame{};
 //     co_await runtime::WaitUntil{[=] { return lamp && lamp->ready; }};
 //     co_await OtherRoutine();                          // runs it, resumes when it ends
-//   }
+//     std::string text = co_await answer;               // a Later<std::string>: sleeps until a
+//   }                                                   // callback gives the value
 //
 // A routine's parameters are copied into its frame; a lambda coroutine's captures are NOT (the
 // lambda object dies first), so write routines as functions taking what they need by value.
@@ -16,6 +17,8 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <utility>
 
 namespace runtime {
@@ -30,15 +33,54 @@ struct WaitUntil {
 
 class RoutineRunner;
 
+// A value that a callback hands to a routine later, such as an HTTP answer:
+//
+//   runtime::Later<runtime::HttpResult> answer;
+//   client.Send(request, answer.Giver());           // the client's callback gives the value
+//   runtime::HttpResult result = co_await answer;   // sleeps until it is given
+//
+// The routine resumes on the runner's first pass after the value is given, but never in the frame
+// in which it began to wait (like every other wait), so what it does next always happens later
+// than the call that started it. Copies share one value; the first value given counts.
+template <class T>
+class Later {
+public:
+  Later() : _state(std::make_shared<State>()) {}
+
+  void Give(T value) const {
+    if (_state->value) return;
+    _state->value.emplace(std::move(value));
+    _state->given = true;
+  }
+  // A callback that gives its argument.
+  std::function<void(const T&)> Giver() const {
+    return [state = _state](const T& value) { Later(state).Give(value); };
+  }
+  bool Given() const { return _state->given; }
+  // The value given, moved out; only once Given.
+  T Take() const { return std::move(*_state->value); }
+  // Set once the value is given; what the waiting routine's runner looks at.
+  std::shared_ptr<const bool> GivenFlag() const { return {_state, &_state->given}; }
+
+private:
+  struct State {
+    std::optional<T> value;
+    bool given = false;
+  };
+  explicit Later(std::shared_ptr<State> state) : _state(std::move(state)) {}
+  std::shared_ptr<State> _state;
+};
+
 class Routine {
 public:
-  enum class Wait { None, NextFrame, Seconds, Until, Child };
+  enum class Wait { None, NextFrame, Seconds, Until, Given, Child };
 
   struct promise_type {
     Wait wait = Wait::None;
     int64_t suspendFrame = 0;
     double resumeAt = 0;
     std::function<bool()> predicate;
+    std::shared_ptr<const bool> given;
     std::coroutine_handle<promise_type> parent;
     bool done = false;
 
@@ -65,6 +107,19 @@ public:
     std::suspend_always await_transform(NextFrame);
     std::suspend_always await_transform(WaitForSeconds w);
     std::suspend_always await_transform(const WaitUntil& w);
+    template <class T>
+    struct LaterAwaiter {
+      Later<T> later;
+      bool await_ready() const noexcept { return false; }
+      void await_suspend(std::coroutine_handle<>) const noexcept {}
+      T await_resume() const { return later.Take(); }
+    };
+    template <class T>
+    LaterAwaiter<T> await_transform(Later<T> later) {
+      WaitForGiven(later.GivenFlag());
+      return LaterAwaiter<T>{std::move(later)};
+    }
+    void WaitForGiven(std::shared_ptr<const bool> flag);
     struct ChildAwaiter {
       std::coroutine_handle<promise_type> child;
       bool await_ready() noexcept { return !child || child.done(); }

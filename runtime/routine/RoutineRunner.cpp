@@ -61,6 +61,7 @@ bool RoutineRunner::Ready(const Routine::promise_type& p) {
       return Time::frameCount() > p.suspendFrame && Time::timeAsDouble() >= p.resumeAt;
     case Routine::Wait::Until:
       return Time::frameCount() > p.suspendFrame && (!p.predicate || p.predicate());
+    case Routine::Wait::Given: return Time::frameCount() > p.suspendFrame && p.given && *p.given;
     case Routine::Wait::Child: return false;
   }
   return false;

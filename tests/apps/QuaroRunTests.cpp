@@ -209,6 +209,7 @@ TEST_F(QuaroRun, CommandLinesThatCannotWorkAreRefused) {
       {{"--country", "BRA"}, "--country"},
       {{"--ads", "maybe"}, "--ads"},
       {{"--headless", "--screenshot", "x.png"}, "--screenshot"},
+      {{"--autoplay"}, "--autoplay is not built yet"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args{"--data-dir", data().string(), "--headless", "--fast", "--seconds", "1"};

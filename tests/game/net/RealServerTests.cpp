@@ -9,6 +9,7 @@
 #include "game/net/AccountChain.h"
 #include "game/net/HttpQuaroManager.h"
 #include "game/net/RequestQuaroManager.h"
+#include "game/net/ServerOperations.h"
 #include "game/profile/UserQuaroManager.h"
 #include "runtime/core/Log.h"
 #include "tests/game/net/NetWorld.h"

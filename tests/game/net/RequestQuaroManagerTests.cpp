@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 
-#include "game/net/Infos.h"
+#include "game/base/RoutineHost.h"
 #include "game/net/RequestQuaroManager.h"
+#include "game/net/ServerCall.h"
 #include "game/profile/UserQuaroManager.h"
 #include "game/records/ConfigQuaroS2CDataJson.h"
 #include "runtime/core/Log.h"
+#include "runtime/core/Time.h"
 #include "runtime/services/HttpClient.h"
 #include "runtime/services/HttpSystem.h"
 #include "tests/game/net/NetWorld.h"
@@ -75,17 +78,74 @@ TEST(RequestQuaroManager, EachOperationPostsToItsPathOnce) {
   }
 }
 
-TEST(RequestQuaroManager, RequestMakesTheDescriptorAndReturnsIt) {
+namespace {
+// A routine that awaits one exchange, as game code does.
+runtime::Routine AwaitOffer(std::shared_ptr<std::shared_ptr<MergeRewardQuaroS2C>> heard, std::shared_ptr<int> frame) {
+  *heard = co_await ServerCall(ServerOperations::kMergeReward);
+  *frame = static_cast<int>(runtime::Time::frameCount());
+}
+}  // namespace
+
+TEST(ServerCall, AwaitedInARoutine_ResumesWithTheDecodedAnswer_OnALaterFrame) {
   NetWorld world(Wire::Scripted);
   Answer(world, "/pop/award/show", R"({"resCode":"SUC-ERR","resData":{"amount":"0.25"}})");
-  std::shared_ptr<MergeRewardQuaroS2C> heard;
-  auto info = RequestQuaroManager::Instance().Request<MergeRewardQuaroInfo>(
-      [&](std::shared_ptr<MergeRewardQuaroS2C> answer) { heard = std::move(answer); });
-  ASSERT_TRUE(info);
-  EXPECT_EQ(info->Url(), "/pop/award/show");
+  auto heard = std::make_shared<std::shared_ptr<MergeRewardQuaroS2C>>();
+  auto frame = std::make_shared<int>(-1);
+  const int started = static_cast<int>(runtime::Time::frameCount());
+  ASSERT_TRUE(RoutineHost::Start(AwaitOffer(heard, frame)));
+  EXPECT_EQ(*frame, -1) << "never answered within the call";
   Settle(world);
-  ASSERT_TRUE(heard);
-  EXPECT_EQ(heard->resData->amount, "0.25");
+  ASSERT_TRUE(*heard);
+  EXPECT_EQ((*heard)->resData->amount, "0.25");
+  EXPECT_GT(*frame, started);
+  ASSERT_EQ(world.script().Requests().size(), 1u);
+  EXPECT_EQ(world.script().Requests()[0].url, std::string(kBase) + "/pop/award/show");
+}
+
+TEST(ServerCall, EachOperationsAnswer_IsParsedOnce_OnItsWayToItsCallback) {
+  struct Case {
+    const char* path;
+    std::function<void(int&)> call;  // counts the callback
+  };
+  auto& rq = RequestQuaroManager::Instance();
+  // Success answers with every payload each operation reads.
+  const std::map<std::string, std::string> answers = {
+      {"/pop/base/logon", R"({"resCode":"SUC-ERR","resData":{"userUuid":"u-1"}})"},
+      {"/pop/app/initData", R"({"resCode":"SUC-ERR","resData":"0"})"},
+      {"/pop/app/cfg/v1", R"({"resCode":"SUC-ERR","B1":9})"},
+      {"/pop/cfg/tarList", R"({"resCode":"SUC-ERR","resData":{"nowBal":"1.5","spAllAct":2,"nowDays":3}})"},
+      {"/pop/target/obj/trans", R"({"resCode":"SUC-ERR","resData":"0"})"},
+      {"/pop/rdm/draw", R"({"resCode":"SUC-ERR","resData":{"amount":"0.1","balance":"1.6","rdmCount":1}})"},
+      {"/pop/award/show", R"({"resCode":"SUC-ERR","resData":{"amount":"0.2"}})"},
+      {"/pop/award/draw", R"({"resCode":"SUC-ERR","resData":{"amount":"0.2","balance":"1.8"}})"},
+      {"/pop/award/action", R"({"resCode":"SUC-ERR","resData":{"amount":"0.2","balance":"2.0"}})"},
+      {"/pop/newer/draw", R"({"resCode":"SUC-ERR","resData":{"amount":"1.5","balance":"3.5"}})"},
+      {"/pop/sp/action", R"({"resCode":"SUC-ERR","resData":{"allSpActs":4,"todSpActs":1}})"},
+  };
+  const Case cases[] = {
+      {"/pop/base/logon", [&](int& n) { rq.UserRegister([&n](bool) { ++n; }); }},
+      {"/pop/app/initData", [&](int& n) { rq.UserClear([&n](bool) { ++n; }); }},
+      {"/pop/app/cfg/v1", [&](int& n) { rq.UserConfig([&n](bool) { ++n; }); }},
+      {"/pop/cfg/tarList", [&](int& n) { rq.GoldRewardInfo([&n](auto) { ++n; }); }},
+      {"/pop/target/obj/trans", [&](int& n) { rq.GoldQuaroGet([&n](auto) { ++n; }); }},
+      {"/pop/rdm/draw", [&](int& n) { rq.LuckyQuaroDraw([&n](auto) { ++n; }); }},
+      {"/pop/award/show", [&](int& n) { rq.MergeReward([&n](auto) { ++n; }); }},
+      {"/pop/award/draw", [&](int& n) { rq.MergeRewardGet([&n](auto) { ++n; }); }},
+      {"/pop/award/action", [&](int& n) { rq.MergeRewardGet1([&n](auto) { ++n; }); }},
+      {"/pop/newer/draw", [&](int& n) { rq.NewPeopleRewardQuaroGet([&n](auto) { ++n; }); }},
+      {"/pop/sp/action", [&](int& n) { rq.UploadCar2048([&n](auto) { ++n; }); }},
+  };
+  for (const Case& c : cases) {
+    NetWorld world(Wire::Scripted);
+    runtime::Log::Capture capture;
+    Answer(world, c.path, answers.at(c.path));
+    const std::size_t before = ServerAnswer::ParseCount();
+    int calls = 0;
+    c.call(calls);
+    Settle(world);
+    EXPECT_EQ(calls, 1) << c.path;
+    EXPECT_EQ(ServerAnswer::ParseCount() - before, 1u) << c.path;
+  }
 }
 
 TEST(RequestQuaroManager, Bodies_CarryTheRecordsValues) {
@@ -219,7 +279,7 @@ TEST(RequestQuaroManager, UserConfig_SecondCallInTheProcess_UsesTheFirstAnswerWi
   EXPECT_EQ(calls, 2) << "the cached answer is handed over at once";
   EXPECT_EQ(world.script().Requests().size(), 1u);
   EXPECT_EQ(world.record().ConfigQuaroS2CData->B1, 9);
-  EXPECT_TRUE(ConfigQuaroInfo::HasCache());
+  EXPECT_TRUE(ConfigCache::Has());
 }
 
 TEST(RequestQuaroManager, UserConfig_NoAnswer_OrNotJson_IsFalse_KeepsTheStoredOne_AndCachesNothing) {
@@ -235,7 +295,7 @@ TEST(RequestQuaroManager, UserConfig_NoAnswer_OrNotJson_IsFalse_KeepsTheStoredOn
     Settle(world);
     EXPECT_EQ(result, false) << (body ? body : "no answer");
     EXPECT_EQ(world.record().ConfigQuaroS2CData->B1, 11);
-    EXPECT_FALSE(ConfigQuaroInfo::HasCache());
+    EXPECT_FALSE(ConfigCache::Has());
   }
 }
 

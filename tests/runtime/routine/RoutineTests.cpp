@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,7 +53,40 @@ Routine UntilFlag(std::shared_ptr<Trace> trace, std::shared_ptr<bool> flag, std:
   }};
   trace->Add("flag");
 }
+Routine AwaitLater(std::shared_ptr<Trace> trace, Later<std::string> value) {
+  const std::string got = co_await value;
+  trace->Add("got " + got);
+}
 }  // namespace
+
+TEST(Routine, ALaterWakesItsRoutineOnThePassAfterItIsGiven_WithTheFirstValue) {
+  Scene scene;
+  auto& host = GameObject::Create("host")->AddComponent<Host>();
+  auto trace = std::make_shared<Trace>();
+  // Given before the routine waits, and in the very frame it waits: still a later frame.
+  Later<std::string> early;
+  early.Give("early");
+  host.StartRoutine(AwaitLater(trace, early));
+  EXPECT_TRUE(trace->events.empty());
+  scene.RunFrame(0.016f);
+  EXPECT_EQ(trace->events, std::vector<std::string>{"got early@1"});
+
+  // Given by a callback frames later: asleep until then, awake on the next pass.
+  trace->events.clear();
+  Later<std::string> late;
+  host.StartRoutine(AwaitLater(trace, late));
+  const std::function<void(const std::string&)> give = late.Giver();
+  scene.RunFrame(0.016f);
+  scene.RunFrame(0.016f);
+  EXPECT_TRUE(trace->events.empty());
+  EXPECT_FALSE(late.Given());
+  give("first");
+  give("second");  // ignored
+  EXPECT_TRUE(late.Given());
+  scene.RunFrame(0.016f);
+  EXPECT_EQ(trace->events, std::vector<std::string>{"got first@4"});
+  EXPECT_EQ(scene.Routines().Count(), 0u);
+}
 
 TEST(Routine, WaitsEndInTheOrderTheyExpire) {
   Scene scene;

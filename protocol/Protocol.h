@@ -1,0 +1,144 @@
+#pragma once
+// The game server's wire contract, shared by the game (game/net) and the server (server/): the
+// operation paths, the request headers, the result codes and the keys of the bodies and answers.
+// Header-only and without dependencies. tests/protocol checks both sides against it.
+//
+// Every request is a POST of a JSON object to base URL + path; the base URL's path ends in
+// kBasePath. The body's keys are the game's field names with every '_' written as '-'. Every
+// answer is a JSON object: the envelope (resCode, resMsg, Time) and, for most operations, the
+// payload under resData; the configuration answer carries its keys at the top level instead.
+#include <optional>
+#include <string_view>
+
+namespace protocol {
+
+// Every operation path sits under this prefix of the base URL.
+inline constexpr std::string_view kBasePath = "/vendra";
+
+enum class Operation {
+  Logon,            // registration: a new player id
+  InitData,         // the new account's data reset
+  Config,           // the reward economy's configuration
+  TierList,         // the cash-reward status and the withdrawal tiers
+  Withdraw,         // a cash withdrawal
+  LuckyDraw,        // a lucky-draw spin
+  MergeOffer,       // the merge reward on offer
+  MergeClaim,       // the merge reward claimed (plain or after an advertisement)
+  MergeDirect,      // the merge reward credited at once
+  NewPlayerReward,  // the new player's reward
+  Car2048,          // a 2048 car made
+};
+
+struct OperationPath {
+  Operation op;
+  std::string_view path;  // appended to the base URL
+};
+
+inline constexpr OperationPath kOperations[] = {
+    {Operation::Logon, "/pop/base/logon"},
+    {Operation::InitData, "/pop/app/initData"},
+    {Operation::Config, "/pop/app/cfg/v1"},
+    {Operation::TierList, "/pop/cfg/tarList"},
+    {Operation::Withdraw, "/pop/target/obj/trans"},
+    {Operation::LuckyDraw, "/pop/rdm/draw"},
+    {Operation::MergeOffer, "/pop/award/show"},
+    {Operation::MergeClaim, "/pop/award/draw"},
+    {Operation::MergeDirect, "/pop/award/action"},
+    {Operation::NewPlayerReward, "/pop/newer/draw"},
+    {Operation::Car2048, "/pop/sp/action"},
+};
+
+inline constexpr Operation kAllOperations[] = {
+    Operation::Logon,       Operation::InitData,        Operation::Config,    Operation::TierList,
+    Operation::Withdraw,    Operation::LuckyDraw,       Operation::MergeOffer, Operation::MergeClaim,
+    Operation::MergeDirect, Operation::NewPlayerReward, Operation::Car2048};
+
+// The path of an operation, without the base prefix.
+constexpr std::string_view PathOf(Operation op) {
+  for (const auto& entry : kOperations)
+    if (entry.op == op) return entry.path;
+  return {};
+}
+
+// The operation of a path (without the base prefix); none for any other path.
+constexpr std::optional<Operation> OperationForPath(std::string_view path) {
+  for (const auto& entry : kOperations)
+    if (entry.path == path) return entry.op;
+  return std::nullopt;
+}
+
+// The request headers the game sets on every attempt.
+namespace header {
+inline constexpr const char* kSignCount = "ref-sign-count";   // the native group code
+inline constexpr const char* kProductCode = "ref-prdt-code";  // the native marker code
+inline constexpr const char* kContentType = "Content-Type";
+inline constexpr const char* kJsonContentType = "application/json;charset=utf-8";
+}  // namespace header
+
+// The result codes of the envelope. The game treats exactly kSuccess as success.
+namespace code {
+inline constexpr std::string_view kSuccess = "SUC-ERR";
+inline constexpr std::string_view kBadRequest = "BAD-REQUEST";
+inline constexpr std::string_view kUnknownPlayer = "UNKNOWN-PLAYER";
+inline constexpr std::string_view kRateLimited = "RATE-LIMITED";
+inline constexpr std::string_view kNoOffer = "NO-OFFER";
+inline constexpr std::string_view kAlreadyClaimed = "ALREADY-CLAIMED";
+inline constexpr std::string_view kDrawRefused = "DRAW-REFUSED";
+inline constexpr std::string_view kWithdrawRefused = "WITHDRAW-REFUSED";
+inline constexpr std::string_view kTooLarge = "TOO-LARGE";
+inline constexpr std::string_view kNotFound = "NOT-FOUND";
+inline constexpr std::string_view kServerError = "SERVER-ERR";
+// Refusals of the abuse limits, each its own code.
+inline constexpr std::string_view kRegistrationLimited = "REGISTER-LIMITED";  // too many new players from one address
+inline constexpr std::string_view kUploadTooSoon = "UPLOAD-TOO-SOON";         // a 2048 car sooner than one can be built
+inline constexpr std::string_view kUploadDayLimit = "UPLOAD-DAY-LIMIT";       // the day's 2048 cars are used up
+inline constexpr std::string_view kAccountTooNew = "ACCOUNT-TOO-NEW";  // a withdrawal before the tier's account age
+}  // namespace code
+
+// The keys on the wire.
+namespace key {
+
+// The answer envelope.
+inline constexpr const char* kResCode = "resCode";
+inline constexpr const char* kResMsg = "resMsg";
+inline constexpr const char* kTime = "Time";  // server time, milliseconds since 1970
+inline constexpr const char* kResData = "resData";
+inline constexpr std::string_view kEnvelope[] = {kResCode, kResMsg, kTime};
+
+// Request bodies: every body carries the first two, the others only their operation's.
+inline constexpr const char* kPrdCode = "prd-code";   // the native version code
+inline constexpr const char* kAppUuid = "app-uuid";   // the player's id
+inline constexpr const char* kCountry = "country";    // InitData, Config: the region text
+inline constexpr const char* kReqVal = "req-val";     // Withdraw: the board level
+inline constexpr const char* kGetChannel = "getChannel";  // Withdraw: the payment channel
+inline constexpr const char* kUserName = "userName";      // Withdraw: account details
+inline constexpr const char* kUserEmail = "userEmail";
+inline constexpr const char* kCellPhoneNumber = "cellPhoneNumber";
+inline constexpr const char* kExtInfo = "extInfo";
+inline constexpr const char* kRdmCount = "rdmCount";  // LuckyDraw: free spins taken
+inline constexpr const char* kActType = "act-type";   // MergeClaim: 0 plain, 1 after an advertisement
+inline constexpr std::string_view kRequest[] = {kPrdCode,  kAppUuid,   kCountry,         kReqVal,
+                                                kGetChannel, kUserName, kUserEmail,      kCellPhoneNumber,
+                                                kExtInfo,  kRdmCount,  kActType};
+// The keys that carry the player's personal account details (never quoted in a log).
+inline constexpr std::string_view kPersonal[] = {kUserName, kUserEmail, kCellPhoneNumber, kExtInfo};
+
+// Payloads under resData, in the order the server writes them.
+inline constexpr std::string_view kRegister[] = {"userUuid"};
+inline constexpr std::string_view kTierStatus[] = {"lvCount", "nowLvl",  "spTodAct", "tdyGates", "daysCount",
+                                                   "nowDays", "spAllAct", "nowBal",  "comList",  "spgList"};
+inline constexpr std::string_view kComTier[] = {"idxVal", "target", "s1Bal", "s2Day", "dwCount", "tag", "s3Lvl"};
+inline constexpr std::string_view kSpgTier[] = {"idxVal", "target", "s1Bal", "s2Act", "dwCount", "s3Lvl"};
+inline constexpr std::string_view kLuckyDraw[] = {"amount", "balance", "rdmCount"};
+inline constexpr std::string_view kMergeOffer[] = {"amount"};
+// MergeClaim, MergeDirect and NewPlayerReward.
+inline constexpr std::string_view kCredit[] = {"amount", "balance"};
+inline constexpr std::string_view kCar2048[] = {"allSpActs", "todSpActs"};
+// The configuration answer's keys, beside the envelope at the top level.
+inline constexpr std::string_view kConfig[] = {"CoinInitCount", "LDCfg",  "LBCoin",  "LBShowInterval", "Merge1",
+                                               "Merge2",        "InterAD", "B1",     "B2",             "BID",
+                                               "KS",            "EDTimes", "EDCoin", "VInterval",      "AdData"};
+
+}  // namespace key
+
+}  // namespace protocol
