@@ -1,18 +1,25 @@
 // server_bench: how many direct merge rewards ("/pop/award/action") the server credits per
-// second with SQLite, each one durable before its answer, compared with the same server
-// answering a trivial handler (the front end's own ceiling), and with cpp-httplib answering the
-// same trivial work on as many threads (the ceiling of the HTTP library the server was first
-// built on). 4 server threads, 64 connections, 10 s, on 127.0.0.1 only. The last line is
-// "credits per second: N".
+// second with SQLite, each one durable before its answer, in a closed loop (wrk, 256 connections),
+// compared with the same server answering a trivial handler on the same front end (its own
+// ceiling) and with cpp-httplib doing the same trivial work; then the latency of credits offered
+// at a fixed rate (10,000 a second) in an open loop, each counted from the moment it was due.
+// 4 server threads, 10 s per run, on 127.0.0.1 only. The last line is "credits per second: N".
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <httplib.h>
-#include <sys/socket.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <signal.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <deque>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -31,10 +38,12 @@ namespace {
 
 struct Settings {
   int serverThreads = 4;
-  int connections = 64;
+  int connections = 256;
   int seconds = 10;
   int players = 1024;
   int keepAlive = 0;  // 0: the server's default
+  double rate = 10000;  // credits offered a second in the open loop
+  int openConnections = 256;
 };
 
 std::string ReadAll(const std::string& path) {
@@ -188,6 +197,166 @@ Run LibraryCeiling(const Settings& s, const std::string& dir) {
   return run;
 }
 
+// Open loop: requests go out on a fixed schedule whatever the server does, and each one's
+// latency is counted from the time it was due, so a stall shows as the delay of every request
+// that waited behind it rather than as fewer requests sent. Each thread keeps its connections
+// with one request in flight on each; a request due while all are busy waits for the first free.
+struct OpenLoopResult {
+  long long sent = 0;
+  long long ok = 0;
+  long long failed = 0;
+  long long errors = 0;
+  double seconds = 0;
+  std::vector<double> latenciesMs;
+  double Percentile(double p) const {
+    if (latenciesMs.empty()) return 0;
+    std::vector<double> sorted = latenciesMs;
+    std::sort(sorted.begin(), sorted.end());
+    const auto at = static_cast<std::size_t>(p / 100.0 * static_cast<double>(sorted.size() - 1));
+    return sorted[at];
+  }
+};
+
+OpenLoopResult OpenLoop(int port, const std::vector<std::pair<std::string, std::string>>& players, double rate,
+                        int seconds, int connectionsPerThread, int threads) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<OpenLoopResult> parts(static_cast<std::size_t>(threads));
+  const auto start = Clock::now() + std::chrono::milliseconds(200);
+  const auto end = start + std::chrono::seconds(seconds);
+  std::vector<std::thread> workers;
+  for (int t = 0; t < threads; ++t)
+    workers.emplace_back([&, t] {
+      OpenLoopResult& out = parts[static_cast<std::size_t>(t)];
+      struct Conn {
+        int fd = -1;
+        bool busy = false;
+        Clock::time_point due;
+        std::string in;
+        std::string out;
+        std::size_t sent = 0;
+      };
+      std::vector<Conn> conns(static_cast<std::size_t>(connectionsPerThread));
+      const int ep = epoll_create1(0);
+      for (std::size_t i = 0; i < conns.size(); ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<std::uint16_t>(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+          ++out.errors;
+          close(fd);
+          continue;
+        }
+        int yes = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        conns[i].fd = fd;
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.u64 = i;
+        epoll_ctl(ep, EPOLL_CTL_ADD, fd, &ev);
+      }
+      std::deque<Clock::time_point> waiting;  // due times of requests no connection was free for
+      const auto interval = std::chrono::duration<double>(threads / rate);
+      long long next = 0;
+      std::size_t player = static_cast<std::size_t>(t) * 257;
+      auto sendOn = [&](Conn& c, Clock::time_point due) {
+        const auto& p = players[player++ % players.size()];
+        const std::string body = R"({"prd-code":"7","app-uuid":")" + p.first + "\"}";
+        c.out = "POST /vendra/pop/award/action HTTP/1.1\r\nHost: b\r\nContent-Type: application/json;charset=utf-8\r\n"
+                "ref-sign-count: " + p.second + "\r\nref-prdt-code: bench\r\nContent-Length: " +
+                std::to_string(body.size()) + "\r\n\r\n" + body;
+        c.sent = 0;
+        c.busy = true;
+        c.due = due;
+        ++out.sent;
+        while (c.sent < c.out.size()) {
+          const ssize_t n = send(c.fd, c.out.data() + c.sent, c.out.size() - c.sent, MSG_NOSIGNAL);
+          if (n <= 0) break;  // a request is far smaller than the socket's buffer
+          c.sent += static_cast<std::size_t>(n);
+        }
+      };
+      std::vector<std::size_t> idle;
+      for (std::size_t i = 0; i < conns.size(); ++i)
+        if (conns[i].fd >= 0) idle.push_back(i);
+      epoll_event events[256];
+      while (true) {
+        const auto now = Clock::now();
+        // Every request due by now goes out, or waits for a connection, with its due time.
+        while (true) {
+          const auto due = start + std::chrono::duration_cast<Clock::duration>(interval * static_cast<double>(next));
+          if (due > now || due >= end) break;
+          ++next;
+          if (!idle.empty()) {
+            const std::size_t i = idle.back();
+            idle.pop_back();
+            sendOn(conns[i], due);
+          } else {
+            waiting.push_back(due);
+          }
+        }
+        const bool scheduleDone =
+            start + std::chrono::duration_cast<Clock::duration>(interval * static_cast<double>(next)) >= end;
+        if (scheduleDone && waiting.empty() && idle.size() == conns.size()) break;
+        if (now > end + std::chrono::seconds(10)) break;  // what is still out counts as lost
+        const auto nextDue = start + std::chrono::duration_cast<Clock::duration>(interval * static_cast<double>(next));
+        int timeoutMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(nextDue - now).count());
+        timeoutMs = std::clamp(timeoutMs, 0, 50);
+        const int n = epoll_wait(ep, events, 256, timeoutMs);
+        for (int e = 0; e < n; ++e) {
+          Conn& c = conns[events[e].data.u64];
+          char buffer[8192];
+          while (true) {
+            const ssize_t got = recv(c.fd, buffer, sizeof buffer, 0);
+            if (got > 0) {
+              c.in.append(buffer, static_cast<std::size_t>(got));
+              continue;
+            }
+            if (got == 0) ++out.errors;
+            break;
+          }
+          const std::size_t head = c.in.find("\r\n\r\n");
+          if (head == std::string::npos) continue;
+          const std::size_t at = c.in.find("Content-Length: ");
+          if (at == std::string::npos || at > head) continue;
+          const std::size_t length = std::stoul(c.in.substr(at + 16));
+          if (c.in.size() < head + 4 + length) continue;
+          const auto done = Clock::now();
+          const std::string_view answer(c.in.data(), head + 4 + length);
+          if (answer.find(R"("resCode":"SUC-ERR")") != std::string_view::npos) ++out.ok;
+          else ++out.failed;
+          out.latenciesMs.push_back(std::chrono::duration<double, std::milli>(done - c.due).count());
+          c.in.erase(0, head + 4 + length);
+          c.busy = false;
+          const std::size_t index = static_cast<std::size_t>(&c - conns.data());
+          if (!waiting.empty()) {
+            const auto due = waiting.front();
+            waiting.pop_front();
+            sendOn(c, due);
+          } else {
+            idle.push_back(index);
+          }
+        }
+      }
+      out.sent -= static_cast<long long>(waiting.size());
+      for (Conn& c : conns)
+        if (c.fd >= 0) close(c.fd);
+      close(ep);
+    });
+  for (auto& w : workers) w.join();
+  OpenLoopResult all;
+  all.seconds = seconds;
+  for (auto& p : parts) {
+    all.sent += p.sent;
+    all.ok += p.ok;
+    all.failed += p.failed;
+    all.errors += p.errors;
+    all.latenciesMs.insert(all.latenciesMs.end(), p.latenciesMs.begin(), p.latenciesMs.end());
+  }
+  return all;
+}
+
 long long LedgerRows(const std::string& db) {
   sqlite3* conn = nullptr;
   long long rows = -1;
@@ -215,6 +384,8 @@ int main(int argc, char** argv) {
     else if (arg == "--server-threads") s.serverThreads = value;
     else if (arg == "--players") s.players = value;
     else if (arg == "--keep-alive") s.keepAlive = value;
+    else if (arg == "--rate") s.rate = value;
+    else if (arg == "--open-connections") s.openConnections = value;
   }
   if (std::system("command -v wrk > /dev/null 2>&1") != 0) {
     std::fprintf(stderr, "server_bench: wrk is not installed (Debian package wrk)\n");
@@ -259,6 +430,7 @@ int main(int argc, char** argv) {
   }
   const int port = std::stoi(m[1]);
 
+  std::vector<std::pair<std::string, std::string>> registered;
   std::ofstream players(dir + "/players.txt");
   for (int i = 0; i < s.players; ++i) {
     const std::string sign = "g" + std::to_string(i);
@@ -270,6 +442,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     players << reply["resData"]["userUuid"].get<std::string>() << ' ' << sign << '\n';
+    registered.emplace_back(reply["resData"]["userUuid"].get<std::string>(), sign);
   }
   players.close();
 
@@ -277,6 +450,7 @@ int main(int argc, char** argv) {
               s.serverThreads, s.connections, s.seconds, s.players);
   const Run trivial = RunWrk(s, port, dir, "/vendra/bench/trivial");
   const Run credits = RunWrk(s, port, dir, "/vendra/pop/award/action");
+  const OpenLoopResult open = OpenLoop(port, registered, s.rate, s.seconds, s.openConnections / 2, 2);
   kill(pid, SIGTERM);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -292,13 +466,19 @@ int main(int argc, char** argv) {
               credits.PerSecond(), credits.p50Us / 1000.0, credits.p99Us / 1000.0, credits.failed, credits.errors);
   std::printf("cpp-httplib trivial handler: %.0f requests/s, p50 %.2f ms, p99 %.2f ms\n", library.PerSecond(),
               library.p50Us / 1000.0, library.p99Us / 1000.0);
-  std::printf("ledger rows written: %lld (acknowledged: %lld)\n", rows, credits.ok);
+  const double openP99 = open.Percentile(99);
+  std::printf("open loop at %.0f credits/s offered: %lld sent, %lld credited, %lld refused, %lld socket errors; "
+              "latency from the due time p50 %.2f ms, p99 %.2f ms, p99.9 %.2f ms, max %.2f ms\n",
+              s.rate, open.sent, open.ok, open.failed, open.errors, open.Percentile(50), openP99, open.Percentile(99.9),
+              open.Percentile(100));
+  std::printf("ledger rows written: %lld (acknowledged: %lld)\n", rows, credits.ok + open.ok);
   const double ratio = credits.PerSecond() / std::max(1.0, trivial.PerSecond());
   std::printf("ratio to the trivial handler: %.2f\n", ratio);
   std::printf("ratio to the cpp-httplib trivial handler: %.2f\n", credits.PerSecond() / std::max(1.0, library.PerSecond()));
-  std::printf("goals: >= 5000 credits/s %s; >= 0.5 of the ceiling %s; p99 <= 20 ms %s\n",
-              credits.PerSecond() >= 5000 ? "met" : "NOT met", ratio >= 0.5 ? "met" : "NOT met",
-              credits.p99Us <= 20000 ? "met" : "NOT met");
+  const bool openKept = open.sent > 0 && open.ok == open.sent;
+  std::printf("goals: >= 20000 credits/s %s; >= 0.5 of the trivial handler %s; open-loop p99 <= 10 ms at %.0f/s %s\n",
+              credits.PerSecond() >= 20000 ? "met" : "NOT met", ratio >= 0.5 ? "met" : "NOT met", s.rate,
+              openKept && openP99 <= 10.0 ? "met" : "NOT met");
   std::printf("credits per second: %.0f\n", credits.PerSecond());
-  return rows >= credits.ok ? 0 : 1;
+  return rows >= credits.ok + open.ok ? 0 : 1;
 }
