@@ -263,9 +263,14 @@ TEST_P(StorePowerCut, EveryAcknowledgedCreditSurvives_AndTheStoreOpensCleanly) {
     power->PowerOn();
     const std::string where = cut.at > 0 ? "operation " + std::to_string(cut.at) + " of about " + std::to_string(operations)
                                          : std::to_string(cut.afterRest) + " operations after the rest";
-    ExpectIntact(path, acked, "power cut at " + where + ", after " + std::to_string(acked.credits.size()) +
-                                  " acknowledged credits");
-    if (HasFatalFailure()) return;
+    const std::string after = "power cut at " + where + ", after " + std::to_string(acked.credits.size()) +
+                              " acknowledged credits";
+    try {
+      ExpectIntact(path, acked, after);
+    } catch (const StoreError& error) {
+      FAIL() << "after a " << after << " the store cannot be read: " << error.what();
+    }
+    if (HasFailure()) return;
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
     cutsMidBurst += acked.credits.size() < static_cast<std::size_t>(kThreads * kCreditsPerThread);
   }
