@@ -6,7 +6,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "TempDir.h"
@@ -14,6 +13,7 @@
 #include "runtime/services/KeyValueStore.h"
 #include "runtime/services/SqliteKeyValueStore.h"
 #include "runtime/services/WallClock.h"
+#include "tests/support/SqlitePages.h"
 
 namespace fs = std::filesystem;
 using runtime::KeyValueStore;
@@ -211,31 +211,6 @@ INSTANTIATE_TEST_SUITE_P(
                    }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The page where a b-tree of the store's file starts: the table itself or its key index.
-int RootPage(const fs::path& path, const char* type) {
-  sqlite3* db = nullptr;
-  int page = 0;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* stmt = nullptr;
-    const std::string sql = std::string("SELECT rootpage FROM sqlite_master WHERE tbl_name = 'kv' AND type = '") + type + "'";
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
-      page = sqlite3_column_int(stmt, 0);
-    sqlite3_finalize(stmt);
-  }
-  sqlite3_close(db);
-  return page;
-}
-
-// 4 KiB of noise over one page (the store's pages are 4 KiB).
-void NoiseOverPage(const fs::path& path, int page) {
-  std::string bytes = ReadFile(path);
-  std::mt19937 random(42);
-  const std::size_t start = static_cast<std::size_t>(page - 1) * 4096;
-  ASSERT_LE(start + 4096, bytes.size());
-  for (std::size_t i = start; i < start + 4096; ++i) bytes[i] = static_cast<char>(random());
-  WriteFile(path, bytes);
-}
-
 TEST_F(SqliteStoreTest, Open_DamagedIndexOrTable_CarriesWhatTheTableStillHoldsIntoTheFreshStore) {
   // The player record (it names the identity the game server knows), a second entry, and one
   // long enough to spill over into pages of its own.
@@ -262,9 +237,9 @@ TEST_F(SqliteStoreTest, Open_DamagedIndexOrTable_CarriesWhatTheTableStillHoldsIn
     }
     // Closed: the log is folded into the file, so the page really is in it.
     ASSERT_FALSE(fs::exists(file.string() + "-wal"));
-    const int page = RootPage(file, c.damaged);
+    const int page = quarotest::RootPage(file, "kv", c.damaged);
     ASSERT_GT(page, 1);
-    NoiseOverPage(file, page);
+    ASSERT_TRUE(quarotest::NoiseOverPage(file, page));
     const std::string damagedBytes = ReadFile(file);
 
     runtime::Log::Capture capture;
