@@ -230,6 +230,7 @@ OpenLoopResult OpenLoop(int port, const std::vector<std::pair<std::string, std::
       struct Conn {
         int fd = -1;
         bool busy = false;
+        bool dead = false;
         Clock::time_point due;
         std::string in;
         std::string out;
@@ -277,6 +278,7 @@ OpenLoopResult OpenLoop(int port, const std::vector<std::pair<std::string, std::
           c.sent += static_cast<std::size_t>(n);
         }
       };
+      std::size_t dead = 0;
       std::vector<std::size_t> idle;
       for (std::size_t i = 0; i < conns.size(); ++i)
         if (conns[i].fd >= 0) idle.push_back(i);
@@ -298,7 +300,8 @@ OpenLoopResult OpenLoop(int port, const std::vector<std::pair<std::string, std::
         }
         const bool scheduleDone =
             start + std::chrono::duration_cast<Clock::duration>(interval * static_cast<double>(next)) >= end;
-        if (scheduleDone && waiting.empty() && idle.size() == conns.size()) break;
+        if (scheduleDone && waiting.empty() && idle.size() + dead >= conns.size()) break;
+        if (dead >= conns.size()) break;
         if (now > end + std::chrono::seconds(10)) break;  // what is still out counts as lost
         const auto nextDue = start + std::chrono::duration_cast<Clock::duration>(interval * static_cast<double>(next));
         int timeoutMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(nextDue - now).count());
@@ -313,8 +316,17 @@ OpenLoopResult OpenLoop(int port, const std::vector<std::pair<std::string, std::
               c.in.append(buffer, static_cast<std::size_t>(got));
               continue;
             }
-            if (got == 0) ++out.errors;
+            if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+              // Closed by the server: what it carried is lost, the connection is not used again.
+              ++out.errors;
+              c.dead = true;
+              epoll_ctl(ep, EPOLL_CTL_DEL, c.fd, nullptr);
+            }
             break;
+          }
+          if (c.dead) {
+            ++dead;
+            continue;
           }
           const std::size_t head = c.in.find("\r\n\r\n");
           if (head == std::string::npos) continue;
@@ -355,6 +367,12 @@ OpenLoopResult OpenLoop(int port, const std::vector<std::pair<std::string, std::
     all.latenciesMs.insert(all.latenciesMs.end(), p.latenciesMs.begin(), p.latenciesMs.end());
   }
   return all;
+}
+
+// The machine's load average over the last minute: the figures mean little on a busy machine.
+std::string LoadAverage() {
+  std::string text = ReadAll("/proc/loadavg");
+  return text.substr(0, text.find(' '));
 }
 
 long long LedgerRows(const std::string& db) {
@@ -402,7 +420,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> args = {QUARO_SERVER_BINARY, "--port", "0", "--bind", "127.0.0.1", "--threads",
                                    std::to_string(s.serverThreads), "--db", "sqlite:" + dir + "/bench.db",
                                    "--payout-key", dir + "/payout.key", "--access-log", dir + "/access.log",
-                                   "--rate-limit", "100000", "--bench-trivial", "--economy", dir + "/economy.json"};
+                                   "--rate-limit", "100000", "--bench-trivial", "--economy", dir + "/economy.json",
+                                   // every connection comes from 127.0.0.1
+                                   "--connections-per-address", "0"};
   if (s.keepAlive > 0) {
     args.push_back("--keep-alive");
     args.push_back(std::to_string(s.keepAlive));
@@ -446,8 +466,9 @@ int main(int argc, char** argv) {
   }
   players.close();
 
-  std::printf("server_bench: %d server threads, %d connections, %d s per run, 127.0.0.1, SQLite (WAL, each commit's log synced before its answers), %d players\n",
-              s.serverThreads, s.connections, s.seconds, s.players);
+  std::printf("server_bench: %d server threads, %d connections, %d s per run, 127.0.0.1, SQLite (WAL, each commit's log synced before its answers), %d players; load average %s on %u processors\n",
+              s.serverThreads, s.connections, s.seconds, s.players, LoadAverage().c_str(),
+              std::thread::hardware_concurrency());
   const Run trivial = RunWrk(s, port, dir, "/vendra/bench/trivial");
   const Run credits = RunWrk(s, port, dir, "/vendra/pop/award/action");
   const OpenLoopResult open = OpenLoop(port, registered, s.rate, s.seconds, s.openConnections / 2, 2);
@@ -471,6 +492,7 @@ int main(int argc, char** argv) {
               "latency from the due time p50 %.2f ms, p99 %.2f ms, p99.9 %.2f ms, max %.2f ms\n",
               s.rate, open.sent, open.ok, open.failed, open.errors, open.Percentile(50), openP99, open.Percentile(99.9),
               open.Percentile(100));
+  std::printf("load average at the end: %s\n", LoadAverage().c_str());
   std::printf("ledger rows written: %lld (acknowledged: %lld)\n", rows, credits.ok + open.ok);
   const double ratio = credits.PerSecond() / std::max(1.0, trivial.PerSecond());
   std::printf("ratio to the trivial handler: %.2f\n", ratio);
