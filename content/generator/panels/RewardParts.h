@@ -1,0 +1,65 @@
+#pragma once
+// Pieces of the reward screens' templates on the 1080 x 1920 portrait canvas (positions from the
+// parent's centre, y up), their palette, and the sprite paths the reward pictures step writes.
+#include <string>
+
+#include "content/generator/Template.h"
+
+namespace rewardui {
+
+inline constexpr const char* kInk = "#3b1f00";
+inline constexpr const char* kInkSoft = "#6d4c2f";
+inline constexpr const char* kWhite = "#ffffff";
+
+inline constexpr const char* kCard = "Atlas/Reward/card";
+inline constexpr const char* kInset = "Atlas/Reward/inset";
+inline constexpr const char* kBtnGreen = "Atlas/Reward/btn_green";
+inline constexpr const char* kBtnOrange = "Atlas/Reward/btn_orange";
+inline constexpr const char* kBtnBlue = "Atlas/Reward/btn_blue";
+inline constexpr const char* kBtnGrey = "Atlas/Reward/btn_grey";
+inline constexpr const char* kClose = "Atlas/Reward/close";
+inline constexpr const char* kBarBg = "Atlas/Reward/bar_bg";
+inline constexpr const char* kBarFill = "Atlas/Reward/bar_fill";
+inline constexpr const char* kGlow = "Atlas/Reward/glow";
+inline constexpr const char* kCash = "Atlas/Reward/cash";
+inline constexpr const char* kCoin = "Atlas/Coin/coin_dui";
+inline constexpr const char* kField = "Atlas/Reward/field";
+inline constexpr const char* kTierOff = "Atlas/Reward/tier_off";
+inline constexpr const char* kTierOn = "Atlas/Reward/tier_on";
+inline constexpr const char* kChannelOff = "Atlas/Reward/channel_off";
+inline constexpr const char* kChannelOn = "Atlas/Reward/channel_on";
+inline constexpr const char* kGift = "Atlas/Reward/gift";
+inline constexpr const char* kVideo = "Atlas/Reward/video";
+inline constexpr const char* kWheel = "Atlas/LuckyDraw/wheel";
+inline constexpr const char* kPointer = "Atlas/LuckyDraw/pointer";
+inline constexpr const char* kCheck = "Atlas/SkinPanel/selected";
+inline constexpr const char* kLock = "Atlas/SkinPanel/lock";
+inline constexpr const char* kPriceTag = "Atlas/SkinPanel/price";
+inline constexpr const char* kSmallCoin = "Atlas/Reward/coin_small";
+
+content::Node& Box(content::Node& parent, const std::string& name, float x, float y, float w, float h);
+content::Node& Pic(content::Node& parent, const std::string& name, float x, float y, float w, float h,
+                   const std::string& sprite, bool sliced = false, const char* color = kWhite);
+// A label; with `textId` it shows that text of the text table in the player's language.
+content::Node& Label(content::Node& parent, const std::string& name, float x, float y, float w, float h,
+                     const std::string& text, int fontSize, const char* color = kInk,
+                     const char* alignment = "MiddleCenter", int textId = 0);
+// A button with a sliced face and, with `textId`, its caption.
+content::Node& Btn(content::Node& parent, const std::string& name, float x, float y, float w, float h,
+                   const std::string& sprite, int textId = 0, int fontSize = 52);
+// The panel root: full screen, the dimmer image (it takes every touch behind the dialog) and the
+// panel component; `dim` false leaves the root see-through.
+content::Node PanelRoot(const std::string& className, bool dim = true);
+// The animated "main" card of w x h with its title (text id, 0 for none).
+content::Node& Card(content::Node& root, float w, float h, int titleId, float y = 0);
+// The close cross in the card's top-right corner.
+content::Node& CloseButton(content::Node& card, float cardW, float cardH, const std::string& name = "CloseBtn");
+// A progress bar: background, a "Fill Area"/"Fill" and the Slider component (not touchable).
+// `parentPath` is the parent's path from the template root ("main").
+content::Node& Bar(content::Node& parent, const std::string& parentPath, const std::string& name, float x, float y,
+                   float w, float h);
+// A one-line text entry with its placeholder (text id).
+content::Node& Field(content::Node& parent, const std::string& parentPath, const std::string& name, float x, float y,
+                     float w, float h, int placeholderId, int contentType = 0, int characterLimit = 0);
+
+}  // namespace rewardui
