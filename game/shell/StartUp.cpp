@@ -14,9 +14,11 @@
 #include "game/platform/PelmoMessage.h"
 #include "game/platform/SdkManager.h"
 #include "game/profile/UserQuaroManager.h"
+#include "game/screens/RewardScreens.h"
 #include "game/shell/GameStart.h"
 #include "game/shell/ShellComponents.h"
 #include "game/tables/TableQuaroManager.h"
+#include "game/ui/GameUiComponents.h"
 #include "runtime/core/ComponentRegistry.h"
 #include "runtime/core/Log.h"
 
@@ -36,6 +38,8 @@ void RegisterShellComponents() {
   runtime::RegisterComponent<GameStart>("GameStart");
   runtime::RegisterComponent<PelmoMessage>("PelmoMessage");
   GameLogic::RegisterBoardComponents();
+  RegisterGameUiComponents();
+  RegisterRewardComponents();
   GameStart::SetStartUp(&RunStartUp);
 }
 

@@ -52,16 +52,6 @@ Picture CoinFace(int size) {
   return p;
 }
 
-Picture CoinPile(int w, int h) {
-  Picture p(w, h);
-  const Picture coin = CoinFace(h / 2);
-  const int c = h / 2;
-  const int xs[] = {w / 2 - c, w / 2 - c / 4, w / 2 - c / 2 - c / 2, w / 2 + c / 4, w / 2 - c / 2};
-  const int ys[] = {h - c - 4, h - c - 4, h - c - 4, h - c - 8, h - c - c / 2 - 10};
-  for (int i = 0; i < 5; ++i) p.Draw(coin, std::clamp(xs[i], 0, w - c), std::clamp(ys[i], 0, h - c));
-  return p;
-}
-
 Picture Bill(int w, int h, Rgba face) {
   Picture p(w, h);
   const glm::vec2 min{4, h * 0.18f}, max{w - 4.0f, h * 0.82f};
@@ -294,7 +284,6 @@ QUARO_CONTENT_STEP(RewardPictures) {
   out.Sprite(kBarFill, RoundedFrame(120, 48, 20, Hex(0x9ccc65), Hex(0x558b2f), 4), glm::vec4(24, 22, 24, 22));
   out.Sprite(kGlow, Halo(400));
   out.Sprite(kCash, Bill(200, 160, Hex(0x43a047)));
-  out.Sprite(kCoin, CoinPile(200, 160));
   out.Sprite(kSmallCoin, CoinFace(64));
   out.Sprite(kField, RoundedFrame(120, 100, 20, Hex(0xffffff), Hex(0xc9a36b), 4), glm::vec4(26, 26, 26, 26));
   out.Sprite(kTierOff, RoundedFrame(120, 120, 24, Hex(0xfff8ec), Hex(0xd7b58a), 5), glm::vec4(30, 30, 30, 30));
