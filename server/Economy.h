@@ -23,12 +23,12 @@ struct AmountBand {
   bool operator==(const AmountBand&) const = default;
 };
 
-// A cash tier (`comList`): withdraw once the balance, login days and level reach it.
+// A cash tier (`comList`): withdraw once the balance, login days and player level reach it.
 struct CashTier {
   std::string target;  // the amount offered, as shown by the game
   Cents minBalance = 0;
   std::int32_t loginDays = 0;
-  std::int32_t level = 0;
+  std::int32_t level = 0;  // the player level (sent as `s3Lvl`; the game reports it as `req-val`)
   std::int32_t limit = 0;  // withdrawals per player through this tier; 0 = no limit
   std::int32_t tag = 0;
   std::int32_t minAccountHours = 0;  // how old the account must be

@@ -470,7 +470,9 @@ void GameService::Withdraw(Context& ctx, PlayerTx& tx) {
   if (!hasContact || channel < 0 || channel >= kChannels)
     return refuse("5", "payment account details are missing");
 
-  const std::int32_t level = b.reqVal.value_or(0);
+  // A tier's level is the player level: the game reports it in `req-val` (the same level its
+  // withdrawal screen measures the tier against); the server keeps no record of levels.
+  const std::int32_t playerLevel = b.reqVal.value_or(0);
   const Cents balance = p.balance;
   const std::int64_t ageMs = ctx.nowMs - p.createdMs;
   auto oldEnough = [&](std::int32_t hours) { return ageMs >= static_cast<std::int64_t>(hours) * 3600000; };
@@ -486,7 +488,7 @@ void GameService::Withdraw(Context& ctx, PlayerTx& tx) {
   for (std::size_t i = 0; i < _economy.cashTiers.size(); ++i) {
     const CashTier& t = _economy.cashTiers[i];
     const auto index = static_cast<std::int32_t>(i);
-    if (balance >= t.minBalance && p.loginDays >= t.loginDays && oldEnough(t.minAccountHours) && level >= t.level &&
+    if (balance >= t.minBalance && p.loginDays >= t.loginDays && oldEnough(t.minAccountHours) && playerLevel >= t.level &&
         (t.limit == 0 || tx.CountPayouts("cash", index) < t.limit))
       chosen = Choice{"cash", index, t.target};  // the last met tier is the best one
   }
@@ -495,7 +497,7 @@ void GameService::Withdraw(Context& ctx, PlayerTx& tx) {
       const CarTier& t = _economy.carTiers[i];
       const auto index = static_cast<std::int32_t>(i);
       if (p.cars2048 >= t.cars2048 && p.loginDays >= t.loginDays && oldEnough(t.minAccountHours) &&
-          level >= t.level && (t.limit == 0 || tx.CountPayouts("car", index) < t.limit))
+          playerLevel >= t.level && (t.limit == 0 || tx.CountPayouts("car", index) < t.limit))
         chosen = Choice{"car", index, t.target};
     }
   }
@@ -508,7 +510,7 @@ void GameService::Withdraw(Context& ctx, PlayerTx& tx) {
     if (!oldEnough(first.minAccountHours))
       return refuse("7", "the account must be " + std::to_string(first.minAccountHours) + " hours old",
                     code::kAccountTooNew);
-    if (level < first.level) return refuse("3", "needs level " + std::to_string(first.level));
+    if (playerLevel < first.level) return refuse("3", "needs player level " + std::to_string(first.level));
     return refuse("6", "this withdrawal tier has been used up");
   }
 
@@ -520,7 +522,7 @@ void GameService::Withdraw(Context& ctx, PlayerTx& tx) {
   payout.tierIndex = chosen->index;
   payout.target = chosen->target;
   payout.channel = channel;
-  payout.reportedLevel = level;
+  payout.reportedLevel = playerLevel;
   payout.sealedDetails =
       _sealer.Seal(details.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), p.uuid);
   const std::int64_t id = tx.AddPayout(payout);

@@ -19,9 +19,9 @@ struct ConfigQuaroQuaroC2S : QuaroC2SBase {
   std::optional<std::string> country;
 };
 
-// The cash withdrawal: the board level and the account details the player entered.
+// The cash withdrawal: the player level and the account details the player entered.
 struct GoldGetQuaroQuaroC2S : QuaroC2SBase {
-  int32_t req_val = 0;     // GameLevel
+  int32_t req_val = 0;     // the player level (Level), which a withdrawal tier asks for
   int32_t getChannel = 0;  // the payment channel
   std::optional<std::string> userName;
   std::optional<std::string> userEmail;

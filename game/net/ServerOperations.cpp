@@ -71,7 +71,8 @@ std::string Config() {
 std::string Withdraw() {
   GoldGetQuaroQuaroC2S body;
   if (const UserData* record = Record()) {
-    body.req_val = record->GameLevel;
+    // A withdrawal tier's level is the player level, the one the withdrawal screen shows.
+    body.req_val = record->Level;
     if (record->UserQuaroInfo) {
       const UserQuaroInfo& account = *record->UserQuaroInfo;
       body.getChannel = account.ChannelType;

@@ -14,7 +14,8 @@
 namespace testsupport {
 namespace fs = std::filesystem;
 
-std::unique_ptr<GameServerProcess> GameServerProcess::Start(const fs::path& folder, std::string* error) {
+std::unique_ptr<GameServerProcess> GameServerProcess::Start(const fs::path& folder, std::string* error,
+                                                            const std::vector<std::string>& extraArgs) {
   std::unique_ptr<GameServerProcess> server(new GameServerProcess());
   server->_folder = folder;
   std::error_code ec;
@@ -26,6 +27,7 @@ std::unique_ptr<GameServerProcess> GameServerProcess::Start(const fs::path& fold
   }
   std::vector<std::string> args{QUARO_SERVER_BINARY, "--port", "0", "--db", "sqlite:" + (folder / "server.db").string(),
                                 "--access-log", (folder / "access.log").string()};
+  args.insert(args.end(), extraArgs.begin(), extraArgs.end());
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(out[1], STDOUT_FILENO);
@@ -67,13 +69,14 @@ std::unique_ptr<GameServerProcess> GameServerProcess::Start(const fs::path& fold
   return nullptr;
 }
 
-std::unique_ptr<GameServerProcess> GameServerProcess::StartInTempFolder(std::string* error) {
+std::unique_ptr<GameServerProcess> GameServerProcess::StartInTempFolder(std::string* error,
+                                                                        const std::vector<std::string>& extraArgs) {
   std::string pattern = (fs::temp_directory_path() / "quaro-server-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) {
     *error = "no temporary folder";
     return nullptr;
   }
-  auto server = Start(pattern, error);
+  auto server = Start(pattern, error, extraArgs);
   if (server) {
     server->_removeFolder = true;
   } else {

@@ -7,16 +7,20 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace testsupport {
 
 class GameServerProcess {
 public:
   // Starts the server with its files in `folder` (made if missing); null with *error set when it
-  // does not come up.
-  static std::unique_ptr<GameServerProcess> Start(const std::filesystem::path& folder, std::string* error);
+  // does not come up. `extraArgs` go on its command line after the defaults ("--economy", file).
+  static std::unique_ptr<GameServerProcess> Start(const std::filesystem::path& folder, std::string* error,
+                                                  const std::vector<std::string>& extraArgs = {});
   // The same in a fresh temporary folder, removed again when the server stops.
-  static std::unique_ptr<GameServerProcess> StartInTempFolder(std::string* error);
+  static std::unique_ptr<GameServerProcess> StartInTempFolder(std::string* error,
+                                                              const std::vector<std::string>& extraArgs = {});
+  const std::filesystem::path& folder() const { return _folder; }
   ~GameServerProcess();
   GameServerProcess(const GameServerProcess&) = delete;
   GameServerProcess& operator=(const GameServerProcess&) = delete;

@@ -153,7 +153,8 @@ TEST(RequestQuaroManager, Bodies_CarryTheRecordsValues) {
   runtime::Log::Capture capture;
   auto& record = world.record();
   record.UUId = "u-9";
-  record.GameLevel = 12;
+  record.Level = 12;
+  record.GameLevel = 30;  // the board level is not what a withdrawal tier asks for
   record.LuckyDrawCount = 4;
   record.UserQuaroInfo = UserQuaroInfo{"Ana Lima", "5551234", "", "", 1};
   RequestQuaroManager::Instance().Links.GetVersionCode = [] { return std::string("7"); };

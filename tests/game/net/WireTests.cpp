@@ -105,7 +105,8 @@ TEST(WireBody, AccountDetailsReachTheServer_ButNoLogLineEverShowsThem) {
                   ScriptedAnswer{200, R"({"resCode":"WITHDRAW-REFUSED","resMsg":"balance too low","resData":"1",)"
                                       R"("echo":{"userName":"Ana Lima","cellPhoneNumber":"5551234"}})"});
     ASSERT_TRUE(HttpQuaroManager::Instance().SetBaseUrl(LoopbackBase(server)));
-    world.record().GameLevel = 12;
+    world.record().Level = 12;
+    world.record().GameLevel = 30;
     world.record().UserQuaroInfo = UserQuaroInfo{"Ana Lima", "5551234", "ana_l@example.com", "bank 42 branch 7", 1};
     runtime::Log::Capture capture;
     bool answered = false;

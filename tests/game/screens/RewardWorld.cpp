@@ -7,6 +7,7 @@
 #include "game/platform/AndroidSdk.h"
 #include "game/platform/NativeClass.h"
 #include "game/platform/SdkManager.h"
+#include "game/profile/CountryInfo.h"
 #include "game/profile/UserQuaroManager.h"
 #include "game/screens/CoinGiftPanels.h"
 #include "game/screens/RewardScreens.h"
@@ -107,6 +108,7 @@ RewardWorld::RewardWorld(const std::string& language, const std::string& country
   runtime::Ref<TestHud> hudRef(hud);
   UserQuaroManager::Instance().Links.MainHud = [hudRef]() -> IMainHud* { return hudRef.Get(); };
 
+  UserQuaroManager::Instance().PhoneAreaNumber = std::string(CountryInfo::ForCountry(country).PhoneAreaNumber);
   record().ConfigQuaroS2CData = ConfigQuaroS2CData{};
   record().ConfigQuaroS2CData->Init();
   Frames(1);
