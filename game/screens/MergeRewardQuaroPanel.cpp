@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "game/net/Infos.h"
+#include "game/net/ServerOperations.h"
 #include "game/net/RequestQuaroManager.h"
 #include "game/net/S2CRecords.h"
 #include "game/platform/SdkManager.h"
