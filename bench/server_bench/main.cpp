@@ -1,5 +1,5 @@
 // server_bench: how many direct merge rewards ("/pop/award/action") the server credits per
-// second with SQLite, each one durable before its answer, in a closed loop (wrk, 256 connections),
+// second with SQLite, each one durable before its answer, in a closed loop (wrk, 512 connections),
 // compared with the same server answering a trivial handler on the same front end (its own
 // ceiling) and with cpp-httplib doing the same trivial work; then the latency of credits offered
 // at a fixed rate (10,000 a second) in an open loop, each counted from the moment it was due.
@@ -38,12 +38,12 @@ namespace {
 
 struct Settings {
   int serverThreads = 4;
-  int connections = 256;
+  int connections = 512;
   int seconds = 10;
   int players = 1024;
   int keepAlive = 0;  // 0: the server's default
   double rate = 10000;  // credits offered a second in the open loop
-  int openConnections = 256;
+  int openConnections = 512;
 };
 
 std::string ReadAll(const std::string& path) {
