@@ -146,6 +146,12 @@ struct Loop {
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
 
   Loop(Server& s, int i) : server(s), index(i) { shared->context = &context; }
+  ~Loop() {
+    // A loop that never ran takes no more work either: late answers are dropped, tasks run
+    // where they are posted.
+    std::lock_guard lock(shared->mutex);
+    shared->alive = false;
+  }
 
   void Add(Connection* c) {
     c->index = connections.size();

@@ -78,6 +78,44 @@ TEST_P(AbuseLimitTest, LimitsHoldAcrossServersSharingOneDatabase) {
   EXPECT_EQ(CountLines(lines, " POST /vendra/pop/sp/action 200 UPLOAD-TOO-SOON "), 1);
 }
 
+TEST_P(AbuseLimitTest, FreshAccountsReachNoPayoutWithTheBuiltInEconomy) {
+  // Fifty new players from one address, each reporting 2048 cars as fast as it can and a high
+  // level, then asking for every tier's payout: the registrations stop at the hour's share, the
+  // cars at one, and no tier pays an account made a moment ago.
+  Start();
+  int registered = 0;
+  int limited = 0;
+  std::vector<std::string> withdrawals;
+  for (int i = 0; i < 50; ++i) {
+    GameClient client(_server->port());
+    const HttpReply reply = client.Call("/pop/base/logon");
+    if (Code(reply) == "REGISTER-LIMITED") {
+      ++limited;
+      continue;
+    }
+    ASSERT_EQ(Code(reply), "SUC-ERR");
+    ++registered;
+    client.set_uuid(reply.json["resData"]["userUuid"].get<std::string>());
+    client.Call("/pop/newer/draw");
+    std::vector<std::string> cars;
+    for (int j = 0; j < 3; ++j) cars.push_back(Code(client.Call("/pop/sp/action")));
+    EXPECT_EQ(cars, (std::vector<std::string>{"SUC-ERR", "UPLOAD-TOO-SOON", "UPLOAD-TOO-SOON"}));
+    const HttpReply withdrawal =
+        client.Call("/pop/target/obj/trans", {{"req-val", 99}, {"getChannel", 0}, {"userEmail", "fast@example.org"}});
+    withdrawals.push_back(Code(withdrawal) + ":" + withdrawal.json.value("resData", std::string("?")));
+  }
+  EXPECT_EQ(registered, 20);
+  EXPECT_EQ(limited, 30);
+  // The balance (30.00 from the new-player reward) is below the first cash tier.
+  for (const std::string& w : withdrawals) EXPECT_EQ(w, "WITHDRAW-REFUSED:1");
+  ASSERT_EQ(_server->Terminate(), 0);
+  std::string pending;
+  EXPECT_EQ(ServerProcess::RunToEnd({"--db", _db, "--payout-key", _dir.File("payout.key"), "--list-payouts"}, &pending,
+                                    nullptr),
+            0);
+  EXPECT_EQ(pending, "") << "a payout is pending";
+}
+
 TEST_P(AbuseLimitTest, BehindAProxyTheForwardedAddressIsCounted) {
   if (GetParam() != "sqlite") GTEST_SKIP() << "the address is read by the front end; one store is enough";
   WriteFile(_dir.File("limited.json"), kLimitedEconomy);
