@@ -54,6 +54,7 @@ runtime::Transform* DesktopSdk::TopCanvas() {
 }
 
 void DesktopSdk::PlayAdvertisement(bool rewarded) {
+  ++(rewarded ? _rewardedAsked : _interstitialsAsked);
   const std::string outcome = _settings.adsFail ? "zvm_video_error_pelmo" : "zvm_video_complete_pelmo";
   Send("zvm_video_show_pelmo");
   if (_settings.adSeconds <= 0) {

@@ -48,6 +48,9 @@ public:
   const std::string& lastCommonConfig() const { return _lastCommonConfig; }
   // Times the game asked for the review prompt.
   int reviewsAsked() const { return _reviewsAsked; }
+  // Advertisements the game asked for, by kind, and how many of them ended as failed videos.
+  int rewardedAsked() const { return _rewardedAsked; }
+  int interstitialsAsked() const { return _interstitialsAsked; }
 
   // The native class that answers for this SDK.
   std::shared_ptr<NativeClass> MakeNativeClass();
@@ -63,6 +66,8 @@ private:
   std::string _idCode;
   std::string _lastCommonConfig;
   int _reviewsAsked = 0;
+  int _rewardedAsked = 0;
+  int _interstitialsAsked = 0;
   runtime::Ref<AdvertisementOverlay> _overlay;
   runtime::Ref<runtime::Transform> _ownCanvas;
 };

@@ -15,6 +15,10 @@
 #include "runtime/ui/UiComponents.h"
 #include "sdk/DesktopSdk.h"
 
+namespace {
+std::shared_ptr<sdk::DesktopSdk> g_sdk;
+}  // namespace
+
 void RegisterGameComponents() {
   runtime::RegisterCoreComponents();
   runtime::RegisterRenderComponents();
@@ -32,8 +36,13 @@ bool ConfigureGame(const runtime::AppOptions& options, const std::string& dataDi
       return false;
     }
   }
-  sdk::InstallDesktopSdk(sdk::DesktopSdkSettings::FromOptions(options, dataDir));
+  g_sdk = sdk::InstallDesktopSdk(sdk::DesktopSdkSettings::FromOptions(options, dataDir));
   return true;
+}
+
+std::map<std::string, int64_t> AdvertisementsAsked() {
+  if (!g_sdk) return {};
+  return {{"rewarded", g_sdk->rewardedAsked()}, {"interstitial", g_sdk->interstitialsAsked()}};
 }
 
 void AddGameSystems(runtime::Scene& scene) {

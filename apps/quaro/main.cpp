@@ -6,10 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "apps/quaro/GameSetup.h"
+#include "game/autoplay/Autoplayer.h"
+#include "game/autoplay/PlayDays.h"
 #include "runtime/app/HostLoop.h"
 #include "runtime/app/Options.h"
 #include "runtime/app/WindowHost.h"
@@ -18,8 +22,11 @@
 #include "runtime/core/Clock.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Scene.h"
+#include "runtime/core/Time.h"
+#include "runtime/render/Screen.h"
 #include "runtime/render/RenderSystem.h"
 #include "runtime/services/Random.h"
+#include "runtime/services/WallClock.h"
 #include "sdk/WindowLifecycle.h"
 
 namespace fs = std::filesystem;
@@ -43,6 +50,17 @@ int ScreenshotResult(const runtime::RenderSystem* render, const runtime::AppOpti
   }
   return render->screenshotOk() ? 0 : 1;
 }
+
+bool WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  if (!out) runtime::Log::Error("cannot write " + path);
+  return static_cast<bool>(out);
+}
+
+// The calendar's first morning in fast autoplay runs: fixed, so a run does not depend on its date.
+constexpr runtime::CalendarTime kFirstPlayDay{2026, 3, 2, 9, 0, 0, 0};
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,10 +74,6 @@ int main(int argc, char** argv) {
   if (options.help) {
     std::fputs(runtime::OptionsHelp("quaro").c_str(), stdout);
     return 0;
-  }
-  if (options.autoplay) {
-    std::fprintf(stderr, "quaro: --autoplay is not built yet (there is no built-in player); run without it\n");
-    return 2;
   }
   if (options.headless && !options.screenshot.empty()) {
     std::fprintf(stderr, "quaro: --screenshot needs the window (leave out --headless)\n");
@@ -95,6 +109,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<runtime::WindowHost> window;
   const runtime::RenderSystem* render = nullptr;
   if (options.headless) {
+    // No window, but the same view size: the UI lays out and takes the pointer as it would in one.
+    runtime::Screen::SetSize(options.width, options.height);
     runtime::AddHeadlessSystems(scene);
   } else {
     window = std::make_unique<runtime::WindowHost>();
@@ -108,11 +124,42 @@ int main(int argc, char** argv) {
   AddGameSystems(scene);
   if (!LoadGameScenes()) return 1;
 
+  // The built-in player, and in fast runs a calendar that follows game time, so days pass.
+  std::unique_ptr<autoplay::PlayDays> days;
+  std::unique_ptr<autoplay::Autoplayer> player;
+  if (options.autoplay) {
+    autoplay::AutoplaySettings settings;
+    settings.seed = options.seed ? *options.seed : std::random_device{}();
+    settings.adsShown = &AdvertisementsAsked;
+    if (options.fast) {
+      days = std::make_unique<autoplay::PlayDays>([] { return runtime::Time::timeAsDouble(); }, kFirstPlayDay,
+                                                  options.dayMinutes * 60.0);
+      runtime::WallClock::SetCurrent(days.get());
+      settings.dayAt = [d = days.get()](double t) { return d->DayAt(t); };
+    }
+    player = std::make_unique<autoplay::Autoplayer>(std::move(settings));
+  }
+
   std::unique_ptr<runtime::Clock> clock = options.fast ? runtime::MakeVirtualClock() : runtime::MakeRealClock();
   runtime::LoopSettings loop;
   loop.seconds = options.seconds;
-  loop.afterFrame = [] { return g_stopRequested == 0; };
+  loop.afterFrame = [&player] {
+    if (player) player->AfterFrame();
+    return g_stopRequested == 0;
+  };
   const long frames = window ? window->Run(scene, *clock, loop) : runtime::RunLoop(scene, *clock, loop);
   runtime::Log::Dev("quaro: " + std::to_string(frames) + " frames");
-  return ScreenshotResult(render, options);
+
+  int result = ScreenshotResult(render, options);
+  if (player) {
+    autoplay::EconomyReport report = player->Finish();
+    if (options.ads == "fail")
+      for (const auto& [kind, n] : report.adsByKind) report.adsFailed += n;
+    std::fputs(report.SummaryTable().c_str(), stdout);
+    std::fflush(stdout);
+    if (!options.report.empty() && !WriteFile(options.report, report.ToJson())) result = 1;
+    if (!options.reportSvg.empty() && !WriteFile(options.reportSvg, report.ToSvg())) result = 1;
+  }
+  runtime::WallClock::SetCurrent(nullptr);
+  return result;
 }

@@ -46,6 +46,11 @@ public:
   // Where the board calls the HUD and the screens; none puts back the logging default.
   void SetScreens(std::shared_ptr<BoardScreens> screens);
   BoardScreens& Screens();
+  // The same object as shared (the built-in player wraps it to watch what the board reports).
+  std::shared_ptr<BoardScreens> SharedScreens() {
+    Screens();
+    return _screens;
+  }
 
   // Called by Game::Init: the ladder, the per-launch data, the spawner and the first board.
   void Init();

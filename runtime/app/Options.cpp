@@ -85,6 +85,15 @@ std::optional<AppOptions> ParseOptions(int argc, const char* const* argv, std::s
       o.ads = v;
     } else if (a == "--ad-seconds") {
       if (!need(a, v) || !ParseDouble(v, o.adSeconds) || o.adSeconds < 0) return fail("--ad-seconds needs a number of seconds");
+    } else if (a == "--report") {
+      if (!need(a, v) || v.empty()) return fail("--report needs a file name");
+      o.report = v;
+    } else if (a == "--report-svg") {
+      if (!need(a, v) || v.empty()) return fail("--report-svg needs a file name");
+      o.reportSvg = v;
+    } else if (a == "--day-minutes") {
+      if (!need(a, v) || !ParseDouble(v, o.dayMinutes) || o.dayMinutes < 1 || o.dayMinutes > 14 * 60)
+        return fail("--day-minutes needs a number of minutes from 1 to 840");
     } else if (a == "--size") {
       // WIDTHxHEIGHT
       if (!need(a, v)) return fail("--size needs WIDTHxHEIGHT");
@@ -98,6 +107,8 @@ std::optional<AppOptions> ParseOptions(int argc, const char* const* argv, std::s
       return fail("unknown option: " + std::string(argv[i]) + " (see --help)");
     }
   }
+  if (!o.autoplay && (!o.report.empty() || !o.reportSvg.empty()))
+    return fail("--report and --report-svg describe an --autoplay run");
   return o;
 }
 
@@ -111,7 +122,11 @@ Quaro: launch numbered cars down the street; equal cars that touch merge.
   --seconds N         stop after N seconds of game time, saving as a quit does
   --seed S            fix every random draw
   --dev               development mode: write the development log
-  --autoplay          a built-in player drags and launches cars (not built yet: refused)
+  --autoplay          a built-in player plays (drags, launches, presses the screens' buttons)
+  --report FILE       with --autoplay: write the economy report (JSON) and print its summary
+  --report-svg FILE   with --autoplay: draw cash, coins and level over time (SVG)
+  --day-minutes N     with --autoplay --fast: minutes of play per calendar day (default 30); the
+                      game's clock follows game time from a fixed first morning
   --server URL        game server base URL (default: the local server scripts/play starts)
   --country CC        the country the desktop SDK reports (default: the system's, else US)
   --data-dir DIR      folder for the player store and logs (default: ~/.local/share/quaro)

@@ -23,6 +23,9 @@ struct AppOptions {
   double screenshotAt = -1;
   std::string ads = "ok";  // "ok" or "fail": how the desktop SDK's advertisements end
   double adSeconds = -1;   // how long an advertisement shows (< 0: the SDK's default)
+  std::string report;      // --autoplay: the economy report (JSON) written at the end
+  std::string reportSvg;   // --autoplay: cash, coins and level over time as an SVG chart
+  double dayMinutes = 30;  // --autoplay --fast: minutes of play per calendar day
   int width = 540;
   int height = 960;
   int fps = 60;

@@ -209,7 +209,9 @@ TEST_F(QuaroRun, CommandLinesThatCannotWorkAreRefused) {
       {{"--country", "BRA"}, "--country"},
       {{"--ads", "maybe"}, "--ads"},
       {{"--headless", "--screenshot", "x.png"}, "--screenshot"},
-      {{"--autoplay"}, "--autoplay is not built yet"},
+      {{"--report", "r.json"}, "--report and --report-svg describe an --autoplay run"},
+      {{"--report-svg", "r.svg"}, "--report and --report-svg describe an --autoplay run"},
+      {{"--autoplay", "--day-minutes", "0"}, "--day-minutes"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args{"--data-dir", data().string(), "--headless", "--fast", "--seconds", "1"};

@@ -9,7 +9,7 @@ cmake_minimum_required(VERSION 3.25)
 # game/board/CMakeLists.txt) and may. A
 # layer that does not exist yet keeps its place.
 set(RUNTIME_LAYERS "core+routine" tween assets services physics render input ui audio app)
-set(GAME_LAYERS base records tables profile platform net "board+cars" ui screens shell)
+set(GAME_LAYERS base records tables profile platform net "board+cars" ui screens autoplay shell)
 
 # The includes that go up for a reason, as "<file> -> <included header>", each with its reason.
 set(EXCEPTIONS

@@ -1,0 +1,331 @@
+#include "game/autoplay/Autoplayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "game/autoplay/Aim.h"
+#include "game/autoplay/ButtonChoice.h"
+#include "game/autoplay/UiLook.h"
+#include "game/board/Game.h"
+#include "game/board/QuaroGameLogicManager.h"
+#include "game/cars/DragController.h"
+#include "game/cars/EnemyCar.h"
+#include "game/cars/HeroCar.h"
+#include "game/net/RequestQuaroManager.h"
+#include "game/net/S2CRecords.h"
+#include "game/profile/UserQuaroManager.h"
+#include "game/records/UserData.h"
+#include "game/tables/TableQuaroManager.h"
+#include "game/ui/UIQuaroManager.h"
+#include "runtime/core/Application.h"
+#include "runtime/core/GameObject.h"
+#include "runtime/core/Time.h"
+#include "runtime/core/Transform.h"
+#include "runtime/render/Camera.h"
+
+namespace autoplay {
+namespace {
+using GameLogic::QuaroGameLogicManager;
+
+bool Inside(const runtime::GameObject* node, const runtime::GameObject* ancestor) {
+  if (!node || !ancestor) return false;
+  for (const runtime::Transform* t = &node->transform(); t; t = t->parent())
+    if (&t->gameObject() == ancestor) return true;
+  return false;
+}
+
+runtime::GameObject* HudNode() {
+  UIQuaroManager* ui = UIQuaroManager::Instance();
+  if (!ui) return nullptr;
+  HudPanelBase* hud = ui->MainQuaroPanel.Get();
+  return hud ? &hud->gameObject() : nullptr;
+}
+
+bool HasWord(const std::string& path, std::initializer_list<std::string_view> wanted) {
+  for (const auto& w : NameWords(path))
+    for (auto x : wanted)
+      if (w == x) return true;
+  return false;
+}
+
+int32_t CarLimit() {
+  const auto* global = TableQuaroManager::Instance().GlobalTable.get();
+  if (global && global->GetGlobalInfoByType("defaulCarsCount"))
+    return global->GetGlobalInfoValueIntByType("defaulCarsCount");
+  return 0;
+}
+
+runtime::GameObject* ControlArea() {
+  // The drag control sits on the board's canvas; there is one.
+  for (runtime::GameObject* root : runtime::Scene::Current().Roots())
+    if (auto* drag = root->GetComponentInChildren<GameLogic::DragController>()) return &drag->gameObject();
+  return nullptr;
+}
+
+double Frame() { return 1.0 / std::max(1, runtime::Application::targetFrameRate()); }
+}  // namespace
+
+Autoplayer::Autoplayer(AutoplaySettings settings)
+    : _settings(std::move(settings)), _random(_settings.seed ^ 0x9E3779B97F4A7C15ull) {
+  _report.seed = _settings.seed;
+}
+
+void Autoplayer::AfterFrame() {
+  const double now = runtime::Time::timeAsDouble();
+  BoardTap::Ensure(_events);
+  Observe(now);
+  _hand.Step(now);
+  if (_hand.busy() || now < _nextThink) return;
+  Decide(now);
+}
+
+void Autoplayer::RefreshTiers() {
+  // What the withdrawal screen shows: the tiers and their conditions, asked once a day of play.
+  RequestQuaroManager::Instance().GoldRewardInfo([this](std::shared_ptr<GoldRewardQuaroS2C> answer) {
+    if (!answer || !answer->IsSuccess() || !answer->resData) return;
+    for (const auto& tier : answer->resData->comList) {
+      auto it = std::find_if(_report.tiers.begin(), _report.tiers.end(),
+                             [&](const TierSeen& t) { return t.target == tier.target; });
+      if (it == _report.tiers.end()) {
+        TierSeen seen;
+        seen.target = tier.target;
+        it = _report.tiers.insert(_report.tiers.end(), seen);
+      }
+      it->minBalance = tier.S1Bal();
+      it->loginDays = tier.s2Day;
+      it->level = tier.s3Lvl;
+    }
+  });
+}
+
+void Autoplayer::Observe(double now) {
+  auto& users = UserQuaroManager::Instance();
+  const UserData* record = users.UserData.get();
+  if (!record) return;
+  const int64_t coins = record->Coin;
+  const double cash = record->Gold;
+  if (!_haveRecord) {
+    _haveRecord = true;
+    _coins = coins;
+    _cash = cash;
+    _gameLevel = record->GameLevel;
+    _luckyDrawCount = record->LuckyDrawCount;
+  }
+  if (coins > _coins) _report.coinsEarned += coins - _coins;
+  if (coins < _coins) _report.coinsSpent += _coins - coins;
+  // Money moves in cents; a float's last bits are not earnings.
+  if (cash > _cash + 0.004) _report.cashEarned += cash - _cash;
+  if (cash < _cash - 0.004) _report.cashWithdrawn += _cash - cash;
+  if (std::fabs(cash - _cash) > 0.004 || coins != _coins) _lastProgress = now;
+  _coins = coins;
+  _cash = cash;
+  if (record->GameLevel > _gameLevel) {
+    _report.levelsPassed += record->GameLevel - _gameLevel;
+    _report.levelPassedAt.push_back(now);
+    _lastProgress = now;
+  }
+  _gameLevel = record->GameLevel;
+  if (record->LuckyDrawCount > _luckyDrawCount) _report.luckyDraws += record->LuckyDrawCount - _luckyDrawCount;
+  _luckyDrawCount = record->LuckyDrawCount;
+  _report.playerLevel = record->Level;
+  _report.skinsOwned = static_cast<int32_t>(record->GetCarIds.size() + record->GetSceneIds.size());
+  _report.merges = _events->merges;
+  _report.launches = _events->launches;
+  _report.failuresByCrowding = _events->fails;
+  if (_settings.adsShown) {
+    _report.adsByKind = _settings.adsShown();
+  }
+
+  // The largest car on the street.
+  auto& logic = QuaroGameLogicManager::Instance();
+  if (GameLogic::Game* game = logic.Game.Get(); game && game->EnemyContainer)
+    for (runtime::Transform* child : game->EnemyContainer->Children())
+      if (auto* car = child->gameObject().GetComponent<GameLogic::EnemyCar>())
+        _report.highestNumber = std::max(_report.highestNumber, car->CarNumber);
+
+  const int32_t day = _settings.dayAt ? _settings.dayAt(now) : 0;
+  _report.daysPlayed = day + 1;
+  if (users.IsInitDone && (!_tiersAsked || day != _tierDay)) {
+    _tiersAsked = true;
+    _tierDay = day;
+    RefreshTiers();
+  }
+  for (auto& tier : _report.tiers)
+    if (!tier.reachedAt && cash + 1e-4 >= tier.minBalance && users.LoginDays >= tier.loginDays &&
+        record->Level >= tier.level)
+      tier.reachedAt = now;
+
+  if (now >= _nextSample) {
+    _nextSample = now + _settings.sampleEvery;
+    _report.samples.push_back({now, cash, coins, record->GameLevel, record->Level});
+  }
+}
+
+void Autoplayer::Decide(double now) {
+  _nextThink = now + 0.1;
+  if (PressScreenButton(now)) return;
+  if (PlayBoard(now)) return;
+  PressHudExtra(now);
+}
+
+void Autoplayer::Press(double now, const SeenButton& button, const std::string& screenKey) {
+  _hand.Tap(now, button.centre, 0.06 + 0.04 * _random.Value());
+  ++_report.buttonsPressed;
+  ++_report.screensUsed[button.panel];
+  ++_pressesOnScreen[screenKey + "|" + button.path];
+  _nextThink = now + 0.5 + 0.5 * _random.Value();
+}
+
+bool Autoplayer::PressScreenButton(double now) {
+  runtime::GameObject* hud = HudNode();
+  std::vector<SeenButton> screen;
+  for (auto& b : PressableButtons())
+    if (!Inside(b.node.Get(), hud)) screen.push_back(std::move(b));
+  std::string key;
+  {
+    std::set<std::string> panels;
+    for (const auto& b : screen) panels.insert(b.panel);
+    for (const auto& p : panels) key += (key.empty() ? "" : "+") + p;
+  }
+  if (key != _screenKey) {
+    _screenKey = key;
+    _screenSince = now;
+    _stuckCounted = false;
+    _pressesOnScreen.clear();
+  }
+  if (screen.empty()) return false;
+  if (!_stuckCounted && now - _screenSince > _settings.stuckAfter) {
+    _stuckCounted = true;
+    ++_report.stuckScreens;
+  }
+  std::vector<ButtonOption> options;
+  for (const auto& b : screen) {
+    ButtonOption o;
+    o.path = b.path;
+    o.role = RoleOf(b.name, b.path);
+    auto it = _pressesOnScreen.find(key + "|" + b.path);
+    o.pressesHere = it == _pressesOnScreen.end() ? 0 : it->second;
+    options.push_back(std::move(o));
+  }
+  const int pick = ChooseButton(options, _settings.watchAds);
+  if (pick < 0) return false;
+  Press(now, screen[static_cast<size_t>(pick)], key);
+  return true;
+}
+
+bool Autoplayer::PlayBoard(double now) {
+  auto& logic = QuaroGameLogicManager::Instance();
+  GameLogic::HeroCar* hero = logic.HeroCar.Get();
+  GameLogic::Game* game = logic.Game.Get();
+  runtime::Camera* camera = game ? game->GameCamera.Get() : nullptr;
+  if (!logic.CanPlay || !hero || !camera || !hero->IsWaiting()) {
+    _heroReactAt = -1;
+    return false;
+  }
+  // A person needs a moment to see the new car and pick a spot.
+  if (_heroReactAt < 0) _heroReactAt = now + 0.25 + 0.45 * _random.Value();
+  if (now < _heroReactAt) return true;
+
+  StreetSeen street;
+  street.heroNumber = hero->CarNumber;
+  const glm::vec3 heroAt = hero->transform().position();
+  street.heroZ = heroAt.z;
+  street.left = hero->leftMostValue;
+  street.right = hero->rightMostValue;
+  if (street.left >= street.right) {
+    street.left = -2.0f;
+    street.right = 2.0f;
+  }
+  if (game->EnemyContainer)
+    for (runtime::Transform* child : game->EnemyContainer->Children()) {
+      auto* car = child->gameObject().GetComponent<GameLogic::EnemyCar>();
+      if (!car || child->gameObject().IsDestroyPending()) continue;
+      street.cars.push_back({car->CarNumber, child->position()});
+    }
+
+  const UserData* record = UserQuaroManager::Instance().UserData.get();
+  runtime::GameObject* hud = HudNode();
+  if (hero->carType == GameLogic::HeroCarType::normalCar && record) {
+    const PowerUp want = ChoosePowerUp(logic.EnemyCount(), CarLimit(), record->BombCarCount, record->DoubleCarCount);
+    if (want != PowerUp::None && hud) {
+      const auto word = want == PowerUp::Bomb ? std::string_view("bomb") : std::string_view("double");
+      for (const auto& b : PressableButtons())
+        if (Inside(b.node.Get(), hud) && HasWord(b.path, {word})) {
+          Press(now, b, "hud");
+          ++_report.powerUps;
+          _heroReactAt = -1;
+          return true;
+        }
+    }
+  }
+
+  AimChoice aim;
+  if (hero->IsBombCar())
+    aim = AimPowerUp(PowerUp::Bomb, street);
+  else if (hero->IsDoubleCar())
+    aim = AimPowerUp(PowerUp::Double, street);
+  else
+    aim = ChooseAim(street, _random);
+
+  runtime::GameObject* control = ControlArea();
+  if (!control) return false;
+  const glm::vec3 fromScreen = camera->WorldToScreenPoint(heroAt);
+  glm::vec2 from(fromScreen.x, fromScreen.y);
+  // The spot under which the hero should stand, on the street where it waits; a point a little
+  // further up the street when the HUD covers that one.
+  glm::vec2 to(0.0f);
+  bool reachable = false;
+  for (float dz : {0.0f, 1.0f, 2.0f, -0.5f, 3.0f}) {
+    const glm::vec3 s = camera->WorldToScreenPoint(glm::vec3(aim.x, heroAt.y, heroAt.z + dz));
+    if (HitsNode({s.x, s.y}, *control)) {
+      to = {s.x, s.y};
+      reachable = true;
+      break;
+    }
+  }
+  if (!reachable) return false;  // a mask or a screen lies over the street
+  if (!HitsNode(from, *control)) from = to;
+  _hand.Drag(now, from, to, 0.18 + 0.2 * _random.Value(), Frame());
+  _heroReactAt = -1;
+  _nextThink = now + 0.4;
+  return true;
+}
+
+bool Autoplayer::PressHudExtra(double now) {
+  if (now < _nextHudExtra) return false;
+  _nextHudExtra = now + 45 + 30 * _random.Value();
+  runtime::GameObject* hud = HudNode();
+  if (!hud) return false;
+  // The HUD's doors to the rest of the game, in turn: gifts, the lucky draw, skins, withdrawal.
+  static const std::vector<std::vector<std::string_view>> kinds{
+      {"gift", "daily", "box", "free", "coin", "coins"}, {"lucky", "draw", "spin", "wheel", "turntable"},
+      {"skin", "skins", "shop", "garage", "car"}, {"cash", "withdraw", "money", "gold", "wallet"}};
+  const auto buttons = PressableButtons();
+  for (size_t turn = 0; turn < kinds.size(); ++turn) {
+    const auto& words = kinds[static_cast<size_t>(_hudExtraTurn++) % kinds.size()];
+    for (const auto& b : buttons) {
+      if (!Inside(b.node.Get(), hud)) continue;
+      bool match = false;
+      for (const auto& w : NameWords(b.path))
+        for (auto x : words)
+          if (w == x) match = true;
+      if (match && RoleOf(b.name, b.path) != ButtonRole::Ignore) {
+        Press(now, b, "hud");
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+const EconomyReport& Autoplayer::Finish() {
+  const double now = runtime::Time::timeAsDouble();
+  Observe(now);
+  _report.samples.push_back({now, _cash, _coins, _gameLevel, _report.playerLevel});
+  _report.seconds = now;
+  _hand.Cancel();
+  return _report;
+}
+
+}  // namespace autoplay

@@ -1,0 +1,85 @@
+#pragma once
+// Autoplayer: the built-in player of --autoplay. After every frame it looks at the game the way a
+// person looks at the screen (the street and the buttons on show) and plans what its finger does
+// next; the finger reaches the game only as pointer events through runtime::Input, the same path
+// a mouse or a touch takes, so every press goes through the UI's hit-testing and the real screens.
+//
+// It launches the hero at an equal car when there is one, spends power-ups when the street gets
+// crowded, takes every reward, watches the advertisements it is offered, spins the lucky draw,
+// buys skins and withdraws when a tier is met, as far as those screens are there to press. While
+// it plays it fills the economy report.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "game/autoplay/BoardTap.h"
+#include "game/autoplay/EconomyReport.h"
+#include "game/autoplay/PointerHand.h"
+#include "runtime/services/Random.h"
+
+namespace autoplay {
+
+struct AutoplaySettings {
+  uint64_t seed = 1;
+  bool watchAds = true;
+  double sampleEvery = 30;       // game seconds between report samples
+  double stuckAfter = 120;       // game seconds one screen may hold the player before it counts as stuck
+  // The advertisements the native part has shown so far, by kind (the app knows the SDK).
+  std::function<std::map<std::string, int64_t>()> adsShown;
+  // The day of play at a game time (the app's calendar); none: one long day.
+  std::function<int32_t(double)> dayAt;
+};
+
+class Autoplayer {
+public:
+  explicit Autoplayer(AutoplaySettings settings);
+
+  // After each frame: look, decide, and queue the finger's samples for the coming frames.
+  void AfterFrame();
+  // Takes the last readings and closes the report (the run's length is the game time now).
+  const EconomyReport& Finish();
+  const EconomyReport& report() const { return _report; }
+  const BoardEvents& events() const { return *_events; }
+
+private:
+  void Observe(double now);
+  void Decide(double now);
+  bool PressScreenButton(double now);
+  bool PlayBoard(double now);
+  bool PressHudExtra(double now);
+  void Press(double now, const struct SeenButton& button, const std::string& screenKey);
+  void RefreshTiers();
+
+  AutoplaySettings _settings;
+  runtime::Random _random;
+  PointerHand _hand;
+  EconomyReport _report;
+  std::shared_ptr<BoardEvents> _events = std::make_shared<BoardEvents>();
+
+  double _nextThink = 0;
+  double _nextSample = 0;
+  double _waitingSince = -1;    // the hero has been waiting since then
+  double _heroReactAt = -1;     // when the player reacts to the waiting hero
+  double _nextHudExtra = 90;
+  double _lastProgress = 0;     // the last game time something changed on screen
+  std::string _screenKey;       // the screens open now, by name
+  double _screenSince = 0;
+  bool _stuckCounted = false;
+  std::map<std::string, int32_t> _pressesOnScreen;
+  int32_t _hudExtraTurn = 0;
+
+  // Last readings of the record.
+  bool _haveRecord = false;
+  int64_t _coins = 0;
+  double _cash = 0;
+  int32_t _gameLevel = 0;
+  int32_t _luckyDrawCount = 0;
+  bool _tiersAsked = false;
+  int32_t _tierDay = -1;
+  int64_t _finishedAt = -1;
+};
+
+}  // namespace autoplay

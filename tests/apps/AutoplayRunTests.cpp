@@ -1,0 +1,99 @@
+// The built-in player end to end: quaro --headless --fast --autoplay against a real local game
+// server whose amounts are fixed, so a run depends on nothing but its seed and the build.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "tests/apps/QuaroProcess.h"
+
+namespace {
+namespace fs = std::filesystem;
+using apptest::GameProcess;
+using apptest::ReadFile;
+using apptest::ServerProcess;
+
+// The built-in economy with every amount band narrowed to its lower end: the server's draws no
+// longer change what a player is paid.
+std::string FixedEconomy() {
+  const char* source = std::getenv("QUARO_SOURCE_DIR");
+  auto economy = nlohmann::json::parse(ReadFile(fs::path(source ? source : ".") / "server/economy/default.json"));
+  for (const char* bands : {"mergeDirect", "mergeOffer", "luckyDraw"})
+    for (auto& band : economy[bands]) band["max"] = band["min"];
+  return economy.dump();
+}
+
+class AutoplayRun : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "quaro-autoplay-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    _dir = pattern;
+    std::ofstream(_dir / "economy.json") << FixedEconomy();
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(_dir, ignored);
+  }
+
+  struct Run {
+    int exitCode = -1;
+    std::string report, output, svg;
+  };
+  // One player from scratch: a fresh server and a fresh data folder.
+  Run Play(const std::string& name, uint64_t seed, double seconds) {
+    Run run;
+    std::string error;
+    auto server = ServerProcess::Start(_dir / name / "server", &error,
+                                       {"--economy", (_dir / "economy.json").string(), "--rate-limit", "0"});
+    EXPECT_NE(server, nullptr) << error;
+    if (!server) return run;
+    const fs::path report = _dir / name / "report.json", svg = _dir / name / "report.svg";
+    GameProcess game({"--headless", "--fast", "--autoplay", "--seconds", std::to_string(seconds), "--seed",
+                      std::to_string(seed), "--server", server->BaseUrl(), "--data-dir", (_dir / name / "data").string(),
+                      "--country", "US", "--report", report.string(), "--report-svg", svg.string()},
+                     _dir / name / "out.txt");
+    run.exitCode = game.Wait(std::chrono::seconds(240));
+    run.report = ReadFile(report);
+    run.svg = ReadFile(svg);
+    run.output = ReadFile(_dir / name / "out.txt");
+    return run;
+  }
+
+  fs::path _dir;
+};
+
+TEST_F(AutoplayRun, PlaysTheBoardThroughTheDragControlAndTheSameSeedGivesTheSameReport) {
+  const Run a = Play("a", 5, 240);
+  const Run b = Play("b", 5, 240);
+  const Run c = Play("c", 6, 240);
+  ASSERT_EQ(a.exitCode, 0) << a.output;
+  ASSERT_EQ(b.exitCode, 0) << b.output;
+  ASSERT_EQ(c.exitCode, 0) << c.output;
+  EXPECT_EQ(a.report, b.report);
+  EXPECT_EQ(a.svg, b.svg);
+  // Another seed plays another game.
+  EXPECT_NE(a.report, c.report);
+
+  const auto j = nlohmann::json::parse(a.report, nullptr, false);
+  ASSERT_TRUE(j.is_object()) << a.report;
+  for (const char* key : {"seed", "seconds", "levels_passed", "highest_number", "merges", "coins_earned", "cash_earned",
+                          "ads_by_kind", "lucky_draws", "failures", "tier_reached_at_s"})
+    EXPECT_TRUE(j.contains(key)) << key;
+  EXPECT_EQ(j["seed"], 5);
+  EXPECT_NEAR(j["seconds"].get<double>(), 240, 0.1);
+  // It really played: every launch is a drag and release on the control area.
+  EXPECT_GE(j["launches"].get<int>(), 40);
+  EXPECT_GE(j["merges"].get<int>(), 30);
+  EXPECT_GE(j["highest_number"].get<int>(), 64);
+  // The summary table went to standard output.
+  EXPECT_NE(a.output.find("merges per minute"), std::string::npos) << a.output;
+  EXPECT_NE(a.svg.find("<polyline"), std::string::npos);
+}
+
+}  // namespace
