@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <new>
 #include <random>
+#include <set>
 #include <vector>
 
 namespace quarotest {
@@ -30,6 +32,8 @@ struct Layer {
   std::map<std::string, std::vector<Undo>> unsynced;  // by the file's full path
   std::map<std::string, std::vector<std::int64_t>> syncs;   // operation numbers, by path
   std::map<std::string, std::vector<std::int64_t>> writes;  // operation numbers, by path
+  // Files made since their folder was last synced, by folder: a power cut takes them away.
+  std::map<std::string, std::set<std::string>> newInFolder;
   std::int64_t operations = 0;
   std::int64_t cutAt = 0;
   bool cutTorn = false;
@@ -45,7 +49,12 @@ struct File {
   sqlite3_file* real;
   std::string* path;  // null for a file that is not tracked
   std::uint64_t generation;
+  // As SQLite's own Unix file system does: a log or journal opened with the right to create it
+  // syncs its folder along with its first sync.
+  bool syncsFolder;
 };
+
+std::string FolderOf(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }
 
 File* Of(sqlite3_file* f) { return reinterpret_cast<File*>(f); }
 
@@ -70,6 +79,12 @@ void CutLocked(Layer& layer) {
     }
     ::close(fd);
   }
+  for (const auto& [folder, made] : layer.newInFolder)
+    for (const std::string& path : made) {
+      ::unlink(path.c_str());
+      layer.unsynced.erase(path);
+    }
+  layer.newInFolder.clear();
   layer.unsynced.clear();
   layer.off = true;
   layer.cutAt = 0;
@@ -157,6 +172,10 @@ int Sync(sqlite3_file* file, int flags) {
   if (CountLocked(layer)) return SQLITE_IOERR_FSYNC;
   // The simulated disk takes it; the real one is not asked, which keeps the tests quick.
   layer.unsynced.erase(*f->path);
+  if (f->syncsFolder) {
+    layer.newInFolder.erase(FolderOf(*f->path));
+    f->syncsFolder = false;
+  }
   layer.syncs[*f->path].push_back(layer.operations);
   return SQLITE_OK;
 }
@@ -226,14 +245,20 @@ int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags,
   f->real = static_cast<sqlite3_file*>(sqlite3_malloc(layer.real->szOsFile));
   if (!f->real) return SQLITE_NOMEM;
   std::memset(f->real, 0, static_cast<std::size_t>(layer.real->szOsFile));
+  const bool tracked = name && (flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_WAL | SQLITE_OPEN_MAIN_JOURNAL));
+  const bool made = tracked && (flags & SQLITE_OPEN_CREATE) && ::access(name, F_OK) != 0;
   const int rc = layer.real->xOpen(layer.real, name, f->real, flags, outFlags);
   if (rc != SQLITE_OK) {
     if (f->real->pMethods) f->real->pMethods->xClose(f->real);
     sqlite3_free(f->real);
     return rc;
   }
-  const bool tracked = name && (flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_WAL | SQLITE_OPEN_MAIN_JOURNAL));
   f->path = tracked ? new std::string(name) : nullptr;
+  f->syncsFolder = tracked && (flags & SQLITE_OPEN_CREATE) && (flags & (SQLITE_OPEN_WAL | SQLITE_OPEN_MAIN_JOURNAL));
+  if (made) {
+    std::lock_guard lock(layer.mutex);
+    layer.newInFolder[FolderOf(name)].insert(name);
+  }
   f->base.pMethods = &kMethods;
   return SQLITE_OK;
 }
@@ -244,6 +269,9 @@ int Delete(sqlite3_vfs* vfs, const char* name, int syncDir) {
     std::lock_guard lock(layer.mutex);
     if (layer.off) return SQLITE_IOERR_DELETE;
     layer.unsynced.erase(name);
+    const auto folder = layer.newInFolder.find(FolderOf(name));
+    if (folder != layer.newInFolder.end()) folder->second.erase(name);
+    if (syncDir && folder != layer.newInFolder.end()) layer.newInFolder.erase(folder);
   }
   return layer.real->xDelete(layer.real, name, syncDir);
 }

@@ -9,7 +9,9 @@
 // Installed as SQLite's default file system for the process, so the code under test opens its
 // databases as it always does. The main database, its write-ahead log and its journal are
 // tracked; temporary files and the shared-memory index are not (the index is rebuilt from the
-// log after a cut). Creating and deleting a file count as done at once.
+// log after a cut). A file made since its folder was last synced is gone after a cut; as in
+// SQLite's own Unix file system, the first sync of a log or journal opened with the right to
+// create it syncs its folder. Deleting a file counts as done at once.
 #include <cstdint>
 #include <string>
 #include <vector>
