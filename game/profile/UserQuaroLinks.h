@@ -16,7 +16,7 @@ struct UserQuaroLinks {
   // Rewrites the record's board snapshot from the live board (every car); run before each save.
   std::function<void()> SaveEnemyContainer;
   // Starts the server account chain (registration on a first start, configuration otherwise);
-  // it sets IsInitDone when the account is ready. Without it start-up cannot finish.
+  // it calls AccountReady when the account is ready. Without it start-up cannot finish.
   std::function<void(UserQuaroManager&)> StartAccountChain;
   // The main HUD, or none while it is not open.
   std::function<IMainHud*()> MainHud;

@@ -260,6 +260,22 @@ float UserQuaroManager::GetExpPercent() const {
   return static_cast<float>(UserData->Exp) / static_cast<float>(_totalExp);
 }
 
+bool UserQuaroManager::RaiseCarMaxNumber(int32_t carNumber) {
+  if (!HasRecord("RaiseCarMaxNumber") || UserData->CarMaxNumber >= carNumber) return false;
+  UserData->CarMaxNumber = carNumber;
+  return true;
+}
+
+void UserQuaroManager::CountCar2048() {
+  if (HasRecord("CountCar2048") && UserData->Car2048Count < std::numeric_limits<int32_t>::max()) UserData->Car2048Count += 1;
+}
+
+int32_t UserQuaroManager::CountMerge() {
+  if (!HasRecord("CountMerge")) return 0;
+  if (UserData->MergeCount < std::numeric_limits<int32_t>::max()) UserData->MergeCount += 1;
+  return UserData->MergeCount;
+}
+
 void UserQuaroManager::AddGameLevel() {
   if (HasRecord("AddGameLevel")) UserData->GameLevel += 1;
 }

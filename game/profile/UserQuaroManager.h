@@ -71,6 +71,12 @@ public:
   void InitTotalExp();
   float GetExpPercent() const;
 
+  // The board's counts in the record. The largest number made in the current run rises to
+  // `carNumber` (true when it did); a 2048 car made; one more counted merge (the new count).
+  bool RaiseCarMaxNumber(int32_t carNumber);
+  void CountCar2048();
+  int32_t CountMerge();
+
   void AddGameLevel();
   void PassLevelFailed();
   bool IsCanGetCar() const;

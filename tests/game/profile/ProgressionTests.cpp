@@ -2,6 +2,8 @@
 // the country values.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "game/profile/CountryInfo.h"
 #include "game/records/UserQuaroInfo.h"
 #include "runtime/core/Log.h"
@@ -176,6 +178,27 @@ TEST_F(ProfileTest, GameLevel_CountsPassedLevels) {
   EXPECT_EQ(Record().GameLevel, 3);
 }
 
+TEST_F(ProfileTest, BoardCounts_TheLargestNumberOnlyRises_CarsAndMergesCountUp) {
+  Start();
+  struct Case {
+    int32_t made;
+    bool raised;
+    int32_t largest;
+  };
+  // A new record's run starts from 128.
+  const Case cases[] = {{64, false, 128}, {128, false, 128}, {256, true, 256}, {2048, true, 2048}, {512, false, 2048}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(User().RaiseCarMaxNumber(c.made), c.raised) << c.made;
+    EXPECT_EQ(Record().CarMaxNumber, c.largest) << c.made;
+  }
+  Record().Car2048Count = 4;
+  User().CountCar2048();
+  EXPECT_EQ(Record().Car2048Count, 5);
+  Record().MergeCount = std::numeric_limits<int32_t>::max() - 1;
+  EXPECT_EQ(User().CountMerge(), std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(User().CountMerge(), std::numeric_limits<int32_t>::max()) << "the count stops at the top of its range";
+}
+
 TEST_F(ProfileTest, Country_DecidesLanguagePhonePrefixAndMoneyFormat) {
   struct Case {
     const char* country;
@@ -251,7 +274,9 @@ TEST_F(ProfileTest, BalanceOperations_BeforeTheRecordExists_AreLoggedNotCrashed)
   User().AddCoin(5, true, false);
   User().SetGold("1", true);
   User().AddScore(8);
-  EXPECT_EQ(capture.Errors().size(), 3u);
+  EXPECT_FALSE(User().RaiseCarMaxNumber(256));
+  EXPECT_EQ(User().CountMerge(), 0);
+  EXPECT_EQ(capture.Errors().size(), 5u);
   EXPECT_FALSE(User().IsCanLuckyDraw());
   EXPECT_FALSE(User().IsGuiding());
 }
