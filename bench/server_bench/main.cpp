@@ -166,6 +166,20 @@ Run RunWrk(const Settings& s, int port, const std::string& dir, const std::strin
   return run;
 }
 
+constexpr int kSlices = 5;
+
+// Adds one run to a total: counts and time add up; the latency figures kept are the worst of the
+// runs, never better than any of them.
+void Merge(Run& total, const Run& run) {
+  total.valid = total.valid && run.valid;
+  total.ok += run.ok;
+  total.failed += run.failed;
+  total.errors += run.errors;
+  total.durationUs += run.durationUs;
+  total.p50Us = std::max(total.p50Us, run.p50Us);
+  total.p99Us = std::max(total.p99Us, run.p99Us);
+}
+
 // cpp-httplib on `threads` threads doing the trivial handler's work, as the server ran it: one
 // request per connection (each open connection holds a thread) and a full listen backlog.
 Run LibraryCeiling(const Settings& s, const std::string& dir) {
@@ -279,7 +293,9 @@ OpenLoopResult OpenLoop(int port, const std::vector<std::pair<std::string, std::
         }
       };
       std::size_t dead = 0;
-      std::vector<std::size_t> idle;
+      // Taken round, oldest first, so no connection sits idle long enough for the server's idle
+      // timeout to close it.
+      std::deque<std::size_t> idle;
       for (std::size_t i = 0; i < conns.size(); ++i)
         if (conns[i].fd >= 0) idle.push_back(i);
       epoll_event events[256];
@@ -291,8 +307,8 @@ OpenLoopResult OpenLoop(int port, const std::vector<std::pair<std::string, std::
           if (due > now || due >= end) break;
           ++next;
           if (!idle.empty()) {
-            const std::size_t i = idle.back();
-            idle.pop_back();
+            const std::size_t i = idle.front();
+            idle.pop_front();
             sendOn(conns[i], due);
           } else {
             waiting.push_back(due);
@@ -469,8 +485,20 @@ int main(int argc, char** argv) {
   std::printf("server_bench: %d server threads, %d connections, %d s per run, 127.0.0.1, SQLite (WAL, each commit's log synced before its answers), %d players; load average %s on %u processors\n",
               s.serverThreads, s.connections, s.seconds, s.players, LoadAverage().c_str(),
               std::thread::hardware_concurrency());
-  const Run trivial = RunWrk(s, port, dir, "/vendra/bench/trivial");
-  const Run credits = RunWrk(s, port, dir, "/vendra/pop/award/action");
+  // The two closed loops take turns in short runs, so a change in the machine's load (other
+  // work on it) falls on both alike and the ratio stays fair.
+  Run trivial;
+  Run credits;
+  {
+    Settings slice = s;
+    slice.seconds = std::max(1, s.seconds / kSlices);
+    trivial.durationUs = credits.durationUs = 0;
+    trivial.valid = credits.valid = true;
+    for (int i = 0; i < kSlices; ++i) {
+      Merge(trivial, RunWrk(slice, port, dir, "/vendra/bench/trivial"));
+      Merge(credits, RunWrk(slice, port, dir, "/vendra/pop/award/action"));
+    }
+  }
   const OpenLoopResult open = OpenLoop(port, registered, s.rate, s.seconds, s.openConnections / 2, 2);
   kill(pid, SIGTERM);
   int status = 0;
@@ -481,6 +509,7 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(dir, ignored);
   if (!trivial.valid || !credits.valid || !library.valid) return 1;
 
+  std::printf("closed loops in %d turns each; p50 and p99 are the worst turn's\n", kSlices);
   std::printf("trivial handler: %.0f requests/s, p50 %.2f ms, p99 %.2f ms, %lld refused, %lld socket errors\n",
               trivial.PerSecond(), trivial.p50Us / 1000.0, trivial.p99Us / 1000.0, trivial.failed, trivial.errors);
   std::printf("credited direct merge rewards: %.0f credits/s, p50 %.2f ms, p99 %.2f ms, %lld refused, %lld socket errors\n",
