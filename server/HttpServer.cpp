@@ -479,7 +479,6 @@ void Connection::Close() {
 
 void Loop::Sweep() {
   const auto now = Clock::now();
-  std::uint64_t timedOut = 0;
   // Backwards: closing one moves the last into its place, which has been looked at already.
   for (std::size_t i = connections.size(); i-- > 0;) {
     if (i >= connections.size()) continue;
@@ -493,11 +492,11 @@ void Loop::Sweep() {
       c->closeAfter = true;
     }
     if (c->deadline <= now) {
-      ++timedOut;
+      // Counted before the close, so whoever sees the connection end sees it counted.
+      server._state->timedOut.fetch_add(1);
       c->Close();
     }
   }
-  if (timedOut > 0) server._state->timedOut.fetch_add(timedOut);
   FlushLog();
   if (stopping && connections.empty()) {
     work.reset();  // nothing left to answer: Run may return
