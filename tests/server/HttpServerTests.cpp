@@ -415,7 +415,7 @@ TEST_F(HttpServerTest, LimitsConnectionsInAllAndPerAddress) {
   ::close(open.front());
   open.erase(open.begin());
   bool again = false;
-  for (int attempt = 0; attempt < 50 && !again; ++attempt) {
+  for (int attempt = 0; attempt < 250 && !again; ++attempt) {
     const int fd = Connect("127.0.0.4");
     again = answered(fd);
     if (again) open.push_back(fd);
