@@ -159,14 +159,13 @@ void QuaroGameLogicManager::MergeEnemy(int32_t carNumber) {
   UserData* record = Record();
   auto& users = UserQuaroManager::Instance();
   BoardScreens& screens = Screens();
-  if (record && record->CarMaxNumber < carNumber) {
-    record->CarMaxNumber = carNumber;
+  if (record && users.RaiseCarMaxNumber(carNumber)) {
     if (CarNumberManager) CarNumberManager->GameLevelChanged(record->GameLevel);
     screens.RefreshCarTarget();
   }
   if (ShowComboTip()) users.AddComboScore();
   if (carNumber == 2048 && record) {
-    record->Car2048Count += 1;
+    users.AddCar2048Count(1);
     screens.RefreshCar2048();
     RequestQuaroManager::Instance().UploadCar2048(nullptr);
   }
@@ -192,7 +191,7 @@ void QuaroGameLogicManager::MergeEnemy(int32_t carNumber) {
   const bool drew = screens.RefreshLuckyDrawRedPoint(isPop);
   if (!drew && IsAddMergeCount && !screens.IsPassLevelSuccessOpen() && !screens.IsLuckyDrawOpen() && record) {
     IsAddMergeCount = false;
-    record->MergeCount += 1;
+    users.CountMerge();
     const auto& config = record->ConfigQuaroS2CData;
     const int32_t merge1 = config ? config->Merge1 : 0;
     const int32_t b1 = config ? config->B1 : 0;

@@ -266,14 +266,58 @@ bool UserQuaroManager::RaiseCarMaxNumber(int32_t carNumber) {
   return true;
 }
 
-void UserQuaroManager::CountCar2048() {
-  if (HasRecord("CountCar2048") && UserData->Car2048Count < std::numeric_limits<int32_t>::max()) UserData->Car2048Count += 1;
-}
-
 int32_t UserQuaroManager::CountMerge() {
   if (!HasRecord("CountMerge")) return 0;
   if (UserData->MergeCount < std::numeric_limits<int32_t>::max()) UserData->MergeCount += 1;
   return UserData->MergeCount;
+}
+
+void UserQuaroManager::AddBombCarCount(int32_t count) {
+  if (HasRecord("AddBombCarCount")) UserData->BombCarCount += count;
+}
+
+void UserQuaroManager::AddDoubleCarCount(int32_t count) {
+  if (HasRecord("AddDoubleCarCount")) UserData->DoubleCarCount += count;
+}
+
+void UserQuaroManager::AddCar2048Count(int32_t count) {
+  if (HasRecord("AddCar2048Count")) UserData->Car2048Count += count;
+}
+
+void UserQuaroManager::CountMergeRewardCollection() {
+  if (HasRecord("CountMergeRewardCollection")) UserData->GetMergeRewardTimes += 1;
+}
+
+void UserQuaroManager::CountMergeRewardAd() {
+  if (HasRecord("CountMergeRewardAd")) UserData->MergeRewardForcePopVTimes += 1;
+}
+
+void UserQuaroManager::CountLuckyDraw() {
+  if (HasRecord("CountLuckyDraw")) UserData->LuckyDrawCount += 1;
+}
+
+void UserQuaroManager::TakeDailyCoinGift(int64_t now) {
+  if (!HasRecord("TakeDailyCoinGift")) return;
+  UserData->GetCoinRemainTimes -= 1;
+  UserData->GetCoinLastTime = now;
+}
+
+void UserQuaroManager::SelectSkin(bool isCar, int32_t id) {
+  if (HasRecord("SelectSkin")) (isCar ? UserData->CarId : UserData->SceneId) = id;
+}
+
+void UserQuaroManager::AddOwnedSkin(bool isCar, int32_t id) {
+  if (HasRecord("AddOwnedSkin")) (isCar ? UserData->GetCarIds : UserData->GetSceneIds).push_back(id);
+}
+
+void UserQuaroManager::SetAccountDetails(const UserQuaroInfo& details) {
+  if (HasRecord("SetAccountDetails")) UserData->UserQuaroInfo = details;
+}
+
+void UserQuaroManager::SetAccountExtInfo(const std::string& text) {
+  if (!HasRecord("SetAccountExtInfo")) return;
+  if (!UserData->UserQuaroInfo) UserData->UserQuaroInfo = ::UserQuaroInfo{};
+  UserData->UserQuaroInfo->ExtInfo = text;
 }
 
 void UserQuaroManager::AddGameLevel() {

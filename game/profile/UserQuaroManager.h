@@ -72,10 +72,29 @@ public:
   float GetExpPercent() const;
 
   // The board's counts in the record. The largest number made in the current run rises to
-  // `carNumber` (true when it did); a 2048 car made; one more counted merge (the new count).
+  // `carNumber` (true when it did); one more counted merge (the new count).
   bool RaiseCarMaxNumber(int32_t carNumber);
-  void CountCar2048();
   int32_t CountMerge();
+  // Power-ups and 2048 cars the player gets (or, negative, spends).
+  void AddBombCarCount(int32_t count);
+  void AddDoubleCarCount(int32_t count);
+  void AddCar2048Count(int32_t count);
+
+  // The screens' counts: a merge-reward collection, one of them with a forced advertisement, a
+  // lucky-draw spin, a daily coin gift taken at `now` (TimeSeconds).
+  void CountMergeRewardCollection();
+  void CountMergeRewardAd();
+  void CountLuckyDraw();
+  void TakeDailyCoinGift(int64_t now);
+
+  // Skins: the one in use, and one more owned.
+  void SelectSkin(bool isCar, int32_t id);
+  void AddOwnedSkin(bool isCar, int32_t id);
+
+  // The withdrawal account details the player entered: all of them, or only the free-form text
+  // (kept beside the others, or alone when there are none yet).
+  void SetAccountDetails(const UserQuaroInfo& details);
+  void SetAccountExtInfo(const std::string& text);
 
   void AddGameLevel();
   void PassLevelFailed();

@@ -127,7 +127,7 @@ void UserInfoQuaroPanel::GetCall() {
   info.PhoneNumber = phone;
   info.UserEmail = email;
   info.ChannelType = _getType;
-  record->UserQuaroInfo = info;
+  UserQuaroManager::Instance().SetAccountDetails(info);
   if (ui) ui->ShowPanel<UserInfoSureQuaroPanel>();
   PanelClose();
   SaveOnIOS();
@@ -166,8 +166,7 @@ void ChannelInfoQuaroPanel::GetCall() {
     return;
   }
   if (!record) return;
-  if (!record->UserQuaroInfo) record->UserQuaroInfo = UserQuaroInfo{};
-  record->UserQuaroInfo->ExtInfo = text;
+  UserQuaroManager::Instance().SetAccountExtInfo(text);
   if (ui) ui->ShowPanel<UserInfoSureQuaroPanel>();
   PanelClose();
   if (ui && ui->IsOpenUIPanel<UserInfoQuaroPanel>()) ui->HidePanel<UserInfoQuaroPanel>();

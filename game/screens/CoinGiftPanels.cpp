@@ -101,8 +101,7 @@ void DayCoinQuaroPanel::VideoEnded(runtime::Ref<DayCoinQuaroPanel> self) {
   if (!record) return;
   const int64_t now = TimeUtil::Instance().TimeSeconds();
   _lastVTime = now;
-  record->GetCoinRemainTimes -= 1;
-  record->GetCoinLastTime = now;
+  UserQuaroManager::Instance().TakeDailyCoinGift(now);
   UserQuaroManager::Instance().AddCoin(Config().EDCoin, true, false);
   auto* panel = self.Get();
   if (panel) FlyCoinsFrom(panel->CoinCount.Get());

@@ -84,17 +84,17 @@ void GetItem::GetCall() {
       UIUtil::FlyCoin(std::nullopt, from);
       break;
     case ItemType::BombCar:
-      if (record) record->BombCarCount += Whole(_addCount);
+      if (record) users.AddBombCarCount(Whole(_addCount));
       if (hud) hud->RefreshBombCarCount();
       flyTo(hud ? hud->BombBtnPosition() : std::nullopt);
       break;
     case ItemType::DoubleCar:
-      if (record) record->DoubleCarCount += Whole(_addCount);
+      if (record) users.AddDoubleCarCount(Whole(_addCount));
       if (hud) hud->RefreshDoubleCarCount();
       flyTo(hud ? hud->DoubleBtnPosition() : std::nullopt);
       break;
     case ItemType::Car2048:
-      if (record) record->Car2048Count += Whole(_addCount);
+      if (record) users.AddCar2048Count(Whole(_addCount));
       if (hud) hud->RefreshCar2048();
       RequestQuaroManager::Instance().UploadCar2048(nullptr);
       flyTo(hud ? hud->Car2048CountPosition() : std::nullopt);

@@ -79,7 +79,7 @@ void LuckyDrawQuaroPanel::FreeGetCall() {
                 });
   }
   // The spin counts as it starts: leaving during the turn cannot earn it twice.
-  record->LuckyDrawCount += 1;
+  users.CountLuckyDraw();
   users.ResetScore();
   if (IRewardHud* hud = RewardHud::Get()) hud->RefreshLuckyDrawRedPoint(false);
   RefreshProgress();

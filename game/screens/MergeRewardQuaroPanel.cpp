@@ -40,12 +40,12 @@ void MergeRewardQuaroPanel::GetCall() {
   UserQuaroManager& users = UserQuaroManager::Instance();
   UserData* record = reward::Record();
   if (!record) return;
-  record->GetMergeRewardTimes += 1;
+  users.CountMergeRewardCollection();
   if (!users.IsPlayAd()) {
     Claim(kPlainClaim);
     return;
   }
-  record->MergeRewardForcePopVTimes += 1;
+  users.CountMergeRewardAd();
   const int32_t interAd = record->ConfigQuaroS2CData ? record->ConfigQuaroS2CData->InterAD : 0;
   runtime::Ref<MergeRewardQuaroPanel> self(this);
   auto claim = [self](bool) {

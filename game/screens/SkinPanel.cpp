@@ -90,7 +90,8 @@ void SkinCell::Click() {
   UIQuaroManager* ui = reward::Ui();
   if (!record || !_unlockInfo) return;
   SkinPanel* panel = _skinPanel.Get();
-  int32_t& selected = _isCar ? record->CarId : record->SceneId;
+  UserQuaroManager& users = UserQuaroManager::Instance();
+  const int32_t selected = _isCar ? record->CarId : record->SceneId;
   const int32_t id = _unlockInfo->unlock_id;
   if (!_isUnlock) {
     if (ui) ui->ShowPopTip(9, {});
@@ -98,7 +99,7 @@ void SkinCell::Click() {
   }
   if (_isGet) {
     if (selected != id) {
-      selected = id;
+      users.SelectSkin(_isCar, id);
       Apply(_isCar);
     }
     if (panel) panel->PanelClose();
@@ -108,9 +109,9 @@ void SkinCell::Click() {
     if (ui) ui->ShowPopTip(10, {});
     return;
   }
-  UserQuaroManager::Instance().AddCoin(-_unlockInfo->coin, true, false);
-  selected = id;
-  (_isCar ? record->GetCarIds : record->GetSceneIds).push_back(id);
+  users.AddCoin(-_unlockInfo->coin, true, false);
+  users.SelectSkin(_isCar, id);
+  users.AddOwnedSkin(_isCar, id);
   Apply(_isCar);
   if (ui) ui->ShowPopTip(17, {});
   if (panel) panel->PanelClose();

@@ -192,11 +192,56 @@ TEST_F(ProfileTest, BoardCounts_TheLargestNumberOnlyRises_CarsAndMergesCountUp) 
     EXPECT_EQ(Record().CarMaxNumber, c.largest) << c.made;
   }
   Record().Car2048Count = 4;
-  User().CountCar2048();
+  User().AddCar2048Count(1);
   EXPECT_EQ(Record().Car2048Count, 5);
   Record().MergeCount = std::numeric_limits<int32_t>::max() - 1;
   EXPECT_EQ(User().CountMerge(), std::numeric_limits<int32_t>::max());
   EXPECT_EQ(User().CountMerge(), std::numeric_limits<int32_t>::max()) << "the count stops at the top of its range";
+}
+
+TEST_F(ProfileTest, ScreenChanges_EachGoesToItsOwnField) {
+  Start();
+  const UserData before = Record();
+  User().AddBombCarCount(3);
+  User().AddDoubleCarCount(-1);
+  User().AddCar2048Count(2);
+  User().CountMergeRewardCollection();
+  User().CountMergeRewardCollection();
+  User().CountMergeRewardAd();
+  User().CountLuckyDraw();
+  User().TakeDailyCoinGift(1'700'000'000);
+  User().SelectSkin(true, 4);
+  User().SelectSkin(false, 2);
+  User().AddOwnedSkin(true, 4);
+  User().AddOwnedSkin(false, 2);
+  const UserData& r = Record();
+  EXPECT_EQ(r.BombCarCount, before.BombCarCount + 3);
+  EXPECT_EQ(r.DoubleCarCount, before.DoubleCarCount - 1);
+  EXPECT_EQ(r.Car2048Count, before.Car2048Count + 2);
+  EXPECT_EQ(r.GetMergeRewardTimes, before.GetMergeRewardTimes + 2);
+  EXPECT_EQ(r.MergeRewardForcePopVTimes, before.MergeRewardForcePopVTimes + 1);
+  EXPECT_EQ(r.LuckyDrawCount, before.LuckyDrawCount + 1);
+  EXPECT_EQ(r.GetCoinRemainTimes, before.GetCoinRemainTimes - 1);
+  EXPECT_EQ(r.GetCoinLastTime, 1'700'000'000);
+  EXPECT_EQ(r.CarId, 4);
+  EXPECT_EQ(r.SceneId, 2);
+  EXPECT_EQ(r.GetCarIds, (std::vector<int32_t>{1, 4}));
+  EXPECT_EQ(r.GetSceneIds, (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(r.Coin, before.Coin) << "nothing else moved";
+  EXPECT_EQ(r.MergeCount, before.MergeCount);
+}
+
+TEST_F(ProfileTest, AccountDetails_WholeOrOnlyTheFreeFormText) {
+  Start();
+  User().SetAccountExtInfo("bank 7");
+  ASSERT_TRUE(Record().UserQuaroInfo);
+  EXPECT_EQ(Record().UserQuaroInfo->ExtInfo, "bank 7");
+  EXPECT_TRUE(Record().UserQuaroInfo->UserName.empty());
+  User().SetAccountDetails(UserQuaroInfo{"Ana", "5551234", "", "", 1});
+  User().SetAccountExtInfo("branch 9");
+  EXPECT_EQ(Record().UserQuaroInfo->UserName, "Ana");
+  EXPECT_EQ(Record().UserQuaroInfo->ChannelType, 1);
+  EXPECT_EQ(Record().UserQuaroInfo->ExtInfo, "branch 9") << "the free-form text joins the details";
 }
 
 TEST_F(ProfileTest, Country_DecidesLanguagePhonePrefixAndMoneyFormat) {
