@@ -164,9 +164,13 @@ void Autoplayer::Observe(double now) {
 
 void Autoplayer::Decide(double now) {
   _nextThink = now + 0.1;
-  if (PressScreenButton(now)) return;
-  if (PlayBoard(now)) return;
-  PressHudExtra(now);
+  if (PressScreenButton(now) || PlayBoard(now) || PressHudExtra(now)) return;
+  // Nothing to press and no car to launch for too long: the player is stuck (a loading screen
+  // that never ends, a full street with no screen to continue from).
+  if (!_idleCounted && now - _lastAction > _settings.stuckAfter) {
+    _idleCounted = true;
+    ++_report.stuckScreens;
+  }
 }
 
 void Autoplayer::Press(double now, const SeenButton& button, const std::string& screenKey) {
@@ -174,6 +178,8 @@ void Autoplayer::Press(double now, const SeenButton& button, const std::string& 
   ++_report.buttonsPressed;
   ++_report.screensUsed[button.panel];
   ++_pressesOnScreen[screenKey + "|" + button.path];
+  _lastAction = now;
+  _idleCounted = false;
   _nextThink = now + 0.5 + 0.5 * _random.Value();
 }
 
@@ -287,6 +293,8 @@ bool Autoplayer::PlayBoard(double now) {
   if (!reachable) return false;  // a mask or a screen lies over the street
   if (!HitsNode(from, *control)) from = to;
   _hand.Drag(now, from, to, 0.18 + 0.2 * _random.Value(), Frame());
+  _lastAction = now;
+  _idleCounted = false;
   _heroReactAt = -1;
   _nextThink = now + 0.4;
   return true;

@@ -68,6 +68,8 @@ private:
   std::string _screenKey;       // the screens open now, by name
   double _screenSince = 0;
   bool _stuckCounted = false;
+  double _lastAction = 0;       // the last press or launch
+  bool _idleCounted = false;
   std::map<std::string, int32_t> _pressesOnScreen;
   int32_t _hudExtraTurn = 0;
 
