@@ -39,8 +39,8 @@ QUARO_TEMPLATE("Prefab/Panels/GoldGetQuaroPanel") {
   close.Add("Image", {{"sprite", Res(kClose)}});
   close.Add("Button");
 
-  Node& balance = Pic(main, "Balance", 0, 630, 960, 280, kCard, true);
-  Label(balance, "Caption", 0, 78, 800, 80, "", 46, kWhite, "MiddleCenter", 420);
+  Node& balance = Pic(main, "Balance", 0, 640, 960, 260, kInset, true);
+  Label(balance, "Caption", 0, 78, 800, 70, "", 44, kInkSoft, "MiddleCenter", 420);
   Node& cash = Pic(balance, "Cash", -300, -40, 170, 136, kCash);
   cash.Add("GoldUtil", {{"IsDui", true}});
   Label(balance, "GoldCount", 90, -40, 620, 130, "", 84, "#2e7d32", "MiddleLeft");
@@ -62,8 +62,8 @@ QUARO_TEMPLATE("Prefab/Panels/GoldGetQuaroPanel") {
     const std::string name = "Car" + std::to_string(i);
     Node& t = TierToggle(tiers, "main/Tiers", name, -320.0f + i * 320.0f, -220, 290, 170, "main/Tiers");
     Node& count = Box(t, "Count", 0, -52, 260, 56);
-    Pic(count, "Icon", -50, 0, 56, 56, "Atlas/Items/Car2048");
-    Label(count, "Value", 30, 0, 120, 56, "", 36, kInkSoft, "MiddleLeft");
+    Pic(count, "Icon", -40, 0, 56, 56, "Atlas/Items/Car2048");
+    Label(count, "Value", 50, 0, 100, 56, "", 36, kInkSoft, "MiddleLeft");
     cars.push_back(Ref("main/Tiers/" + name));
   }
 
@@ -86,9 +86,9 @@ QUARO_TEMPLATE("Prefab/Panels/GoldGetQuaroPanel") {
 
 QUARO_TEMPLATE("Prefab/Panels/UserInfoQuaroPanel") {
   Node root = PanelRoot("UserInfoQuaroPanel");
-  Node& main = Card(root, 980, 1420, 410);
-  CloseButton(main, 980, 1420);
-  Node& channels = Box(main, "Channels", 0, 430, 900, 220);
+  Node& main = Card(root, 980, 1220, 410);
+  CloseButton(main, 980, 1220);
+  Node& channels = Box(main, "Channels", 0, 330, 900, 220);
   channels.Add("ToggleGroup", {{"allowSwitchOff", false}});
   Json toggles = Json::array();
   for (int i = 0; i < 3; ++i) {
@@ -101,12 +101,12 @@ QUARO_TEMPLATE("Prefab/Panels/UserInfoQuaroPanel") {
     t.Add("Toggle", {{"graphic", Ref(path + "/Checkmark")}, {"group", Ref("main/Channels")}, {"targetGraphic", Ref(path)}});
     toggles.push_back(Ref(path));
   }
-  Btn(main, "ChannelInfoBtn", 0, 260, 360, 100, kBtnBlue, 414, 42);
-  Field(main, "main", "InputName", 0, 100, 820, 120, 411, 0, 60);
-  Field(main, "main", "InputEmail", 0, -60, 820, 120, 412, 4, 80);
-  Field(main, "main", "InputAreaNumber", -310, -60, 200, 120, 0, 0, 8);
-  Field(main, "main", "InputNumber", 110, -60, 600, 120, 413, 1, 20);
-  Btn(main, "GetBtn", 0, -500, 520, 150, kBtnGreen, 423);
+  Btn(main, "ChannelInfoBtn", 0, 160, 360, 100, kBtnBlue, 414, 42);
+  Field(main, "main", "InputName", 0, 10, 820, 120, 411, 0, 60);
+  Field(main, "main", "InputEmail", 0, -150, 820, 120, 412, 4, 80);
+  Field(main, "main", "InputAreaNumber", -310, -150, 200, 120, 0, 0, 8);
+  Field(main, "main", "InputNumber", 110, -150, 600, 120, 413, 1, 20);
+  Btn(main, "GetBtn", 0, -400, 520, 150, kBtnGreen, 423);
   root.Component("UserInfoQuaroPanel")
       ->update({{"GetBtn", Ref("main/GetBtn")}, {"CloseBtn", Ref("main/CloseBtn")},
                 {"ChannelInfoBtn", Ref("main/ChannelInfoBtn")}, {"InputName", Ref("main/InputName")},

@@ -38,10 +38,10 @@ QUARO_TEMPLATE("Prefab/Panels/DayCoinQuaroPanel") {
   Node& main = Card(root, 940, 1040, 407);
   Pic(main, "Glow", 0, 190, 480, 480, kGlow);
   Pic(main, "Coins", 0, 190, 300, 240, kCoin);
-  Label(main, "CoinCount", 0, 20, 400, 100, "", 72, "#b26a00");
-  Label(main, "Tip", 0, -90, 820, 100, "", 42, kInk);
-  Label(main, "RemainLabel", -60, -180, 420, 70, "", 40, kInkSoft, "MiddleRight", 409);
-  Label(main, "RemainTimes", 170, -180, 120, 70, "", 44, kInk, "MiddleLeft");
+  Label(main, "CoinCount", 0, 40, 400, 100, "", 72, "#b26a00");
+  Label(main, "Tip", 0, -60, 820, 90, "", 42, kInk);
+  Label(main, "RemainLabel", -70, -135, 440, 60, "", 40, kInkSoft, "MiddleRight", 409);
+  Label(main, "RemainTimes", 215, -135, 120, 60, "", 44, kInk, "MiddleLeft");
   GiftButtons(main, 940, 1040, "GetBtn");
   root.Component("DayCoinQuaroPanel")
       ->update({{"CloseBtn", Ref("main/CloseBtn")}, {"GetBtn", Ref("main/GetBtn")},

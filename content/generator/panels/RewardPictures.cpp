@@ -42,6 +42,16 @@ Picture RoundedFrame(int w, int h, float radius, Rgba face, Rgba edge, float edg
   return p;
 }
 
+// Only the rim of a rounded rectangle; the middle stays see-through.
+Picture Frame(int w, int h, float radius, Rgba edge, float edgeWidth) {
+  Picture p(w, h);
+  p.FillShape(Subtract(RoundedRect({1, 1}, {w - 1.0f, h - 1.0f}, radius),
+                       RoundedRect({1 + edgeWidth, 1 + edgeWidth}, {w - 1 - edgeWidth, h - 1 - edgeWidth},
+                                   std::max(radius - edgeWidth, 2.0f))),
+              edge);
+  return p;
+}
+
 Picture CoinFace(int size) {
   Picture p(size, size);
   const float r = size * 0.5f;
@@ -288,8 +298,8 @@ QUARO_CONTENT_STEP(RewardPictures) {
   out.Sprite(kField, RoundedFrame(120, 100, 20, Hex(0xffffff), Hex(0xc9a36b), 4), glm::vec4(26, 26, 26, 26));
   out.Sprite(kTierOff, RoundedFrame(120, 120, 24, Hex(0xfff8ec), Hex(0xd7b58a), 5), glm::vec4(30, 30, 30, 30));
   out.Sprite(kTierOn, RoundedFrame(120, 120, 24, Hex(0xffe0a3), Hex(0xff6f00), 8), glm::vec4(30, 30, 30, 30));
-  out.Sprite(kChannelOff, RoundedFrame(120, 120, 24, Hex(0x000000, 0.0f), Hex(0xd7b58a), 5), glm::vec4(30, 30, 30, 30));
-  out.Sprite(kChannelOn, RoundedFrame(120, 120, 24, Hex(0x000000, 0.0f), Hex(0xff6f00), 10), glm::vec4(30, 30, 30, 30));
+  out.Sprite(kChannelOff, Frame(120, 120, 24, Hex(0xd7b58a), 5), glm::vec4(30, 30, 30, 30));
+  out.Sprite(kChannelOn, Frame(120, 120, 24, Hex(0xff6f00), 10), glm::vec4(30, 30, 30, 30));
   out.Sprite(kGift, Gift(320));
   out.Sprite(kVideo, PlayIcon(72));
   out.Sprite(kWheel, Wheel(800));
@@ -330,6 +340,8 @@ QUARO_CONTENT_STEP(RewardPictures) {
                glm::vec4(32, 32, 32, 32));
   }
   out.Sprite(kLock, Padlock(96));
+  // What a cell shows while its skin has no picture of its own.
+  out.Sprite("Atlas/SkinPanel/icon", Car(200, 200, Hex(0x90a4ae)));
   out.Sprite(kCheck, Check(84));
   out.Sprite(kPriceTag, RoundedFrame(120, 64, 30, Hex(0x3b1f00, 0.85f), Hex(0xffc83d), 4), glm::vec4(32, 30, 32, 30));
 }

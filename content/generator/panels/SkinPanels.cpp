@@ -17,10 +17,10 @@ QUARO_TEMPLATE("Prefab/Panels/SkinPanel") {
   Node& bg = Box(cell, "BG", 0, 0, 280, 330);
   bg.Add("Image", {{"sprite", Res("Atlas/SkinPanel/bg_skin_lock")}, {"imageType", 1}});
   bg.Add("Button");
-  Pic(cell, "Icon", 0, 40, 210, 210, "");
+  Pic(cell, "Icon", 0, 45, 210, 200, "Atlas/SkinPanel/icon");
   Pic(cell, "Lock", 0, 30, 96, 96, kLock);
   Pic(cell, "Selected", 100, 125, 84, 84, kCheck);
-  Label(cell, "Name", 0, -120, 260, 70, "", 34, kInk);
+  Label(cell, "Name", 0, -115, 264, 84, "", 28, kInk);
   Node& price = Pic(cell, "Price", 0, -115, 220, 70, kPriceTag, true);
   Pic(price, "CoinIcon", -70, 0, 50, 50, kSmallCoin);
   Label(price, "Coin", 25, 0, 140, 60, "", 38, "#ffe082", "MiddleCenter");
