@@ -262,6 +262,7 @@ TEST(MergeRewardQuaroPanel, AClaimWithoutAnswerIsNotSentTwice_TheSecondPressLeav
   w.ui().ActionList.push_back([&] { ++levelUps; });
   auto* panel = w.ui().ShowPanel<MergeRewardQuaroPanel>(Offer("0.30"));
   w.Seconds(0.3f);
+  runtime::Log::Capture capture;
   Press(w, panel->GetBtn);  // no scripted answer: the server is not there
   EXPECT_TRUE(w.RunUntil([&] { return panel->IsGet() && w.script().InFlight() == 0; }));
   w.Frames(2);
@@ -276,6 +277,7 @@ TEST(MergeRewardQuaroPanel, AClaimWithoutAnswerIsNotSentTwice_TheSecondPressLeav
   EXPECT_FALSE(w.ui().IsOpenUIPanel<MergeRewardQuaroPanel>());
   w.Seconds(0.8f);
   EXPECT_EQ(levelUps, 1) << "the level-up screen waiting behind it still opens";
+  EXPECT_TRUE(capture.Contains("/pop/award/draw")) << "the failed claim is in the error log";
 }
 
 TEST(MergeRewardQuaroPanel, AnAnswerAfterTheSecondPressStillShowsTheBookedGain) {

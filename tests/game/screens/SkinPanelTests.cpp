@@ -2,6 +2,9 @@
 // skin on the board.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,8 @@
 #include "game/ui/UIQuaroManager.h"
 #include "runtime/core/GameObject.h"
 #include "runtime/core/Transform.h"
+#include "runtime/assets/Resources.h"
+#include "runtime/render/ImageIO.h"
 #include "runtime/render/Sprite.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Image.h"
@@ -26,7 +31,20 @@ namespace {
 // 1, 3, 5, 8, ... for 0, 300, 600, 1000, ... coins.
 struct SkinWorld : RewardWorld {
   std::vector<bool> applied;  // true: a car skin, false: a scene
+  std::filesystem::path pictures;
   SkinWorld() {
+    // A small picture for every skin, in a content folder of this test's own.
+    static int serial = 0;
+    pictures = std::filesystem::temp_directory_path() / ("quaro-skins-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+    const std::vector<uint8_t> pixel(4 * 4 * 4, 200);
+    for (const char* family : {"Atlas/Cars/car_", "Atlas/Scenes/scene_"})
+      for (int id = 1; id <= 8; ++id) {
+        const auto file = pictures / (family + std::to_string(id) + ".png");
+        std::filesystem::create_directories(file.parent_path());
+        runtime::WritePng(file.string(), 4, 4, pixel.data());
+      }
+    runtime::Resources::AddRoot(pictures.string());
+    runtime::Resources::Refresh();
     record().Level = 5;
     record().Coin = 600;
     record().GetCarIds = {1, 2};
@@ -34,6 +52,10 @@ struct SkinWorld : RewardWorld {
     record().GetSceneIds = {1};
     record().SceneId = 1;
     SkinPanel::ApplySkin = [this](bool isCar) { applied.push_back(isCar); };
+  }
+  ~SkinWorld() {
+    std::error_code ignored;
+    std::filesystem::remove_all(pictures, ignored);
   }
   SkinPanel* Open(bool isCar) {
     SkinPanel* panel = ui().ShowPanel<SkinPanel>(isCar);
@@ -76,7 +98,9 @@ TEST(SkinPanel, EachCellShowsItsState) {
     SCOPED_TRACE(e.id);
     SkinCell& cell = w.Cell(panel, e.id);
     EXPECT_EQ(cell.state(), e.state);
+    ASSERT_NE(runtime::Sprite::Find(e.background), nullptr);
     EXPECT_EQ(cell.BG->gameObject().GetComponent<runtime::Image>()->sprite(), runtime::Sprite::Find(e.background));
+    ASSERT_NE(runtime::Sprite::Find("Atlas/Cars/car_" + std::to_string(e.id)), nullptr);
     EXPECT_EQ(cell.Icon->sprite(), runtime::Sprite::Find("Atlas/Cars/car_" + std::to_string(e.id)));
     EXPECT_EQ(cell.Icon->color, e.state == State::Locked ? glm::vec4(0, 0, 0, 1) : glm::vec4(1)) << "locked: a silhouette";
     EXPECT_EQ(Shown(cell.Lock), e.lock);
@@ -149,6 +173,7 @@ TEST(SkinPanel, ScenesAreTheirOwnListWithTheSameIds) {
   SkinCell& desert = w.Cell(panel, 2);
   EXPECT_EQ(desert.state(), State::ForSale) << "car 2 is owned, scene 2 is not";
   EXPECT_EQ(desert.BG->gameObject().GetComponent<runtime::Image>()->sprite(), runtime::Sprite::Find("Atlas/SkinPanel/bg_scene_cost"));
+  ASSERT_NE(runtime::Sprite::Find("Atlas/Scenes/scene_2"), nullptr);
   EXPECT_EQ(desert.Icon->sprite(), runtime::Sprite::Find("Atlas/Scenes/scene_2"));
   Press(w, desert.BG);
   EXPECT_EQ(w.record().SceneId, 2);

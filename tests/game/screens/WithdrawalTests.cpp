@@ -155,6 +155,7 @@ TEST(GoldGetQuaroPanel, ARefusedOrLostWithdrawalNamesTheRequirementShownAndChang
     auto* panel = w.ui().ShowPanel<GoldGetQuaroPanel>(Tiers());
     w.Frames(1);
     if (*answer) w.Answer("/pop/target/obj/trans", answer);
+    runtime::Log::Capture capture;
     Press(w, panel->GoldGetBtn);
     EXPECT_TRUE(w.RunUntil([&] { return !w.Tips().empty(); }));
     EXPECT_EQ(w.Tips(), (Calls{"Your balance is not high enough yet."}));
@@ -242,6 +243,7 @@ TEST(UserInfoQuaroPanel, ShowsTheCountrysChannelsAndTheStoredDetails) {
   EXPECT_TRUE(panel->Toggles[1]->gameObject().activeSelf());
   EXPECT_FALSE(panel->Toggles[2]->gameObject().activeSelf()) << "Brazil has two channels";
   auto* picture = panel->Toggles[1]->transform().Find("Background")->gameObject().GetComponent<runtime::Image>();
+  ASSERT_NE(runtime::Sprite::Find("Atlas/PaysChannel/pay_br2"), nullptr);
   EXPECT_EQ(picture->sprite(), runtime::Sprite::Find("Atlas/PaysChannel/pay_br2"));
   EXPECT_EQ(panel->InputAreaNumber->text(), "+55");
   EXPECT_EQ(panel->InputName->text(), "Ana Lima");
@@ -299,6 +301,7 @@ TEST_P(Confirmation, ShowsTheDetailsAsTheChannelTakesThem) {
   w.record().UserQuaroInfo = c.info;
   auto* panel = w.ui().ShowPanel<UserInfoSureQuaroPanel>();
   EXPECT_EQ(panel->Tip->text, c.text);
+  ASSERT_NE(runtime::Sprite::Find(c.picture), nullptr);
   EXPECT_EQ(panel->Image->sprite(), runtime::Sprite::Find(c.picture));
 }
 
