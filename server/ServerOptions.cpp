@@ -27,7 +27,8 @@ Usage: quaro-server [options]
                       none of them, so a few serve thousands of connections
   --keep-alive N      requests served on one connection before it is closed (default 0: no limit;
                       a connection idle for 5 s is closed)
-  --max-connections N  connections open at once (default 10000); later ones are closed at once
+  --max-connections N
+                      connections open at once (default 10000); later ones are closed at once
   --connections-per-address N
                       connections open at once from one client address (default 256; 0: no limit);
                       behind a proxy on this host every client has the proxy's address
@@ -45,7 +46,8 @@ Usage: quaro-server [options]
   --bench-trivial     also answer POST /vendra/bench/trivial without the store (for benchmarks)
   --help              print this text
 
-The game's operations are POST /vendra/pop/...; GET /healthz answers 200 while the store works.
+The game's operations are POST /vendra/pop/...; GET /healthz answers 200 while the store can
+commit, 503 when it cannot; GET /metrics is for Prometheus (see server/README.md).
 SIGTERM or SIGINT stops the server after the requests in progress.
 )";
 }
