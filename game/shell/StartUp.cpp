@@ -14,23 +14,29 @@
 #include "game/platform/PelmoMessage.h"
 #include "game/platform/SdkManager.h"
 #include "game/profile/UserQuaroManager.h"
+#include "game/screens/MainQuaroPanel.h"
 #include "game/screens/RewardScreens.h"
+#include "game/screens/Screens.h"
+#include "game/screens/SettingsScreens.h"
 #include "game/shell/GameStart.h"
 #include "game/shell/ShellComponents.h"
 #include "game/tables/TableQuaroManager.h"
 #include "game/ui/GameUiComponents.h"
+#include "game/ui/UIQuaroManager.h"
 #include "runtime/core/ComponentRegistry.h"
 #include "runtime/core/Log.h"
 
 namespace {
-// A stage whose callee is not part of the game yet says so once in the development log.
-void NotYet(int stage, const char* what) {
-  DebugUtil::Log("start-up stage " + std::to_string(stage) + ": " + what + " is not built yet");
+// The panel manager of the UI scene; a scene without one says so once per stage that needs it.
+UIQuaroManager* Ui(int stage, const char* what) {
+  UIQuaroManager* ui = UIQuaroManager::Instance();
+  if (!ui) DebugUtil::Log("start-up stage " + std::to_string(stage) + ": the scene has no UIQuaroManager for " + what);
+  return ui;
 }
 
 void OnNewPeopleReward(std::shared_ptr<NewPeopleRewardGetS2C> answer) {
-  if (!answer) return;
-  NotYet(10, "NewPeoplePopupQuaroPanel (the new-player reward the server granted)");
+  if (!answer || !answer->IsSuccess()) return;
+  if (UIQuaroManager* ui = Ui(10, "NewPeoplePopupQuaroPanel")) ui->ShowPanel("NewPeoplePopupQuaroPanel", answer, {});
 }
 }  // namespace
 
@@ -40,6 +46,7 @@ void RegisterShellComponents() {
   GameLogic::RegisterBoardComponents();
   RegisterGameUiComponents();
   RegisterRewardComponents();
+  RegisterScreenComponents();
   GameStart::SetStartUp(&RunStartUp);
 }
 
@@ -62,6 +69,8 @@ void ConnectManagers() {
 
   auto& http = HttpQuaroManager::Instance();
   if (!http.GetMarkerCode) http.GetMarkerCode = &AndroidSdk::getMarkerCode;
+
+  ConnectScreens();
 }
 
 runtime::Routine RunStartUp(GameStart& host) {
@@ -70,7 +79,7 @@ runtime::Routine RunStartUp(GameStart& host) {
 
   // 0: the loading screen and the native SDK bridge.
   host.Mark(0);
-  NotYet(0, "UIQuaroManager.SetLoadingPanel(true)");
+  if (UIQuaroManager* ui = Ui(0, "the loading screen")) ui->SetLoadingPanel(true);
   SdkManager::Instance().Init();
   co_await runtime::NextFrame{};
 
@@ -99,7 +108,7 @@ runtime::Routine RunStartUp(GameStart& host) {
 
   // 5: the panel manager.
   host.Mark(5);
-  NotYet(5, "UIQuaroManager.Init()");
+  if (UIQuaroManager* ui = Ui(5, "its Init")) ui->Init();
   co_await runtime::NextFrame{};
 
   // 6: the board; then wait (no limit) until the account requests are done.
@@ -109,12 +118,12 @@ runtime::Routine RunStartUp(GameStart& host) {
 
   // 7: the main HUD.
   host.Mark(7);
-  NotYet(7, "UIQuaroManager.ShowPanel(MainQuaroPanel)");
+  if (UIQuaroManager* ui = Ui(7, "MainQuaroPanel")) ui->MainQuaroPanel = runtime::Ref<HudPanelBase>(ui->ShowPanel<MainQuaroPanel>());
   co_await runtime::WaitForSeconds{0.5f};
 
   // 8: hide the loading screen.
   host.Mark(8);
-  NotYet(8, "UIQuaroManager.SetLoadingPanel(false)");
+  if (UIQuaroManager* ui = Ui(8, "the loading screen")) ui->SetLoadingPanel(false);
   co_await runtime::NextFrame{};
 
   // 9: cash-reward status from the server; the server configuration to the native SDK.
@@ -126,9 +135,9 @@ runtime::Routine RunStartUp(GameStart& host) {
   host.Mark(10);
   const auto& users = UserQuaroManager::Instance();
   if (users.IsGuiding()) {
-    NotYet(10, "GuideQuaroPanel");
-    // Until the guide exists (its end lets play begin), a new player plays at once.
-    GameLogic::QuaroGameLogicManager::Instance().CanPlay = true;
+    // The guide's start button lets play begin.
+    if (UIQuaroManager* ui = Ui(10, "GuideQuaroPanel")) ui->ShowPanel<GuideQuaroPanel>();
+    else GameLogic::QuaroGameLogicManager::Instance().CanPlay = true;
   } else {
     if (users.UserData && users.UserData->Gold <= 0)
       RequestQuaroManager::Instance().NewPeopleRewardQuaroGet(&OnNewPeopleReward);

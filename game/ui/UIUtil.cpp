@@ -170,6 +170,13 @@ std::string UIUtil::GoldFormat(const std::string& gold, const std::string& count
   return out;
 }
 
+std::string UIUtil::InvariantFloat(float value) {
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  if (ec != std::errc()) return "0";
+  return std::string(buffer, end);
+}
+
 void UIUtil::SetGray(runtime::GameObject* go, bool isGray) {
   if (!go) return;
   if (!_grayMaterial) _grayMaterial = ResourceQuaroManager::Instance().GetMaterial("GrayMaterial");

@@ -41,6 +41,10 @@ public:
   // returned as it came.
   static std::string GoldFormat(const std::string& gold, const std::string& countryLanguageCode = "");
 
+  // A float as the invariant culture writes it: "12.5", "0.1", "1500" (the shortest text that
+  // reads back as the same float, never with an exponent).
+  static std::string InvariantFloat(float value);
+
   static void SetGray(runtime::GameObject* go, bool isGray);
   // Destroys every child; the child count drops at once.
   static void ClearChildGameObject(runtime::GameObject* go);

@@ -1,0 +1,128 @@
+// The main HUD over the board: balances on top, the withdraw button and the level bar, the car
+// count, target and 2048 count, the entry buttons down the right side, the lucky box lane and
+// the two power-up buttons at the bottom.
+#include <string>
+
+#include "content/generator/Template.h"
+#include "content/generator/panels/PanelParts.h"
+
+using namespace content;
+using namespace panels;
+
+namespace {
+
+Node& RedDot(Node& parent, const std::string& name, float x, float y) {
+  return Pic(parent, name, x, y, 52, 52, kRedDot);
+}
+
+Node& PillNode(Node& parent, const std::string& name, float x, float y, float w, float h) {
+  Node& n = Box(parent, name, x, y, w, h);
+  n.Add("Image", {{"sprite", Res(kPill9)}, {"imageType", 1}, {"color", Color(kPill)}, {"raycastTarget", false}});
+  return n;
+}
+
+// A power-up: the icon, a "+" badge while none are owned, the count badge otherwise.
+void PowerUp(Node& hud, const std::string& name, float x, const std::string& icon) {
+  Node& button = IconBtn(hud, name, x, -790, 220, icon);
+  Pic(button, "Add", 72, 72, 84, 84, "Atlas/Icons/plus");
+  Node& count = Pic(button, "Count", 72, 72, 84, 84, kRedDot);
+  Label(count, "Value", 0, 0, 84, 70, "0", 44, kWhite);
+}
+
+}  // namespace
+
+QUARO_TEMPLATE("Prefab/Panels/MainQuaroPanel") {
+  Node hud("MainQuaroPanel");
+  hud.Add("RectTransform", {{"anchorMin", Vec(0, 0)}, {"anchorMax", Vec(1, 1)}, {"sizeDelta", Vec(0, 0)}});
+  const std::string p = "";
+  hud.Add("MainQuaroPanel",
+          {{"BombBtn", Ref("BombBtn")},
+           {"DoubleBtn", Ref("DoubleBtn")},
+           {"GoldGetBtn", Ref("GoldGetBtn")},
+           {"CoinGetBtn", Ref("CoinBar")},
+           {"CarBtn", Ref("CarBtn")},
+           {"SceneBtn", Ref("SceneBtn")},
+           {"InfoBtn", Ref("InfoBtn")},
+           {"LuckyDrawBtn", Ref("LuckyDrawBtn")},
+           {"SettingBtn", Ref("SettingBtn")},
+           {"LuckyBoxBtn", Ref("LuckyBoxLane/LuckyBoxRoot/LuckyBoxBtn")},
+           {"PMDBtn", Ref("PMDBtn")},
+           {"GoldImage", Ref("GoldBar/GoldIconRoot/GoldImage")},
+           {"CoinImage", Ref("CoinBar/CoinIconRoot/CoinImage")},
+           {"GoldText", Ref("GoldBar/GoldText")},
+           {"CoinText", Ref("CoinBar/CoinText")},
+           {"GoldGetTip", Ref("GoldGetTipBubble/GoldGetTip")},
+           {"LuckyDrawRedPoint", Ref("LuckyDrawBtn/RedPoint")},
+           {"InfoRedPoints", Ref("InfoBtn/RedPoint")},
+           {"CarRedPoint", Ref("CarBtn/RedPoint")},
+           {"SceneRedPoint", Ref("SceneBtn/RedPoint")},
+           {"CoinGetPoints", Ref("CoinBar/Badge/CoinGetPoints")},
+           {"CarCount", Ref("CarCountBar/CarCount")},
+           {"CarTarget", Ref("TargetBar/CarTarget")},
+           {"GameLevelSlider", Ref("LevelBar/GameLevelSlider")},
+           {"GameLevel", Ref("LevelBar/GameLevel")},
+           {"Car2048Count", Ref("Car2048Bar/Car2048Count")}});
+
+  // Balances.
+  Node& gold = PillNode(hud, "GoldBar", -300, 860, 400, 120);
+  Node& goldIcon = Box(gold, "GoldIconRoot", -145, 0, 100, 100);
+  Pic(goldIcon, "GoldImage", 0, 0, 100, 80, "Atlas/Icons/cash").Add("GoldUtil", {{"IsDui", false}});
+  Label(gold, "GoldText", 50, 0, 280, 96, "", 44, kWhite, "MiddleLeft");
+
+  Node& coin = PillNode(hud, "CoinBar", 110, 860, 380, 120);
+  coin.Component("Image")->operator[]("raycastTarget") = true;
+  coin.Add("Button");
+  Node& coinIcon = Box(coin, "CoinIconRoot", -135, 0, 90, 90);
+  Pic(coinIcon, "CoinImage", 0, 0, 90, 90, "Atlas/Icons/coin");
+  Label(coin, "CoinText", 10, 0, 190, 96, "", 44, kWhite, "MiddleLeft");
+  Pic(coin, "Plus", 140, 0, 80, 80, "Atlas/Icons/plus");
+  Node& badge = RedDot(coin, "Badge", 170, 48);
+  Label(badge, "CoinGetPoints", 0, 0, 52, 44, "", 32, kWhite);
+
+  IconBtn(hud, "SettingBtn", 450, 860, 130, "Atlas/Icons/settings");
+
+  // Withdraw, level, account.
+  Btn(hud, "GoldGetBtn", -330, 722, 300, 120, kBtnGreen, 3, 48);
+  Node& bubble = PillNode(hud, "GoldGetTipBubble", -330, 630, 300, 64);
+  Label(bubble, "GoldGetTip", 0, 0, 280, 56, "", 30, kWhite);
+
+  Node& level = PillNode(hud, "LevelBar", 40, 722, 420, 100);
+  Label(level, "GameLevel", -145, 0, 120, 80, "Lv1", 40, kWhite);
+  Node& slider = Box(level, "GameLevelSlider", 60, 0, 270, 40);
+  slider.Add("Image", {{"sprite", Res(kBarBg)}, {"imageType", 1}, {"raycastTarget", false}});
+  slider.Add("Slider", {{"fillRect", Ref("LevelBar/GameLevelSlider/Fill Area/Fill")}, {"interactable", false}, {"transition", 0}});
+  Stretch(Stretch(slider, "Fill Area"), "Fill").Add("Image", {{"sprite", Res(kBarFill)}, {"imageType", 1}, {"raycastTarget", false}});
+
+  Node& info = IconBtn(hud, "InfoBtn", 450, 722, 130, "Atlas/Icons/info");
+  RedDot(info, "RedPoint", 48, 48);
+
+  // The street: cars against the limit, the next target, 2048 cars made.
+  Node& cars = PillNode(hud, "CarCountBar", -330, 590, 300, 100);
+  Pic(cars, "Icon", -100, 0, 80, 80, "Atlas/Icons/cars");
+  Label(cars, "CarCount", 40, 0, 190, 84, "0/0", 44, kWhite);
+  Node& target = PillNode(hud, "TargetBar", 0, 590, 320, 100);
+  Pic(target, "Icon", -115, 0, 70, 70, "Atlas/Icons/target");
+  Label(target, "Caption", 30, 22, 230, 40, "", 28, kWhite, "MiddleCenter", 514);
+  Label(target, "CarTarget", 30, -20, 230, 52, "", 42, kWhite);
+  Node& made = PillNode(hud, "Car2048Bar", 330, 590, 300, 100);
+  Pic(made, "Icon", -100, 0, 80, 80, "Atlas/Icons/trophy");
+  Label(made, "Car2048Count", 40, 0, 190, 84, "0", 44, kWhite);
+
+  // Other screens.
+  RedDot(IconBtn(hud, "LuckyDrawBtn", 440, 420, 150, "Atlas/Icons/luckydraw"), "RedPoint", 55, 55);
+  RedDot(IconBtn(hud, "CarBtn", 440, 245, 150, "Atlas/Icons/car"), "RedPoint", 55, 55);
+  RedDot(IconBtn(hud, "SceneBtn", 440, 70, 150, "Atlas/Icons/scene"), "RedPoint", 55, 55);
+  IconBtn(hud, "PMDBtn", -440, 420, 150, "Atlas/Icons/trophy").Active(false);
+
+  // The lucky box crosses this lane (its root travels, the box bobs inside it).
+  Node& lane = Box(hud, "LuckyBoxLane", 0, -330, 10, 10);
+  Node& travel = Box(lane, "LuckyBoxRoot", -900, 0, 10, 10);
+  Node& box = Box(travel, "LuckyBoxBtn", 0, 0, 170, 170);
+  box.Add("Image", {{"sprite", Res("Atlas/Icons/luckybox")}});
+  box.Add("Button");
+
+  PowerUp(hud, "BombBtn", -330, "Atlas/Icons/bomb");
+  PowerUp(hud, "DoubleBtn", 330, "Atlas/Icons/double");
+  (void)p;
+  return hud;
+}

@@ -1,0 +1,98 @@
+#include "game/screens/PermanentScreens.h"
+
+#include <algorithm>
+
+#include "game/profile/UserQuaroManager.h"
+#include "game/platform/ResourceQuaroManager.h"
+#include "game/platform/SdkManager.h"
+#include "game/base/TimeUtil.h"
+#include "game/ui/TextFormat.h"
+#include "game/ui/UIUtil.h"
+#include "runtime/core/Fields.h"
+#include "runtime/core/GameObject.h"
+#include "runtime/core/Time.h"
+#include "runtime/services/CurrencyFormat.h"
+#include "runtime/ui/Button.h"
+#include "runtime/ui/Image.h"
+#include "runtime/ui/Slider.h"
+#include "runtime/ui/Text.h"
+
+std::string LoadingPanel::Percent(float bar) {
+  // The player's digit grouping once the country is known; the invariant form before.
+  const std::string& code = UserQuaroManager::Instance().CountryLanguageCode;
+  auto text = runtime::CurrencyFormat::FormatNumber(bar * 100.0f, code);
+  if (!text) text = runtime::CurrencyFormat::FormatNumber(bar * 100.0f, "");
+  return text.value_or("") + "%";
+}
+
+void LoadingPanel::SetBar(float value) {
+  if (auto* slider = Slider.Get()) slider->SetValue(value);
+}
+
+void LoadingPanel::SetState(bool isShow) {
+  _isShowLoading = isShow;
+  if (isShow) {
+    SetBar(0);
+    gameObject().SetActive(true);
+    return;
+  }
+  SetBar(1);
+  if (auto* label = JinDu.Get()) label->text = Percent(1);
+  runtime::Ref<LoadingPanel> self(this);
+  TimeUtil::Instance().DelayCallback(kHideDelay, [self] {
+    // Shown again meanwhile: it stays.
+    if (self && !self->_isShowLoading) self->gameObject().SetActive(false);
+  });
+}
+
+void LoadingPanel::Start() {
+  if (auto* tip = GoogleTip.Get()) tip->SetActive(!SdkManager::IsIOS);
+  if (auto* logo = Logo.Get()) {
+    if (auto sprite = ResourceQuaroManager::Instance().GetSprite(std::string("Atlas/Loading/logo_") + SdkManager::Platform)) {
+      logo->SetSprite(sprite);
+      logo->SetNativeSize();
+    }
+  }
+}
+
+void LoadingPanel::Update() {
+  if (!_isShowLoading || !gameObject().activeInHierarchy()) return;
+  auto* slider = Slider.Get();
+  if (!slider) return;
+  float bar = std::min(slider->value() + runtime::Time::deltaTime(), kCreepLimit);
+  slider->SetValue(bar);
+  if (auto* label = JinDu.Get()) label->text = Percent(slider->value());
+}
+
+void LoadingPanel::Reflect(runtime::Fields& f) {
+  f("Slider", Slider);
+  f("Logo", Logo);
+  f("GoogleTip", GoogleTip);
+  f("JinDu", JinDu);
+}
+
+void MessageQuaroPanel::Init() {
+  runtime::Ref<MessageQuaroPanel> self(this);
+  UIUtil::AddListener(Ok.Get(), [self] {
+    if (self) self->OkCallback();
+  });
+}
+
+void MessageQuaroPanel::ShowMessage(int id, std::function<void()> callback, const std::string&) {
+  if (auto* tip = Tip.Get()) tip->text = TextFormat::Text(id);
+  OkCallbackAction = std::move(callback);
+  gameObject().SetActive(true);
+}
+
+void MessageQuaroPanel::OkCallback() {
+  gameObject().SetActive(false);
+  if (OkCallbackAction) {
+    auto action = OkCallbackAction;  // it may show the next message, replacing itself
+    action();
+  }
+}
+
+void MessageQuaroPanel::Reflect(runtime::Fields& f) {
+  f("Tip", Tip);
+  f("Ok", Ok);
+}
