@@ -461,11 +461,18 @@ public:
         atlasRow = 0;
       }
       if (atlasY + bmp.height > kAtlasSize) {
-        // Full: start again; what shows this frame is rasterised anew.
+        // Full: start again; what shows this frame is rasterised anew. The old texels are wiped,
+        // or the gap beside a new entry still holds a piece of an old one, which filtering shows
+        // as a stray mark at the edge of a text.
         ++atlasGeneration;
         atlasEntries.clear();
         atlasX = atlasY = atlasRow = 0;
         e.generation = atlasGeneration;
+        const std::vector<uint8_t> blank(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0);
+        gl.BindTexture(GL_TEXTURE_2D, atlas);
+        gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kAtlasSize, kAtlasSize, GL_RED, GL_UNSIGNED_BYTE, blank.data());
+        gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
       }
       e.x = atlasX;
       e.y = atlasY;

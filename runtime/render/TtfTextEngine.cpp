@@ -193,9 +193,12 @@ private:
       uint32_t cp = Utf8Next(text, i);
       Script s = ScriptOf(cp);
       int prev = runs.empty() ? _preferred : runs.back().font;
-      // Spaces, digits and punctuation stay with the run they are in.
+      // Spaces, digits and punctuation stay with the run they are in when its font has them (the
+      // CJK fallback font has no Latin digits: "レベル5" needs a second font for the 5).
       if (!runs.empty() && (s == Script::Common || s == runs.back().script)) {
-        if (s == Script::Common || FontFor(cp, size, prev) == prev) {
+        TTF_Font* runFont = Font(prev, size);
+        const bool runHasIt = runFont && TTF_GlyphIsProvided32(runFont, cp);
+        if (s == Script::Common ? runHasIt : FontFor(cp, size, prev) == prev) {
           runs.back().text.append(text.substr(start, i - start));
           continue;
         }
