@@ -18,6 +18,7 @@
 #include "runtime/core/Transform.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Image.h"
+#include "runtime/ui/RectTransform.h"
 #include "runtime/ui/Slider.h"
 #include "runtime/ui/Text.h"
 
@@ -53,6 +54,8 @@ std::vector<const UnlockInfo*> UnlocksByLevel() {
 void Place(runtime::Transform* part, runtime::Transform* anchor) {
   if (!part || !anchor) return;
   part->SetParent(anchor, false);
+  // Its rectangle keeps an anchored position of its own; that goes to the anchor point too.
+  if (auto* rect = part->gameObject().GetComponent<runtime::RectTransform>()) rect->SetAnchoredPosition({0, 0});
   part->SetLocalPosition(glm::vec3(0.0f));
   part->SetLocalScale(glm::vec3(1.0f));
 }

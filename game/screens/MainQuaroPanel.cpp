@@ -79,6 +79,7 @@ void MainQuaroPanel::PanelInit() {
   UIUtil::AddListener(LuckyBoxBtn.Get(), Call(this, &MainQuaroPanel::LuckyBoxCall));
   UIUtil::SetGameObjectActive(ParentOf(GoldGetTip.Get()), false);
   if (auto* count = CarCount.Get()) _carCountColor = count->color;
+  RefreshCarCount(_carCount);  // "0/40" until the board reports
   const UserData* data = Record();
   UIUtil::SetGameObjectActive(InfoRedPoints.Get(), data && data->InfoRedPoint);
   RefreshGold(false, 0);

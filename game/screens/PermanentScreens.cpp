@@ -6,7 +6,10 @@
 #include "game/platform/ResourceQuaroManager.h"
 #include "game/platform/SdkManager.h"
 #include "game/base/TimeUtil.h"
+#include "game/tables/TableQuaroManager.h"
+#include "game/tables/TextTable.h"
 #include "game/ui/TextFormat.h"
+#include "game/ui/Widgets.h"
 #include "game/ui/UIUtil.h"
 #include "runtime/core/Fields.h"
 #include "runtime/core/GameObject.h"
@@ -55,8 +58,18 @@ void LoadingPanel::Start() {
   }
 }
 
+void LoadingPanel::RefreshTexts() {
+  if (!TableQuaroManager::Instance().TextTable) return;
+  const std::string language = TextLanguage::Current();
+  if (language == _textLanguage) return;
+  _textLanguage = language;
+  for (TextUtil* label : gameObject().GetComponentsInChildren<TextUtil>(true)) label->Refresh();
+}
+
 void LoadingPanel::Update() {
   if (!_isShowLoading || !gameObject().activeInHierarchy()) return;
+  // The screen is up before the tables load and before the country is known.
+  RefreshTexts();
   auto* slider = Slider.Get();
   if (!slider) return;
   float bar = std::min(slider->value() + runtime::Time::deltaTime(), kCreepLimit);

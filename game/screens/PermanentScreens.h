@@ -38,7 +38,9 @@ public:
 
 private:
   void SetBar(float value);
+  void RefreshTexts();
   bool _isShowLoading = false;
+  std::string _textLanguage;  // the language its labels were last written in
 };
 
 // The message box: one text and one OK button, for retry prompts.

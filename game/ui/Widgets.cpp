@@ -28,7 +28,9 @@ void Tip::Update() {
 
 void Tip::Reflect(runtime::Fields& f) { f("Text", Text); }
 
-void TextUtil::Start() {
+void TextUtil::Start() { Refresh(); }
+
+void TextUtil::Refresh() {
   auto* label = gameObject().GetComponent<runtime::Text>();
   if (!label) {
     runtime::Log::Error("TextUtil on " + gameObject().name() + ": the text label component is missing");

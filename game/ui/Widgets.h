@@ -29,6 +29,8 @@ class TextUtil : public runtime::Component {
 public:
   int32_t Id = 0;
   void Start() override;
+  // Sets the text again (the loading screen shows before the tables and the language are known).
+  void Refresh();
   void Reflect(runtime::Fields& f) override;
 };
 

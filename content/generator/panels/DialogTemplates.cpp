@@ -12,9 +12,9 @@ namespace {
 
 // A settings row: a highlight shown while the switch is on, the row's name and the switch.
 void SwitchRow(Node& main, const std::string& button, const std::string& icon, float y, int textId) {
-  Pic(main, icon, 0, y, 760, 130, kPill9, true, "#c8e6c9");
+  Pic(main, icon, 0, y, 760, 140, kPill9, true, "#c8e6c9");
   Label(main, button + "Label", -150, y, 420, 100, "", 50, kInk, "MiddleLeft", textId);
-  Node& sw = Box(main, button, 240, y, 200, 110);
+  Node& sw = Box(main, button, 240, y, 220, 120);
   sw.Add("Image", {{"sprite", Res("Atlas/SettingPanel/open")}});
   sw.Add("Button");
 }
@@ -36,7 +36,7 @@ QUARO_TEMPLATE("Prefab/Panels/SettingQuaroPanel") {
   Label(main, "Id", 0, 330, 700, 70, "Player", 46);
   Label(main, "Level", 0, 250, 700, 70, "LV.1", 46);
   SwitchRow(main, "AudioSwitchBtn", "AudioOpenIcon", 90, 13);
-  SwitchRow(main, "VibrateSwitchBtn", "VibrateOpenIcon", -70, 19);
+  SwitchRow(main, "VibrateSwitchBtn", "VibrateOpenIcon", -80, 19);
   Btn(main, "ReplayBtn", 0, -360, 420, 130, kBtnBlue, 504);
   return root;
 }
@@ -90,24 +90,24 @@ QUARO_TEMPLATE("Prefab/Panels/PassLevelSuccessQuaroPanel") {
                 {"Go1", Ref("main/Go1")},
                 {"Go2", Ref("main/Go2")}});
   Node& main = Card(root, 900, 1300, 0);
-  Label(main, "Title", 0, 575, 700, 100, "", 68, kInk, "MiddleCenter", 501);
+  Label(main, "Title", 0, 583, 700, 100, "", 64, kInk, "MiddleCenter", 501);
   Label(main, "Level", 0, 455, 800, 80, "", 50);
 
   Node& go1 = Box(main, "Go1", 0, 0, 900, 1300);
   Pic(go1, "Trophy", 0, 170, 320, 320, "Atlas/Icons/trophy");
 
   Node& go2 = Box(main, "Go2", 0, 0, 900, 1300).Active(false);
-  Box(go2, "TitlePos", 0, 575, 10, 10);
+  Box(go2, "TitlePos", 0, 583, 10, 10);
   Node& card = Pic(go2, "Card", 0, 185, 760, 400, kPill9, true, "#ffe0b2");
   Label(card, "UnlockTitle", 0, 145, 700, 70, "", 44);
   Pic(card, "Icon", -200, -20, 220, 220, "Atlas/Cars/car_1");
   Pic(card, "UnlockNew", -320, 120, 90, 90, "Atlas/AppraisePanel/star");
   Label(card, "Name", 130, 40, 400, 80, "", 48);
   Btn(card, "UnlockBtn", 130, -90, 320, 120, kBtnBlue, 517, 46).Active(false);
-  Box(go2, "JinDuGoPos", 0, -170, 10, 10);
+  Box(go2, "JinDuGoPos", 0, -205, 10, 10);
   Box(go2, "ContinuePos", 0, -505, 10, 10);
 
-  Node& group = Box(main, "BarGroup", 0, -170, 900, 320);
+  Node& group = Box(main, "BarGroup", 0, -205, 900, 320);
   Label(group, "Caption", 0, 130, 600, 50, "", 34, kInk, "MiddleCenter", 516);
   Node& frame = Box(group, "BarFrame", 21, -10, 718, 44);
   Node& slider = Stretch(frame, "LevelJinDu");

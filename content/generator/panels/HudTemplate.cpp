@@ -65,9 +65,9 @@ QUARO_TEMPLATE("Prefab/Panels/MainQuaroPanel") {
 
   // Balances.
   Node& gold = PillNode(hud, "GoldBar", -300, 860, 400, 120);
-  Node& goldIcon = Box(gold, "GoldIconRoot", -145, 0, 100, 100);
+  Node& goldIcon = Box(gold, "GoldIconRoot", -140, 0, 100, 100);
   Pic(goldIcon, "GoldImage", 0, 0, 100, 80, "Atlas/Icons/cash").Add("GoldUtil", {{"IsDui", false}});
-  Label(gold, "GoldText", 50, 0, 280, 96, "", 44, kWhite, "MiddleLeft");
+  Label(gold, "GoldText", 60, 0, 260, 96, "", 44, kWhite, "MiddleLeft");
 
   Node& coin = PillNode(hud, "CoinBar", 110, 860, 380, 120);
   coin.Component("Image")->operator[]("raycastTarget") = true;
@@ -102,8 +102,8 @@ QUARO_TEMPLATE("Prefab/Panels/MainQuaroPanel") {
   Label(cars, "CarCount", 40, 0, 190, 84, "0/0", 44, kWhite);
   Node& target = PillNode(hud, "TargetBar", 0, 590, 320, 100);
   Pic(target, "Icon", -115, 0, 70, 70, "Atlas/Icons/target");
-  Label(target, "Caption", 30, 22, 230, 40, "", 28, kWhite, "MiddleCenter", 514);
-  Label(target, "CarTarget", 30, -20, 230, 52, "", 42, kWhite);
+  Label(target, "Caption", 30, 26, 230, 42, "", 28, kWhite, "MiddleCenter", 514);
+  Label(target, "CarTarget", 30, -18, 230, 60, "", 40, kWhite);
   Node& made = PillNode(hud, "Car2048Bar", 330, 590, 300, 100);
   Pic(made, "Icon", -100, 0, 80, 80, "Atlas/Icons/trophy");
   Label(made, "Car2048Count", 40, 0, 190, 84, "0", 44, kWhite);

@@ -61,7 +61,7 @@ Node PanelRoot(const std::string& className) {
 Node& Card(Node& root, float w, float h, int titleId, float y) {
   Node& main = Box(root, "main", 0, y, w, h);
   main.Add("Image", {{"sprite", Res(kPanelBg)}, {"imageType", 1}, {"raycastTarget", true}});
-  if (titleId > 0) Label(main, "TitleText", 0, h / 2 - 75, w - 300, 100, "", 64, kInk, "MiddleCenter", titleId);
+  if (titleId > 0) Label(main, "TitleText", 0, h / 2 - 67, w - 280, 100, "", 60, kInk, "MiddleCenter", titleId);
   return main;
 }
 

@@ -248,8 +248,8 @@ Picture Pill(int w, int h) {
 
 QUARO_CONTENT_STEP(PanelPictures) {
   using namespace panels;
-  out.Sprite(kPanelBg, PanelBackground(256, 256, Hex(0xfff6e0), Hex(0xff9a2e), 40, 64),
-             SliceBorder(50) + glm::vec4(0, 0, 0, 64));
+  out.Sprite(kPanelBg, PanelBackground(256, 320, Hex(0xfff6e0), Hex(0xff9a2e), 40, 120),
+             SliceBorder(50) + glm::vec4(0, 0, 0, 120));
   out.Sprite(kPill9, Pill(120, 100), glm::vec4(50, 48, 50, 48));
   const std::pair<const char*, uint32_t> buttons[] = {
       {kBtnGreen, 0x2e7d32}, {kBtnBlue, 0x1565c0}, {kBtnRed, 0xc62828}, {kBtnBrown, 0xbf360c}};
@@ -262,7 +262,7 @@ QUARO_CONTENT_STEP(PanelPictures) {
   out.Sprite(kRound, Disc(160, Hex(0xfffdf5), Hex(0xc9a36b)));
   out.Sprite(kBarBg, Bar(120, 48, Hex(0x5d4037), Hex(0x3e2723)), glm::vec4(24, 22, 24, 22));
   out.Sprite(kBarFill, Bar(120, 48, Hex(0x7cb342), Hex(0x33691e)), glm::vec4(24, 22, 24, 22));
-  out.Sprite(kRedDot, Disc(48, Hex(0xe53935), Hex(0xffffff)));
+  out.Sprite(kRedDot, Disc(48, Hex(0xc62828), Hex(0xffffff)));
 
   out.Sprite("Atlas/Icons/coin", Coin(128));
   out.Sprite("Atlas/Icons/cash", Note(160, 128, Hex(0x43a047), false));
@@ -280,8 +280,8 @@ QUARO_CONTENT_STEP(PanelPictures) {
   out.Sprite("Atlas/Icons/close", Cross(120, Hex(0xe53935)));
   out.Sprite("Atlas/Icons/plus", Plus(96));
 
-  out.Sprite("Atlas/SettingPanel/open", SwitchPic(200, 100, true));
-  out.Sprite("Atlas/SettingPanel/close", SwitchPic(200, 100, false));
+  out.Sprite("Atlas/SettingPanel/open", SwitchPic(220, 120, true));
+  out.Sprite("Atlas/SettingPanel/close", SwitchPic(220, 120, false));
   out.Sprite("Atlas/AppraisePanel/star", StarPic(140, true));
   out.Sprite("Atlas/AppraisePanel/starBg", StarPic(140, false));
   {

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+#include <vector>
+
+#include "game/platform/AudioQuaroManager.h"
+#include "game/platform/SdkManager.h"
+#include "game/profile/UserQuaroManager.h"
+#include "game/screens/LevelResultScreens.h"
+#include "game/screens/MainQuaroPanel.h"
+#include "game/tables/TableQuaroManager.h"
+#include "game/ui/UIQuaroManager.h"
+#include "runtime/core/ComponentRegistry.h"
+#include "runtime/core/Core.h"
+#include "runtime/assets/Resources.h"
+#include "runtime/ui/Button.h"
+#include "runtime/ui/Image.h"
+#include "runtime/ui/Slider.h"
+#include "runtime/ui/Text.h"
+#include "tests/game/screens/ScreensWorld.h"
+
+namespace {
+using screenstest::ScreensWorld;
+
+runtime::GameObject& N(MainQuaroPanel& hud, const std::string& path) { return ScreensWorld::Node(hud.gameObject(), path); }
+
+TEST(MainQuaroPanel, OpensWithTheBalancesAndEveryPartOfTheRecord) {
+  ScreensWorld w("pt", "BR");
+  w.record().Gold = 12.5f;
+  w.record().Coin = 340;
+  w.record().CarMaxNumber = 128;
+  w.record().Car2048Count = 3;
+  w.record().InfoRedPoint = false;
+  MainQuaroPanel& hud = w.OpenHud();
+  EXPECT_EQ(hud.GoldText->text, "R$\xC2\xA0" "12,50");
+  EXPECT_EQ(hud.CoinText->text, "340");
+  EXPECT_EQ(hud.CarTarget->text, "256");
+  EXPECT_EQ(w.board().targetsAsked, std::vector<int32_t>{128});
+  EXPECT_EQ(hud.Car2048Count->text, "3");
+  EXPECT_FALSE(hud.InfoRedPoints->activeSelf());
+  EXPECT_FALSE(hud.GoldGetTip->transform().parent()->gameObject().activeSelf());
+  EXPECT_EQ(hud.CarCount->text, "0/40");
+  // The text of the withdraw button is the player's language.
+  EXPECT_EQ(N(hud, "GoldGetBtn/Text").GetComponent<runtime::Text>()->text, "Sacar");
+}
+
+TEST(MainQuaroPanel, TheCarCountTurnsRedAtTheLimitAndBackBelowIt) {
+  ScreensWorld w;
+  MainQuaroPanel& hud = w.OpenHud();
+  const glm::vec4 authored = hud.CarCount->color;
+  ASSERT_NE(authored, glm::vec4(1, 0, 0, 1));
+  struct Case {
+    int32_t count;
+    const char* text;
+    bool red;
+  };
+  for (const Case& c : std::vector<Case>{{12, "12/40", false}, {40, "40/40", true}, {41, "41/40", true}, {39, "39/40", false}}) {
+    hud.RefreshCarCount(c.count);
+    EXPECT_EQ(hud.CarCount->text, c.text);
+    EXPECT_EQ(hud.CarCount->color, c.red ? glm::vec4(1, 0, 0, 1) : authored) << c.count;
+  }
+  // A full street is the board's to watch: the HUD neither blocks input nor opens a screen.
+  w.Seconds(2.5f);
+  EXPECT_EQ(w.ui().MaskCount(), 0);
+  EXPECT_FALSE(w.ui().IsOpenUIPanel<PassLevelFailQuaroPanel>());
+}
+
+TEST(MainQuaroPanel, PowerUpBadgesFollowTheStock) {
+  ScreensWorld w;
+  MainQuaroPanel& hud = w.OpenHud();
+  for (int32_t stock : {0, -1, 3}) {
+    w.record().BombCarCount = stock;
+    w.record().DoubleCarCount = stock;
+    hud.RefreshBombCarCount();
+    hud.RefreshDoubleCarCount();
+    for (const char* button : {"BombBtn", "DoubleBtn"}) {
+      const std::string b = button;
+      EXPECT_EQ(N(hud, b + "/Add").activeSelf(), stock <= 0) << b << " " << stock;
+      EXPECT_EQ(N(hud, b + "/Count").activeSelf(), stock > 0) << b << " " << stock;
+      EXPECT_EQ(N(hud, b + "/Count/Value").GetComponent<runtime::Text>()->text, std::to_string(stock));
+    }
+  }
+}
+
+TEST(MainQuaroPanel, PowerUpButtonsSpawnFromStockOrAskForAVideo) {
+  ScreensWorld w;
+  MainQuaroPanel& hud = w.OpenHud();
+  w.record().BombCarCount = 1;
+  w.record().DoubleCarCount = 0;
+  // No waiting car, the same power-up waiting, or the red car: nothing happens.
+  for (ScreenHeroCar waiting : {ScreenHeroCar::None, ScreenHeroCar::Bomb, ScreenHeroCar::Red}) {
+    w.board().hero = waiting;
+    hud.BombCall();
+  }
+  EXPECT_TRUE(w.board().spawned.empty());
+  EXPECT_EQ(w.NativeCalls("onPlayVideoZVM"), 0);
+  // With stock the power-up car takes the start line; the stock drops only when it is launched.
+  w.board().hero = ScreenHeroCar::Double;
+  hud.BombCall();
+  EXPECT_EQ(w.board().spawned, std::vector<ScreenHeroCar>{ScreenHeroCar::Bomb});
+  EXPECT_EQ(w.record().BombCarCount, 1);
+  // Without stock a video is asked for; a failed video still pays, and nothing is spawned.
+  w.board().hero = ScreenHeroCar::Normal;
+  hud.DoubleCall();
+  EXPECT_EQ(w.NativeCalls("onPlayVideoZVM"), 1);
+  EXPECT_EQ(w.record().DoubleCarCount, 0);
+  SdkManager::VideoFinished(false);
+  EXPECT_EQ(w.record().DoubleCarCount, 2);  // "RewardVideoDoubleCarCount"
+  EXPECT_TRUE(N(hud, "DoubleBtn/Count").activeSelf());
+  EXPECT_EQ(w.PopTips(), std::vector<std::string>{"You now have 2 double cars."});
+  EXPECT_EQ(w.board().spawned.size(), 1u);
+}
+
+TEST(MainQuaroPanel, ALaunchTakesItsPowerUpFromTheStockAndTellsTheBoard) {
+  ScreensWorld w;
+  MainQuaroPanel& hud = w.OpenHud();
+  w.record().BombCarCount = 2;
+  w.record().DoubleCarCount = 2;
+  hud.CarRun(ScreenHeroCar::Double);
+  EXPECT_EQ(w.record().DoubleCarCount, 1);
+  EXPECT_EQ(w.record().BombCarCount, 2);
+  EXPECT_EQ(N(hud, "DoubleBtn/Count/Value").GetComponent<runtime::Text>()->text, "1");
+  hud.CarRun(ScreenHeroCar::Normal);
+  EXPECT_EQ(w.record().DoubleCarCount, 1);
+  EXPECT_EQ(w.record().BombCarCount, 2);
+  EXPECT_EQ(w.board().launched, 2);
+  EXPECT_EQ(w.SoundsPlayed("Car_Go"), 2);
+}
+
+TEST(MainQuaroPanel, TheLevelBarHidesForTheLastTwoLevels) {
+  ScreensWorld w;
+  // The table's last row is level 30.
+  ASSERT_EQ(TableQuaroManager::Instance().LevelExpTable->list.back().level, 30);
+  MainQuaroPanel& hud = w.OpenHud();
+  runtime::GameObject& bar = hud.GameLevelSlider->transform().parent()->gameObject();
+  w.record().Level = 28;
+  hud.RefreshPlayerLevel();
+  EXPECT_TRUE(bar.activeSelf());
+  EXPECT_EQ(hud.GameLevel->text, "Lv28 ");
+  EXPECT_FLOAT_EQ(hud.GameLevelSlider->value(), UserQuaroManager::Instance().GetExpPercent());
+  w.record().Level = 29;
+  hud.RefreshPlayerLevel();
+  EXPECT_FALSE(bar.activeSelf());
+  w.record().Level = 3;  // nothing here shows it again
+  hud.RefreshPlayerLevel();
+  EXPECT_FALSE(bar.activeSelf());
+}
+
+TEST(MainQuaroPanel, TheDailyCoinBadgeShowsWhatIsLeft) {
+  ScreensWorld w;
+  MainQuaroPanel& hud = w.OpenHud();
+  runtime::GameObject& badge = hud.CoinGetPoints->transform().parent()->gameObject();
+  for (int32_t left : {3, 0, -2}) {
+    w.record().GetCoinRemainTimes = left;
+    hud.RefreshCoinGetRedPoint();
+    EXPECT_EQ(badge.activeSelf(), left > 0);
+    EXPECT_EQ(hud.CoinGetPoints->text, std::to_string(left));
+  }
+}
+
+class LuckyDrawQuaroPanel : public BasePanel {
+public:
+  static constexpr const char* kPanelName = "LuckyDrawQuaroPanel";
+};
+
+TEST(MainQuaroPanel, TheLuckyDrawOpensByItselfOnlyWhenNothingElseIsShowing) {
+  ScreensWorld w;
+  runtime::RegisterComponent<LuckyDrawQuaroPanel>("LuckyDrawQuaroPanel");
+  MainQuaroPanel& hud = w.OpenHud();
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("quaro-screens-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "Prefab/Panels");
+  std::ofstream(dir / "Prefab/Panels/LuckyDrawQuaroPanel.json")
+      << R"({ "name": "LuckyDrawQuaroPanel", "components": [ { "type": "RectTransform" }, { "type": "LuckyDrawQuaroPanel" } ] })";
+  runtime::Resources::AddRoot(dir.string());
+  runtime::Resources::Refresh();
+
+  w.record().Score = 0;
+  EXPECT_FALSE(hud.RefreshLuckyDrawRedPoint(true));
+  EXPECT_FALSE(hud.LuckyDrawRedPoint->activeSelf());
+  w.record().Score = UserQuaroManager::kLuckyDrawStep;
+  EXPECT_FALSE(hud.RefreshLuckyDrawRedPoint(false));
+  EXPECT_TRUE(hud.LuckyDrawRedPoint->activeSelf());
+  EXPECT_FALSE(w.ui().IsOpenUIPanel<LuckyDrawQuaroPanel>());
+  // Not over the level-up screen.
+  w.ui().ShowPanel<PassLevelSuccessQuaroPanel>();
+  EXPECT_FALSE(hud.RefreshLuckyDrawRedPoint(true));
+  w.ui().HidePanel<PassLevelSuccessQuaroPanel>();
+  EXPECT_TRUE(hud.RefreshLuckyDrawRedPoint(true));
+  auto* draw = w.ui().GetUIPanel<LuckyDrawQuaroPanel>();
+  ASSERT_NE(draw, nullptr);
+  EXPECT_TRUE(draw->ObjAs<bool>(false));  // opened by itself
+  std::filesystem::remove_all(dir);
+}
+
+TEST(MainQuaroPanel, TheLuckyBoxWaitsCrossesAndComesBackAfterTheServersInterval) {
+  ScreensWorld w;
+  w.record().ConfigQuaroS2CData.emplace().LBShowInterval = 10;
+  MainQuaroPanel& hud = w.OpenHud();
+  runtime::Transform& lane = hud.LuckyBoxBtn->transform().parent()->gameObject().transform();
+  runtime::Transform& box = hud.LuckyBoxBtn->transform();
+  EXPECT_FLOAT_EQ(lane.localPosition().x, -900.0f);
+  w.Seconds(5.0f);
+  EXPECT_NEAR(lane.localPosition().x, -900.0f, 1.0f);  // waits 5 s
+  w.Seconds(10.0f);
+  EXPECT_NEAR(lane.localPosition().x, 0.0f, 5.0f);      // half way after 10 s of crossing
+  EXPECT_LT(box.localPosition().y, 0.0f);               // bobbing
+  w.Seconds(10.2f);
+  EXPECT_FLOAT_EQ(lane.localPosition().x, -900.0f);     // across, and back to the start
+  EXPECT_FLOAT_EQ(box.localPosition().y, 0.0f);
+  w.Seconds(14.5f);                                     // the interval and the 5 s wait
+  EXPECT_NEAR(lane.localPosition().x, -900.0f, 1.0f);
+  w.Seconds(1.0f);
+  EXPECT_GT(lane.localPosition().x, -900.0f + 50.0f);
+  // A tap restarts the wait.
+  runtime::Log::Capture log;  // the lucky box screen is not part of this build
+  hud.LuckyBoxCall();
+  EXPECT_FLOAT_EQ(lane.localPosition().x, -900.0f);
+  w.Seconds(2.0f);
+  EXPECT_FLOAT_EQ(lane.localPosition().x, -900.0f);
+}
+
+TEST(MainQuaroPanel, GainsPulseTheIconAndFloatThePlusAway) {
+  ScreensWorld w("en", "US");
+  MainQuaroPanel& hud = w.OpenHud();
+  w.record().Gold = 3.5f;
+  hud.RefreshGold(true, 1.25f);
+  EXPECT_EQ(hud.GoldText->text, "$3.50");
+  runtime::Transform& pulse = *hud.GoldImage->transform().parent();
+  runtime::Transform& textParent = *hud.GoldText->transform().parent();
+  auto gain = [&]() -> runtime::GameObject* {
+    runtime::Transform* t = textParent.Find("GoldTextGain");
+    return t ? &t->gameObject() : nullptr;
+  };
+  w.Seconds(0.5f);
+  EXPECT_EQ(gain(), nullptr);  // the pulse starts after 0.6 s
+  EXPECT_EQ(pulse.localScale(), glm::vec3(1.0f));
+  w.Seconds(0.2f);
+  ASSERT_NE(gain(), nullptr);
+  EXPECT_EQ(gain()->GetComponent<runtime::Text>()->text, "+$1.25");
+  EXPECT_LT(pulse.localScale().x, 1.0f);
+  w.Seconds(2.0f);
+  EXPECT_EQ(gain(), nullptr);  // faded out and gone
+  EXPECT_EQ(pulse.localScale(), glm::vec3(1.0f));
+}
+
+}  // namespace
