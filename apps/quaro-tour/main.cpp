@@ -101,7 +101,9 @@ std::vector<TourScreen> Screens() {
 // stock and one to get.
 void MakePlayer(const Language& l) {
   auto& users = UserQuaroManager::Instance();
-  auto data = std::make_unique<UserData>();
+  // One record for the whole run, as in the game: the board keeps reading it while it fills.
+  if (!users.UserData) users.UserData = std::make_unique<UserData>();
+  UserData* data = users.UserData.get();
   data->Gold = 1234.56f;
   data->Coin = 12500;
   data->Level = 5;
@@ -111,7 +113,6 @@ void MakePlayer(const Language& l) {
   data->GetCoinRemainTimes = 10;
   data->CarMaxNumber = 128;
   data->GuideIndex = 1;
-  users.UserData = std::move(data);
   users.Language = l.language;
   users.CountryCode = l.country;
   users.CountryLanguageCode = std::string(l.language) + "-" + l.country;
