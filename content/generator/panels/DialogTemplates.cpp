@@ -61,13 +61,13 @@ QUARO_TEMPLATE("Prefab/Panels/AppraiseQuaroPanel") {
 }
 
 QUARO_TEMPLATE("Prefab/Panels/GuideQuaroPanel") {
-  Node root = PanelRoot("GuideQuaroPanel");
-  root.Component("GuideQuaroPanel")->update({{"Start", Ref("main/Start")}});
-  Node& main = Card(root, 900, 1050, 509);
-  Label(main, "Howto", 0, 180, 800, 380, "", 46, kInk, "MiddleCenter", 510);
-  Pic(main, "Car", -120, -150, 200, 200, "Atlas/Cars/car_1");
-  Pic(main, "Car2", 120, -150, 200, 200, "Atlas/Cars/car_1");
-  Btn(main, "Start", 0, -390, 420, 130, kBtnGreen, 511);
+  // No dimmer: the player reads how to play above the street and sees the car waiting below.
+  Node root("GuideQuaroPanel");
+  root.Add("RectTransform", {{"anchorMin", Vec(0, 0)}, {"anchorMax", Vec(1, 1)}, {"sizeDelta", Vec(0, 0)}});
+  root.Add("GuideQuaroPanel", {{"Start", Ref("main/Start")}});
+  Node& main = Card(root, 900, 760, 509, 330);
+  Label(main, "Howto", 0, 40, 800, 330, "", 44, kInk, "MiddleCenter", 510);
+  Btn(main, "Start", 0, -260, 420, 130, kBtnGreen, 511);
   return root;
 }
 

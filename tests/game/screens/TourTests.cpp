@@ -96,6 +96,10 @@ TEST(ScreenTour, PicturesEveryScreenInEveryLanguageAndEveryCheckPasses) {
         EXPECT_GT(Changed(picture, board, 0, 800, 540, 960), 0.2);  // the power-ups
       } else if (c == "LoadingPanel") {
         EXPECT_GT(Changed(picture, hud, 0, 0, 540, 960), 0.8);
+      } else if (c == "GuideQuaroPanel") {
+        // The guide dims nothing: below its card the street is as the HUD shows it.
+        EXPECT_GT(Changed(picture, hud, x0, y0, x1, y1), 0.6);
+        EXPECT_LT(Changed(picture, hud, 0, y1 + 10, 540, 800), 0.05);
       } else {
         EXPECT_GT(Changed(picture, hud, x0, y0, x1, y1), 0.6);
         // Around the card the HUD is dimmed, not hidden.
