@@ -5,6 +5,7 @@
 
 #include "game/platform/AudioQuaroManager.h"
 #include "game/profile/UserQuaroManager.h"
+#include "game/net/S2CRecords.h"
 #include "game/screens/LevelResultScreens.h"
 #include "game/screens/MainQuaroPanel.h"
 #include "game/screens/PermanentScreens.h"
@@ -105,14 +106,15 @@ TEST(GuideQuaroPanel, TheFirstStartLetsPlayBeginAndAsksForTheNewPlayerRewardOnce
   guide->Start->Press();
   EXPECT_EQ(w.board().playEnabled, 1);
   EXPECT_EQ(w.record().GuideIndex, 1);
-  runtime::Log::Capture log;  // the new-player popup is not part of this build
   w.Seconds(0.5f);
-  guide->Start ? guide->Start->Press() : void();  // gone: a second press cannot reach it
   EXPECT_FALSE(w.ui().IsOpenUIPanel<GuideQuaroPanel>());
   int requests = 0;
   for (const auto& r : w.http().Requests()) requests += Contains(r.url, "/pop/newer/draw");
   EXPECT_EQ(requests, 1);
-  EXPECT_TRUE(log.Contains("Prefab/Panels/NewPeoplePopupQuaroPanel"));  // the answer opens it
+  // The server's answer opens the new player's gift with that answer.
+  BasePanel* gift = w.ui().GetPanel("NewPeoplePopupQuaroPanel");
+  ASSERT_NE(gift, nullptr);
+  EXPECT_NE(gift->ObjAs<std::shared_ptr<NewPeopleRewardGetS2C>>(nullptr), nullptr);
 }
 
 TEST(GuideQuaroPanel, ALaterGuideStaysOpenAndSendsNothing) {
@@ -254,10 +256,12 @@ TEST(PassLevelSuccessQuaroPanel, AnUnlockShowsItsSkinAndLeadsToTheSkinScreen) {
   w.Seconds(0.25f);
   const float angle = panel->UnlockNew->transform().localEulerAngles().z;
   EXPECT_GT(std::abs(angle > 180 ? angle - 360 : angle), 0.0f);
-  runtime::Log::Capture log;  // the skin screen is not part of this build
   w.Seconds(0.3f);
   panel->UnlockBtn->Press();
-  EXPECT_TRUE(log.Contains("Prefab/Panels/SkinPanel"));
+  // The skin screen on the scene tab.
+  BasePanel* skins = w.ui().GetPanel("SkinPanel");
+  ASSERT_NE(skins, nullptr);
+  EXPECT_FALSE(skins->ObjAs<bool>(true));
   w.Seconds(0.5f);
   EXPECT_FALSE(w.ui().IsOpenUIPanel<PassLevelSuccessQuaroPanel>());
 }

@@ -162,38 +162,25 @@ TEST(MainQuaroPanel, TheDailyCoinBadgeShowsWhatIsLeft) {
   }
 }
 
-class LuckyDrawQuaroPanel : public BasePanel {
-public:
-  static constexpr const char* kPanelName = "LuckyDrawQuaroPanel";
-};
-
 TEST(MainQuaroPanel, TheLuckyDrawOpensByItselfOnlyWhenNothingElseIsShowing) {
   ScreensWorld w;
-  runtime::RegisterComponent<LuckyDrawQuaroPanel>("LuckyDrawQuaroPanel");
   MainQuaroPanel& hud = w.OpenHud();
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("quaro-screens-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir / "Prefab/Panels");
-  std::ofstream(dir / "Prefab/Panels/LuckyDrawQuaroPanel.json")
-      << R"({ "name": "LuckyDrawQuaroPanel", "components": [ { "type": "RectTransform" }, { "type": "LuckyDrawQuaroPanel" } ] })";
-  runtime::Resources::AddRoot(dir.string());
-  runtime::Resources::Refresh();
-
   w.record().Score = 0;
   EXPECT_FALSE(hud.RefreshLuckyDrawRedPoint(true));
   EXPECT_FALSE(hud.LuckyDrawRedPoint->activeSelf());
   w.record().Score = UserQuaroManager::kLuckyDrawStep;
   EXPECT_FALSE(hud.RefreshLuckyDrawRedPoint(false));
   EXPECT_TRUE(hud.LuckyDrawRedPoint->activeSelf());
-  EXPECT_FALSE(w.ui().IsOpenUIPanel<LuckyDrawQuaroPanel>());
+  EXPECT_FALSE(w.ui().IsOpen("LuckyDrawQuaroPanel"));
   // Not over the level-up screen.
   w.ui().ShowPanel<PassLevelSuccessQuaroPanel>();
   EXPECT_FALSE(hud.RefreshLuckyDrawRedPoint(true));
+  EXPECT_FALSE(w.ui().IsOpen("LuckyDrawQuaroPanel"));
   w.ui().HidePanel<PassLevelSuccessQuaroPanel>();
   EXPECT_TRUE(hud.RefreshLuckyDrawRedPoint(true));
-  auto* draw = w.ui().GetUIPanel<LuckyDrawQuaroPanel>();
+  BasePanel* draw = w.ui().GetPanel("LuckyDrawQuaroPanel");
   ASSERT_NE(draw, nullptr);
   EXPECT_TRUE(draw->ObjAs<bool>(false));  // opened by itself
-  std::filesystem::remove_all(dir);
 }
 
 TEST(MainQuaroPanel, TheLuckyBoxWaitsCrossesAndComesBackAfterTheServersInterval) {
@@ -215,9 +202,9 @@ TEST(MainQuaroPanel, TheLuckyBoxWaitsCrossesAndComesBackAfterTheServersInterval)
   EXPECT_NEAR(lane.localPosition().x, -900.0f, 1.0f);
   w.Seconds(1.0f);
   EXPECT_GT(lane.localPosition().x, -900.0f + 50.0f);
-  // A tap restarts the wait.
-  runtime::Log::Capture log;  // the lucky box screen is not part of this build
+  // A tap opens the lucky box screen and restarts the wait.
   hud.LuckyBoxCall();
+  EXPECT_TRUE(w.ui().IsOpen("LuckyBoxQuaroPanel"));
   EXPECT_FLOAT_EQ(lane.localPosition().x, -900.0f);
   w.Seconds(2.0f);
   EXPECT_FLOAT_EQ(lane.localPosition().x, -900.0f);
