@@ -1,6 +1,5 @@
-// The UI scene: the game, panel and top layers, the control area the drag control listens on,
-// the pop tip template, the loading screen, the message box and the input mask, with the panel
-// manager on the root pointing at them.
+// The UI scene: the game, panel and top layers, the pop tip template, the loading screen, the
+// message box and the input mask, with the panel manager on the root pointing at them.
 #include "content/generator/Template.h"
 #include "content/generator/panels/PanelParts.h"
 
@@ -59,9 +58,8 @@ QUARO_TEMPLATE("Prefab/UI/UIRoot") {
                               {"Tip", Ref("TopCanvas/Tip")}});
   root.Child("EventSystem").Add("EventSystem");
 
-  Node& game = Layer(root, "GameCanvas", 0);
-  // The whole screen below the HUD: presses here drag and launch the hero car.
-  Stretch(game, "ControlArea").Add("Image", {{"color", Color("#00000000")}});
+  // The board brings its own control area (with the drag control) on a canvas below this one.
+  Layer(root, "GameCanvas", 0);
   Layer(root, "PanelCanvas", 10);
 
   Node& top = Layer(root, "TopCanvas", 20);
