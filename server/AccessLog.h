@@ -19,7 +19,8 @@ class AccessLog {
   // fd -1 writes nothing. The fd stays owned by the caller.
   AccessLog(int fd, const Key& key) : _fd(fd), _key(key) {}
 
-  // The player's tag in the log: 12 hex digits of HMAC-SHA256 of the id; "-" for none.
+  // The player's tag in the log: 12 hex digits of HMAC-SHA256 of the id; "-" for none. Client
+  // addresses are counted under the same kind of tag.
   std::string PlayerTag(std::string_view playerUuid) const { return Tag(_key, playerUuid); }
   static std::string Tag(const Key& key, std::string_view playerUuid);
 

@@ -100,7 +100,11 @@ struct HttpFrontend::Impl {
         request.body = req.body;
         request.signCount = req.Find(wire::kHeaderSignCount);
         request.prdtCode = req.Find(wire::kHeaderProductCode);
-        request.clientAddress = ClientAddress(req, options.trustForwardedFor);
+        // Registrations are counted per address in the database, which keeps the address's
+        // keyed tag only, not the address.
+        std::string addressTag;
+        if (op == wire::Operation::Logon) addressTag = log.PlayerTag(ClientAddress(req, options.trustForwardedFor));
+        request.clientAddress = addressTag;
         // The answer is written on this loop, not on the store's answering thread.
         request.finishOn = [responder](std::function<void()> task) { responder.Post(std::move(task)); };
         // Answered here for a refusal, or from the store's thread once the change is on disk.

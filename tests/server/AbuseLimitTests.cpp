@@ -130,6 +130,13 @@ TEST_P(AbuseLimitTest, BehindAProxyTheForwardedAddressIsCounted) {
   EXPECT_EQ(logon("10.9.9.9, 198.51.100.1"), "REGISTER-LIMITED");
   EXPECT_EQ(logon("198.51.100.2"), "SUC-ERR");
   EXPECT_EQ(logon(""), "SUC-ERR");  // the proxy's own address, counted on its own
+  // The database counts addresses by their keyed tag and never holds one.
+  ASSERT_EQ(_server->Terminate(), 0);
+  const std::string path = _db.substr(std::string("sqlite:").size());
+  const std::string stored = ReadFile(path) + ReadFile(path + "-wal");
+  ASSERT_FALSE(stored.empty());
+  for (const char* address : {"198.51.100.1", "198.51.100.2", "127.0.0.1"})
+    EXPECT_EQ(stored.find(address), std::string::npos) << address;
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, AbuseLimitTest, ::testing::Values("sqlite", "postgresql"),
