@@ -11,9 +11,11 @@
 #include <random>
 #include <string>
 
+#include "apps/quaro/FrameStats.h"
 #include "apps/quaro/GameSetup.h"
 #include "game/autoplay/Autoplayer.h"
 #include "game/autoplay/PlayDays.h"
+#include "game/board/QuaroGameLogicManager.h"
 #include "runtime/app/HostLoop.h"
 #include "runtime/app/Options.h"
 #include "runtime/app/WindowHost.h"
@@ -64,6 +66,8 @@ constexpr runtime::CalendarTime kFirstPlayDay{2026, 3, 2, 9, 0, 0, 0};
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Made first, so it knows when main began.
+  auto frameStats = std::make_unique<FrameStats>();
   std::string error;
   auto parsed = runtime::ParseOptions(argc, argv, &error);
   if (!parsed) {
@@ -143,14 +147,24 @@ int main(int argc, char** argv) {
   std::unique_ptr<runtime::Clock> clock = options.fast ? runtime::MakeVirtualClock() : runtime::MakeRealClock();
   runtime::LoopSettings loop;
   loop.seconds = options.seconds;
-  loop.afterFrame = [&player] {
+  FrameStats* stats = nullptr;
+  if (!options.frameStats.empty()) stats = &scene.AddSystem<FrameStats>(std::move(*frameStats));
+  loop.afterFrame = [&player, stats] {
     if (player) player->AfterFrame();
+    if (stats) {
+      const auto& logic = GameLogic::QuaroGameLogicManager::Instance();
+      stats->FrameDone(static_cast<bool>(logic.Game) && logic.GameData != nullptr, logic.EnemyCount());
+    }
     return g_stopRequested == 0;
   };
   const long frames = window ? window->Run(scene, *clock, loop) : runtime::RunLoop(scene, *clock, loop);
   runtime::Log::Dev("quaro: " + std::to_string(frames) + " frames");
 
   int result = ScreenshotResult(render, options);
+  if (stats && !stats->Write(options.frameStats)) {
+    std::fprintf(stderr, "quaro: cannot write the frame statistics to %s\n", options.frameStats.c_str());
+    result = 1;
+  }
   if (player) {
     autoplay::EconomyReport report = player->Finish();
     if (options.ads == "fail")

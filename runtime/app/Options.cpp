@@ -75,6 +75,9 @@ std::optional<AppOptions> ParseOptions(int argc, const char* const* argv, std::s
     } else if (a == "--content") {
       if (!need(a, v) || v.empty()) return fail("--content needs a folder");
       o.contentDir = v;
+    } else if (a == "--frame-stats") {
+      if (!need(a, v) || v.empty()) return fail("--frame-stats needs a file name");
+      o.frameStats = v;
     } else if (a == "--screenshot") {
       if (!need(a, v) || v.empty()) return fail("--screenshot needs a file name");
       o.screenshot = v;
@@ -133,6 +136,7 @@ Quaro: launch numbered cars down the street; equal cars that touch merge.
   --content DIR       content folder (default: the one the build knows)
   --screenshot FILE   write a PNG of the frame at --at SECONDS of game time
   --at SECONDS        when to take the screenshot
+  --frame-stats FILE  write the time to the first board frame and the frame times as JSON
   --ads ok|fail       how the desktop SDK's advertisements end (default ok)
   --ad-seconds N      how long an advertisement shows (default 3; 0 in --fast runs)
   --size WxH          window size (default 540x960)

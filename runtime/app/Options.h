@@ -21,6 +21,7 @@ struct AppOptions {
   std::string contentDir;  // authored content (default: the one the build knows)
   std::string screenshot;  // write a PNG of the frame at `screenshotAt` game seconds
   double screenshotAt = -1;
+  std::string frameStats;  // write frame timings of the board as JSON to this file at the end
   std::string ads = "ok";  // "ok" or "fail": how the desktop SDK's advertisements end
   double adSeconds = -1;   // how long an advertisement shows (< 0: the SDK's default)
   std::string report;      // --autoplay: the economy report (JSON) written at the end

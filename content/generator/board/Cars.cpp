@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 
+#include "content/generator/MeshData.h"
 #include "content/generator/Output.h"
 #include "content/generator/Picture.h"
 #include "content/generator/Shapes.h"
@@ -65,59 +66,81 @@ void Numbers(Node& car, float top, float halfWidth, float halfLength, float midH
   }
 }
 
-void Wheels(Node& car, float halfWidth, float halfLength, const char* colour) {
-  const float x = halfWidth - 0.04f, z = halfLength - 0.32f;
-  int i = 0;
-  for (float sx : {-1.0f, 1.0f})
-    for (float sz : {-1.0f, 1.0f})
-      Part(car, "wheel_" + std::to_string(i++), "Cylinder", sx * x, 0.19f, sz * z, 0.38f, 0.16f, 0.38f, colour)
-          .Rotation(0, 0, 90);
-}
+// The palette every car mesh points into: 4 x 4 cells of 16 pixels. The body cell carries the
+// number's colour; the other cells are the same on every car.
+enum Cell { kBody, kCabin, kGlass, kTrim, kTyre, kRim, kHeadlight, kTaillight, kPlate, kStripe };
+glm::vec2 Uv(Cell c) { return PaletteUv(static_cast<int>(c) % 4, static_cast<int>(c) / 4, 4); }
 
-// Body, cabin, windows, lights, wheels, shadow, colliders, labels and the exhaust holder.
-Node Car(const std::string& name, const CarShape& s, const char* label, const char* roofPlate) {
-  Node car(name);
+// One mesh per car skin: body, cabin, windows, roof plate, lights, wheels and the skin's extras.
+MeshData CarBody(const CarShape& s) {
+  MeshData m;
   const float hw = s.width * 0.5f, hl = s.length * 0.5f;
   const float bodyBottom = 0.16f, bodyTop = bodyBottom + s.bodyHeight;
   const float cabinHeight = 0.34f, cabinTop = bodyTop + cabinHeight;
+  m.AddBox({0, (bodyTop + bodyBottom) * 0.5f, 0}, {s.width, s.bodyHeight, s.length}, Uv(kBody));
+  m.AddBox({0, bodyBottom + 0.04f, hl + 0.02f}, {s.width * 0.96f, 0.1f, 0.06f}, Uv(kTrim));
+  m.AddBox({0, bodyBottom + 0.04f, -hl - 0.02f}, {s.width * 0.96f, 0.1f, 0.06f}, Uv(kTrim));
+  m.AddTaperedBox({0, bodyTop + cabinHeight * 0.5f, s.cabinZ}, {s.width * 0.82f, cabinHeight, s.cabinLength}, 0.12f,
+                  Uv(kCabin));
+  m.AddBox({0, bodyTop + cabinHeight * 0.42f, s.cabinZ}, {s.width * 0.8f, cabinHeight * 0.5f, s.cabinLength * 0.92f + 0.04f},
+           Uv(kGlass));
+  m.AddBox({0, bodyTop + cabinHeight * 0.42f, s.cabinZ}, {s.width * 0.84f, cabinHeight * 0.46f, s.cabinLength * 0.7f},
+           Uv(kGlass));
+  // The plate the number is written on.
+  m.AddBox({0, cabinTop + 0.006f, s.cabinZ}, {s.width * 0.66f, 0.012f, std::min(s.cabinLength * 0.78f, 0.74f)}, Uv(kPlate));
+  for (float sx : {-1.0f, 1.0f}) {
+    m.AddBox({sx * (hw - 0.16f), bodyTop - 0.12f, hl + 0.005f}, {0.22f, 0.1f, 0.02f}, Uv(kHeadlight));
+    m.AddBox({sx * (hw - 0.16f), bodyTop - 0.12f, -hl - 0.005f}, {0.22f, 0.1f, 0.02f}, Uv(kTaillight));
+    for (float sz : {-1.0f, 1.0f}) m.AddWheel({sx * (hw - 0.06f), 0.19f, sz * (hl - 0.32f)}, 0.19f, 0.16f, 10, Uv(kTyre), Uv(kRim));
+  }
+  if (s.spoiler) {
+    m.AddBox({0, bodyTop + 0.14f, -hl + 0.1f}, {s.width * 0.9f, 0.05f, 0.2f}, Uv(kTrim));
+    for (float sx : {-0.3f, 0.3f}) m.AddBox({sx, bodyTop + 0.06f, -hl + 0.1f}, {0.05f, 0.12f, 0.05f}, Uv(kTrim));
+  }
+  if (s.roofRack) m.AddBox({0, cabinTop + 0.05f, s.cabinZ - s.cabinLength * 0.44f}, {s.width * 0.7f, 0.05f, 0.06f}, Uv(kTrim));
+  if (s.stripe) m.AddBox({0, bodyTop + 0.003f, hl * 0.5f}, {0.18f, 0.008f, hl * 0.85f}, Uv(kStripe));
+  return m;
+}
+
+struct Palette {
+  Rgba body, cabin, glass = Hex(0x223247), trim = Hex(0x2a2a2a), tyre = Hex(0x1b1b1b), rim = Hex(0xc8c8c8),
+                    headlight = Hex(0xfff2b0), taillight = Hex(0xd61f1f), plate = Hex(0xf7f5ee), stripe = Hex(0xffffff);
+};
+
+Picture PalettePicture(const Palette& p) {
+  const Rgba cells[16] = {p.body, p.cabin, p.glass, p.trim, p.tyre, p.rim, p.headlight, p.taillight,
+                          p.plate, p.stripe, p.body, p.body, p.body, p.body, p.body, p.body};
+  Picture pic(64, 64, p.body);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) pic.Set(x, y, cells[(y / 16) * 4 + x / 16]);
+  return pic;
+}
+
+Palette NumberPalette(uint32_t colour) {
+  Palette p;
+  p.body = Hex(colour);
+  p.cabin = Shade(Hex(colour), 0.25f);
+  return p;
+}
+
+// Colliders, the mesh, the shadow, the labels and the exhaust holder of a car.
+Node Car(const std::string& name, const CarShape& s, const std::string& mesh, const std::string& texture,
+         const char* label) {
+  Node car(name);
+  const float hw = s.width * 0.5f, hl = s.length * 0.5f;
+  const float bodyBottom = 0.16f, bodyTop = bodyBottom + s.bodyHeight;
+  const float cabinTop = bodyTop + 0.34f;
   car.Add("Rigidbody", {{"mass", 500}, {"drag", 0.05f}, {"angularDrag", 0.8f}});
   car.Add("BoxCollider", {{"center", Vec(0, cabinTop * 0.5f + 0.01f, 0)}, {"size", Vec(s.width, cabinTop, s.length)}});
   car.Child("car_body").Add("BoxCollider", {{"center", Vec(0, (bodyTop + bodyBottom) * 0.5f, 0)},
                                             {"size", Vec(s.width - 0.02f, s.bodyHeight + 0.06f, s.length - 0.02f)}});
+  // The soft shadow keeps its own look when the car is painted.
   Part(car, "car_glass", "Plane", 0, 0.015f, 0, s.width * 1.35f, 1, s.length * 1.3f, "#00000070")
       .Component("MeshRenderer")->operator[]("mainTexture") = Res("Texture/Cars/shadow");
-  Part(car, "body", "Box", 0, (bodyTop + bodyBottom) * 0.5f, 0, s.width, s.bodyHeight, s.length, "#ffffff");
-  Part(car, "cabin", "Box", 0, bodyTop + cabinHeight * 0.5f, s.cabinZ, s.width * 0.82f, cabinHeight, s.cabinLength,
-       "#f2f2f2");
-  Part(car, "car_glass", "Box", 0, bodyTop + cabinHeight * 0.45f, s.cabinZ, s.width * 0.84f, cabinHeight * 0.62f,
-       s.cabinLength + 0.03f, s.glass);
-  Part(car, "car_glass", "Box", 0, cabinTop + 0.006f, s.cabinZ, s.width * 0.74f, 0.012f,
-       std::min(s.cabinLength - 0.08f, 0.78f), roofPlate);
-  for (float sx : {-1.0f, 1.0f}) {
-    Part(car, "car_glass", "Box", sx * (hw - 0.16f), bodyTop - 0.12f, hl + 0.005f, 0.2f, 0.1f, 0.02f, "#fff6c8");
-    Part(car, "car_glass", "Box", sx * (hw - 0.16f), bodyTop - 0.12f, -hl - 0.005f, 0.2f, 0.1f, 0.02f, "#c0202a");
-  }
-  if (s.spoiler) Part(car, "spoiler", "Box", 0, bodyTop + 0.12f, -hl + 0.1f, s.width * 0.9f, 0.05f, 0.18f, "#dddddd");
-  if (s.roofRack) Part(car, "car_glass", "Box", 0, cabinTop + 0.05f, s.cabinZ - s.cabinLength * 0.42f, s.width * 0.7f, 0.05f, 0.06f, "#3a3a3a");
-  if (s.stripe) Part(car, "car_glass", "Box", 0, bodyTop + 0.003f, hl * 0.55f, 0.16f, 0.006f, hl * 0.8f, "#ffffffcc");
-  Wheels(car, hw, hl, s.wheel);
+  car.Child("car").Add("MeshRenderer", {{"mesh", Res(mesh)}, {"mainTexture", Res(texture)}});
   Numbers(car, cabinTop, hw, hl, (bodyTop + bodyBottom) * 0.5f, label);
   car.Child("tail_flame").Position(0, bodyBottom + 0.12f, -hl - 0.05f);
   return car;
-}
-
-// The number textures: the number's colour with a soft light edge and a darker lower band, so a
-// car reads as painted metal and two numbers never share a colour.
-Picture NumberTexture(uint32_t colour) {
-  const int n = 64;
-  Picture p(n, n, Hex(colour));
-  for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x) {
-      const float edge = std::min({x, y, n - 1 - x, n - 1 - y}) / 6.0f;
-      if (edge < 1.0f) p.Blend(x, y, Hex(0xffffff), 0.35f * (1.0f - edge));
-      if (y > n * 0.78f) p.Blend(x, y, Hex(0x000000), 0.18f);
-    }
-  return p;
 }
 
 Picture Shadow() {
@@ -143,42 +166,49 @@ Node Effect(const std::string& name, Json fields) {
 
 QUARO_CONTENT_STEP(BoardCars) {
   for (int rank = 0; rank < 10; ++rank)
-    out.Png("Texture/Cars/" + std::to_string(rank + 1), NumberTexture(boardcontent::kNumberColours[rank]));
+    out.Png("Texture/Cars/" + std::to_string(rank + 1), PalettePicture(NumberPalette(boardcontent::kNumberColours[rank])));
   out.Png("Texture/Cars/shadow", Shadow());
-  for (int id = 1; id <= 8; ++id)
+  for (int id = 1; id <= 8; ++id) {
+    const std::string mesh = "Meshes/Cars/car_" + std::to_string(id);
+    out.Mesh(mesh, CarBody(kCarShapes[id - 1]));
     out.Template("Prefab/Cars/normal_cars/car_" + std::to_string(id),
-                 Car("car_" + std::to_string(id), kCarShapes[id - 1], "4", "#f7f5ee"));
-
+                 Car("car_" + std::to_string(id), kCarShapes[id - 1], mesh, "Texture/Cars/1", "4"));
+  }
   // The red car: a numbered car with a red roof band.
   {
-    Node red = Car("redCar", kCarShapes[0], "4", "#f7f5ee");
-    Part(red, "car_glass", "Box", 0, 0.62f, 0.45f, 0.5f, 0.01f, 0.5f, "#d01c1c");
+    Node red = Car("redCar", kCarShapes[0], "Meshes/Cars/car_1", "Texture/Cars/1", "4");
+    Part(red, "car_glass", "Box", 0, 0.6f, 0.45f, 0.5f, 0.012f, 0.5f, "#d01c1c");
     out.Template("Prefab/Cars/other_cars/redCar", red);
   }
-  // The bomb car: black, with a bomb on its roof.
+  // The power-up cars and the rush car keep their own look: they are never painted.
+  Palette bomb;
+  bomb.body = Hex(0x2e2e2e);
+  bomb.cabin = Hex(0x444444);
+  bomb.plate = Hex(0xe02020);
+  bomb.stripe = Hex(0xf0c020);
+  out.Png("Texture/Cars/bomb", PalettePicture(bomb));
   {
-    Node bomb = Car("bombCar", kCarShapes[3], "", "#2a2a2a");
-    for (Node* part : {const_cast<Node*>(bomb.Find("body")), const_cast<Node*>(bomb.Find("cabin"))})
-      if (part) (*part->Component("MeshRenderer"))["color"] = Color("#303030");
-    Part(bomb, "car_glass", "Cylinder", 0, 1.18f, -0.2f, 0.46f, 0.46f, 0.46f, "#141414");
-    Part(bomb, "car_glass", "Box", 0, 1.45f, -0.2f, 0.06f, 0.16f, 0.06f, "#f0c020");
-    Part(bomb, "car_glass", "Box", 0, 0.59f, 0.4f, 0.9f, 0.02f, 0.14f, "#e02020");
-    out.Template("Prefab/Cars/other_cars/bombCar", bomb);
+    Node car = Car("bombCar", kCarShapes[3], "Meshes/Cars/car_4", "Texture/Cars/bomb", "");
+    Part(car, "car_glass", "Cylinder", 0, 1.15f, -0.2f, 0.46f, 0.46f, 0.46f, "#141414");
+    Part(car, "car_glass", "Box", 0, 1.42f, -0.2f, 0.06f, 0.16f, 0.06f, "#f0c020");
+    out.Template("Prefab/Cars/other_cars/bombCar", car);
   }
-  // The double car: gold, "x2" on its roof.
+  Palette gold;
+  gold.body = Hex(0xf2b705);
+  gold.cabin = Hex(0xffd24a);
+  gold.plate = Hex(0xfff1a8);
+  out.Png("Texture/Cars/double", PalettePicture(gold));
+  out.Template("Prefab/Cars/other_cars/doubleCar",
+               Car("doubleCar", kCarShapes[1], "Meshes/Cars/car_2", "Texture/Cars/double", "x2"));
+  const CarShape truck = {2.6f, 1.3f, 0.8f, 0.9f, 0.7f, "", "", false, false, true};
+  out.Mesh("Meshes/Cars/rushCar", CarBody(truck));
+  Palette red;
+  red.body = Hex(0xe8402a);
+  red.cabin = Hex(0xf06a50);
+  out.Png("Texture/Cars/rush", PalettePicture(red));
   {
-    Node dbl = Car("doubleCar", kCarShapes[1], "x2", "#fff1a8");
-    for (const char* part : {"body", "cabin"})
-      if (Node* n = const_cast<Node*>(dbl.Find(part))) (*n->Component("MeshRenderer"))["color"] = Color("#f2b705");
-    out.Template("Prefab/Cars/other_cars/doubleCar", dbl);
-  }
-  // The rush car: a long truck moved by the level's end, pushing through the cars.
-  {
-    const CarShape truck = {2.6f, 1.3f, 0.8f, 0.9f, 0.7f, "#223248", "#1a1a1a", false, false, true};
-    Node rush = Car("rushCar", truck, "", "#ffffff");
+    Node rush = Car("rushCar", truck, "Meshes/Cars/rushCar", "Texture/Cars/rush", "");
     (*rush.Component("Rigidbody"))["isKinematic"] = true;
-    for (const char* part : {"body", "cabin"})
-      if (Node* n = const_cast<Node*>(rush.Find(part))) (*n->Component("MeshRenderer"))["color"] = Color("#e8402a");
     out.Template("Prefab/Cars/other_cars/rushCar", rush);
   }
 
