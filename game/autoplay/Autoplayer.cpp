@@ -22,7 +22,10 @@
 #include "runtime/core/GameObject.h"
 #include "runtime/core/Time.h"
 #include "runtime/core/Transform.h"
+#include "runtime/input/Input.h"
 #include "runtime/render/Camera.h"
+#include "runtime/ui/InputField.h"
+#include "runtime/ui/Toggle.h"
 
 namespace autoplay {
 namespace {
@@ -132,7 +135,14 @@ void Autoplayer::Observe(double now) {
   _report.skinsOwned = static_cast<int32_t>(record->GetCarIds.size() + record->GetSceneIds.size());
   _report.merges = _events->merges;
   _report.launches = _events->launches;
-  _report.failuresByCrowding = _events->fails;
+  // The board asks for the level-fail screen again every few seconds while the street stays full;
+  // one full street is one failure.
+  if (_events->fails > _failCalls) {
+    if (_failArmed) ++_report.failuresByCrowding;
+    _failArmed = false;
+    _failCalls = _events->fails;
+  }
+  if (!_failArmed && QuaroGameLogicManager::Instance().EnemyCount() < CarLimit()) _failArmed = true;
   if (_settings.adsShown) {
     _report.adsByKind = _settings.adsShown();
   }
@@ -205,6 +215,7 @@ bool Autoplayer::PressScreenButton(double now) {
     _stuckCounted = true;
     ++_report.stuckScreens;
   }
+  if (FillForm(now, key, hud)) return true;
   std::vector<ButtonOption> options;
   for (const auto& b : screen) {
     ButtonOption o;
@@ -218,6 +229,44 @@ bool Autoplayer::PressScreenButton(double now) {
   if (pick < 0) return false;
   Press(now, screen[static_cast<size_t>(pick)], key);
   return true;
+}
+
+bool Autoplayer::FillForm(double now, const std::string& key, runtime::GameObject* hud) {
+  // Empty text fields first: a tap to focus, then the details typed as on a keyboard.
+  for (const auto& f : PressableInputFields()) {
+    auto* field = f.node ? f.node->GetComponent<runtime::InputField>() : nullptr;
+    if (!field || Inside(f.node.Get(), hud) || !field->text().empty()) continue;
+    int32_t& tries = _pressesOnScreen[key + "|" + f.path];
+    if (tries >= 4) continue;  // a field that takes nothing is left as it is
+    if (field->isFocused()) {
+      const bool numbers = field->contentType == runtime::ContentType::IntegerNumber ||
+                           field->contentType == runtime::ContentType::DecimalNumber;
+      runtime::Input::PushText(FormText(f.name, numbers));
+      runtime::Input::PushKey(runtime::Key::Return);
+      ++tries;
+      _nextThink = now + 0.3 + 0.3 * _random.Value();
+      _lastAction = now;
+      return true;
+    }
+    Press(now, f, key);
+    return true;
+  }
+  // A choice with nothing chosen (a payment channel): the first one.
+  std::map<std::string, std::vector<const SeenButton*>> byPanel;
+  const auto toggles = PressableToggles();
+  for (const auto& t : toggles)
+    if (!Inside(t.node.Get(), hud)) byPanel[t.panel].push_back(&t);
+  for (const auto& [panel, group] : byPanel) {
+    bool anyOn = false;
+    for (const SeenButton* t : group)
+      if (auto* toggle = t->node ? t->node->GetComponent<runtime::Toggle>() : nullptr; toggle && toggle->isOn()) anyOn = true;
+    int32_t& tries = _pressesOnScreen[key + "|toggles:" + panel];
+    if (anyOn || tries >= 2) continue;
+    ++tries;
+    Press(now, *group.front(), key);
+    return true;
+  }
+  return false;
 }
 
 bool Autoplayer::PlayBoard(double now) {

@@ -20,6 +20,10 @@
 #include "game/autoplay/PointerHand.h"
 #include "runtime/services/Random.h"
 
+namespace runtime {
+class GameObject;
+}
+
 namespace autoplay {
 
 struct AutoplaySettings {
@@ -48,6 +52,7 @@ private:
   void Observe(double now);
   void Decide(double now);
   bool PressScreenButton(double now);
+  bool FillForm(double now, const std::string& screenKey, runtime::GameObject* hud);
   bool PlayBoard(double now);
   bool PressHudExtra(double now);
   void Press(double now, const struct SeenButton& button, const std::string& screenKey);
@@ -81,7 +86,8 @@ private:
   int32_t _luckyDrawCount = 0;
   bool _tiersAsked = false;
   int32_t _tierDay = -1;
-  int64_t _finishedAt = -1;
+  int64_t _failCalls = 0;       // the board's calls for the level-fail screen seen so far
+  bool _failArmed = true;       // the street has had room since the last failure counted
 };
 
 }  // namespace autoplay

@@ -25,7 +25,8 @@ ButtonRole RoleOfWords(const std::vector<std::string>& w) {
   if (Any(w, {"video", "ad", "ads", "advert", "advertisement", "watch", "double", "triple", "multiply", "x2", "x3",
               "x5"}))
     return ButtonRole::Advert;
-  if (Any(w, {"close", "back", "cancel", "skip", "no", "later", "exit", "return", "home", "quit", "giveup", "thanks"}))
+  if (Any(w, {"close", "back", "cancel", "skip", "no", "later", "exit", "return", "home", "quit", "giveup", "thanks",
+              "abandon"}))
     return ButtonRole::Close;
   if (Any(w, {"get", "claim", "collect", "receive", "ok", "confirm", "continue", "next", "yes", "sure", "start",
               "go", "spin", "draw", "lucky", "buy", "unlock", "use", "withdraw", "cash", "free", "open", "take",
@@ -68,10 +69,11 @@ ButtonRole RoleOf(std::string_view name, std::string_view path) {
   const auto own = NameWords(name);
   const ButtonRole role = RoleOfWords(own);
   if (role != ButtonRole::Ignore) return role;
-  // A bare name ("Button", "btn1"): its parents may say what it is ("close/Button"); a bare button
-  // on a screen that says nothing else is the screen's one way on.
+  // A bare name ("Button", "btn1", "BG"): its parents may say what it is ("close/Button"); a bare
+  // button on a screen that says nothing else is the screen's way on (a skin cell, an item).
   const bool bare = std::all_of(own.begin(), own.end(), [](const std::string& w) {
-    return w == "btn" || w == "button" || std::all_of(w.begin(), w.end(), ::isdigit);
+    return w == "btn" || w == "button" || w == "bg" || w == "icon" || w == "image" || w == "img" ||
+           std::all_of(w.begin(), w.end(), ::isdigit);
   });
   if (!bare) return ButtonRole::Ignore;
   const auto all = NameWords(path);
@@ -103,6 +105,15 @@ int ChooseButton(const std::vector<ButtonOption>& options, bool watchAds) {
     if (best >= 0) return best;
   }
   return -1;
+}
+
+std::string FormText(std::string_view fieldName, bool numbersOnly) {
+  const auto w = NameWords(fieldName);
+  if (Any(w, {"email", "mail"})) return "autoplay@example.com";
+  if (Any(w, {"area", "code", "prefix"})) return "55";
+  if (numbersOnly || Any(w, {"number", "phone", "tel", "mobile", "account", "card", "cpf", "id"})) return "11987654321";
+  if (Any(w, {"name", "holder", "owner"})) return "Auto Player";
+  return "autoplay";
 }
 
 }  // namespace autoplay

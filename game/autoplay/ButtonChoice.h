@@ -35,4 +35,8 @@ struct ButtonOption {
 // `watchAds` false the advertisements are left alone.
 int ChooseButton(const std::vector<ButtonOption>& options, bool watchAds);
 
+// What a person types into a form field, judged by its name: made-up details, never a real
+// person's ("InputEmail" → an example.com address, "InputAreaNumber" → an area code).
+std::string FormText(std::string_view fieldName, bool numbersOnly);
+
 }  // namespace autoplay

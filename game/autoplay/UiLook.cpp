@@ -4,6 +4,8 @@
 #include "runtime/core/Transform.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Canvas.h"
+#include "runtime/ui/InputField.h"
+#include "runtime/ui/Toggle.h"
 #include "runtime/ui/RectTransform.h"
 #include "runtime/ui/UiConvert.h"
 #include "runtime/ui/UiSystem.h"
@@ -36,27 +38,34 @@ runtime::GameObject* TopmostAt(glm::vec2 screen) {
 
 bool HitsNode(glm::vec2 screen, const runtime::GameObject& node) { return Inside(TopmostAt(screen), node); }
 
-std::vector<SeenButton> PressableButtons() {
+namespace {
+template <class Control>
+std::vector<SeenButton> Pressable() {
   std::vector<SeenButton> out;
   for (runtime::Canvas* canvas : runtime::Canvas::RootCanvases()) {
-    for (runtime::Button* button : canvas->gameObject().GetComponentsInChildren<runtime::Button>(false)) {
-      if (!button->isActiveAndEnabled() || !button->IsInteractable()) continue;
-      auto* rect = button->gameObject().GetComponent<runtime::RectTransform>();
+    for (Control* control : canvas->gameObject().GetComponentsInChildren<Control>(false)) {
+      if (!control->isActiveAndEnabled() || !control->IsInteractable()) continue;
+      auto* rect = control->gameObject().template GetComponent<runtime::RectTransform>();
       if (!rect) continue;
       const auto corners = rect->GetWorldCorners();
       const runtime::Camera* camera = runtime::EventCameraOf(*rect);
       const glm::vec2 a = runtime::RectTransformUtility::WorldToScreenPoint(camera, corners[0]);
       const glm::vec2 b = runtime::RectTransformUtility::WorldToScreenPoint(camera, corners[2]);
       const glm::vec2 centre = 0.5f * (a + b);
-      if (!HitsNode(centre, button->gameObject())) continue;
+      if (!HitsNode(centre, control->gameObject())) continue;
       SeenButton seen;
       seen.centre = centre;
-      seen.node = &button->gameObject();
-      Describe(button->gameObject(), canvas->transform(), seen);
+      seen.node = &control->gameObject();
+      Describe(control->gameObject(), canvas->transform(), seen);
       out.push_back(std::move(seen));
     }
   }
   return out;
 }
+}  // namespace
+
+std::vector<SeenButton> PressableButtons() { return Pressable<runtime::Button>(); }
+std::vector<SeenButton> PressableInputFields() { return Pressable<runtime::InputField>(); }
+std::vector<SeenButton> PressableToggles() { return Pressable<runtime::Toggle>(); }
 
 }  // namespace autoplay

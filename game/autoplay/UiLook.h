@@ -25,6 +25,9 @@ struct SeenButton {
 
 // Every button a press would reach now, in scene order.
 std::vector<SeenButton> PressableButtons();
+// The same for text fields and toggles (a form: account details, a payment channel).
+std::vector<SeenButton> PressableInputFields();
+std::vector<SeenButton> PressableToggles();
 // The node under a screen point, topmost first (none when nothing takes the pointer there).
 runtime::GameObject* TopmostAt(glm::vec2 screen);
 // True when the top hit at `screen` is `node` or inside it.

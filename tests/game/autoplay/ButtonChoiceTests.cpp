@@ -37,6 +37,9 @@ TEST(ButtonChoice, RoleOf_Table) {
       {"Head", "Main/Head", ButtonRole::Ignore},
       {"Button", "LevelUp/main/Button", ButtonRole::Take},          // a screen's one bare button goes on
       {"Button", "Settings/main/Button", ButtonRole::Ignore},
+      {"AbandonBtn", "LuckyBox/main/AbandonBtn", ButtonRole::Close},
+      {"BG", "SkinPanel/main/Grid/SkinCell/BG", ButtonRole::Take},        // pick a skin
+      {"ChannelInfoBtn", "UserInfo/main/ChannelInfoBtn", ButtonRole::Ignore},
   };
   for (const auto& c : cases) EXPECT_EQ(autoplay::RoleOf(c.name, c.path), c.role) << c.path;
 }
@@ -64,6 +67,15 @@ TEST(ButtonChoice, ChooseButton_LeavesAdvertsAloneWhenTold_AndIgnoresTheRest) {
   EXPECT_EQ(autoplay::ChooseButton({}, true), -1);
   // Of two buttons of one role the one pressed less.
   EXPECT_EQ(autoplay::ChooseButton({{"x", ButtonRole::Take, 1}, {"y", ButtonRole::Take, 0}}, true), 1);
+}
+
+TEST(ButtonChoice, FormText_MadeUpDetailsByFieldName) {
+  EXPECT_EQ(autoplay::FormText("InputEmail", false), "autoplay@example.com");
+  EXPECT_EQ(autoplay::FormText("InputAreaNumber", true), "55");
+  EXPECT_EQ(autoplay::FormText("InputNumber", true), "11987654321");
+  EXPECT_EQ(autoplay::FormText("InputName", false), "Auto Player");
+  EXPECT_EQ(autoplay::FormText("Field", true), "11987654321");  // a number field takes digits whatever its name
+  EXPECT_EQ(autoplay::FormText("Field", false), "autoplay");
 }
 
 }  // namespace
