@@ -1,7 +1,6 @@
 #include "server/AccessLog.h"
 
 #include <openssl/evp.h>
-#include <openssl/hmac.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -27,21 +26,73 @@ void AppendClean(std::string& out, std::string_view text, std::size_t max) {
 
 }  // namespace
 
-std::string AccessLog::Tag(const Key& key, std::string_view playerUuid) {
-  if (playerUuid.empty()) return "-";
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  if (HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(playerUuid.data()),
-           playerUuid.size(), digest, &size) == nullptr || size < 6)
-    return "?";
-  static const char* digits = "0123456789abcdef";
-  std::string tag;
-  for (unsigned int i = 0; i < 6; ++i) {
-    tag += digits[digest[i] >> 4];
-    tag += digits[digest[i] & 15];
+// HMAC-SHA256 with the key's two padded blocks hashed once: a tag then costs two copies of a
+// hashing state and two short hashes, and takes no lock, where looking the digest up afresh for
+// every line would serialise the loops on the crypto library's tables.
+struct AccessLog::Hasher {
+  EVP_MD* md = nullptr;
+  EVP_MD_CTX* inner = nullptr;  // after (key ^ ipad)
+  EVP_MD_CTX* outer = nullptr;  // after (key ^ opad)
+
+  explicit Hasher(const Key& key) {
+    md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    inner = EVP_MD_CTX_new();
+    outer = EVP_MD_CTX_new();
+    unsigned char innerPad[64];
+    unsigned char outerPad[64];
+    for (std::size_t i = 0; i < 64; ++i) {
+      const unsigned char k = i < key.size() ? key[i] : 0;
+      innerPad[i] = static_cast<unsigned char>(k ^ 0x36);
+      outerPad[i] = static_cast<unsigned char>(k ^ 0x5c);
+    }
+    ok = md != nullptr && inner != nullptr && outer != nullptr && EVP_DigestInit_ex(inner, md, nullptr) == 1 &&
+         EVP_DigestUpdate(inner, innerPad, sizeof innerPad) == 1 && EVP_DigestInit_ex(outer, md, nullptr) == 1 &&
+         EVP_DigestUpdate(outer, outerPad, sizeof outerPad) == 1;
   }
-  return tag;
-}
+  ~Hasher() {
+    EVP_MD_CTX_free(inner);
+    EVP_MD_CTX_free(outer);
+    EVP_MD_free(md);
+  }
+  Hasher(const Hasher&) = delete;
+  Hasher& operator=(const Hasher&) = delete;
+
+  std::string Tag(std::string_view text) const {
+    if (text.empty()) return "-";
+    // One working state per thread, reused line after line.
+    struct Work {
+      EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+      ~Work() { EVP_MD_CTX_free(ctx); }
+    };
+    thread_local Work work;
+    unsigned char innerDigest[32];
+    unsigned char digest[32];
+    unsigned int size = 0;
+    if (!ok || work.ctx == nullptr || EVP_MD_CTX_copy_ex(work.ctx, inner) != 1 ||
+        EVP_DigestUpdate(work.ctx, text.data(), text.size()) != 1 ||
+        EVP_DigestFinal_ex(work.ctx, innerDigest, &size) != 1 || EVP_MD_CTX_copy_ex(work.ctx, outer) != 1 ||
+        EVP_DigestUpdate(work.ctx, innerDigest, sizeof innerDigest) != 1 ||
+        EVP_DigestFinal_ex(work.ctx, digest, &size) != 1 || size < 6)
+      return "?";
+    static const char* digits = "0123456789abcdef";
+    std::string tag;
+    for (unsigned int i = 0; i < 6; ++i) {
+      tag += digits[digest[i] >> 4];
+      tag += digits[digest[i] & 15];
+    }
+    return tag;
+  }
+
+  bool ok = false;
+};
+
+AccessLog::AccessLog(int fd, const Key& key) : _fd(fd), _hasher(std::make_unique<const Hasher>(key)) {}
+
+AccessLog::~AccessLog() = default;
+
+std::string AccessLog::PlayerTag(std::string_view playerUuid) const { return _hasher->Tag(playerUuid); }
+
+std::string AccessLog::Tag(const Key& key, std::string_view playerUuid) { return Hasher(key).Tag(playerUuid); }
 
 std::string AccessLog::Line(std::string_view method, std::string_view path, int status, std::string_view resCode,
                             double latencyMs, std::string_view player, long long nowMs) {

@@ -6,6 +6,7 @@
 // e-mail, phone number, payment text or request body either.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -17,11 +18,12 @@ class AccessLog {
   using Key = std::array<std::uint8_t, 32>;
 
   // fd -1 writes nothing. The fd stays owned by the caller.
-  AccessLog(int fd, const Key& key) : _fd(fd), _key(key) {}
+  AccessLog(int fd, const Key& key);
+  ~AccessLog();
 
   // The player's tag in the log: 12 hex digits of HMAC-SHA256 of the id; "-" for none. Client
   // addresses are counted under the same kind of tag.
-  std::string PlayerTag(std::string_view playerUuid) const { return Tag(_key, playerUuid); }
+  std::string PlayerTag(std::string_view playerUuid) const;
   static std::string Tag(const Key& key, std::string_view playerUuid);
 
   void Write(std::string_view method, std::string_view path, int status, std::string_view resCode,
@@ -34,8 +36,9 @@ class AccessLog {
                           double latencyMs, std::string_view playerTag, long long nowMs);
 
  private:
+  struct Hasher;
   int _fd;
-  Key _key;
+  std::unique_ptr<const Hasher> _hasher;  // the key's hashing state, made once
   std::mutex _mutex;
 };
 

@@ -98,6 +98,11 @@ TEST(AccessLogTag, IsAShortKeyedHashThatTellsPlayersApartOnlyWithTheKey) {
   EXPECT_NE(server::AccessLog::Tag(one, b), tag);
   EXPECT_NE(server::AccessLog::Tag(two, a), tag);  // another key, another tag
   EXPECT_EQ(server::AccessLog::Tag(one, ""), "-");
+  // HMAC-SHA256 as another implementation has it, for the key 00 01 … 1f.
+  server::AccessLog::Key counting{};
+  for (std::size_t i = 0; i < counting.size(); ++i) counting[i] = static_cast<std::uint8_t>(i);
+  EXPECT_EQ(server::AccessLog::Tag(counting, a), "7074f6c321df");
+  EXPECT_EQ(server::AccessLog(-1, counting).PlayerTag(a), "7074f6c321df");
   // A line carries the tag it is given and never the id.
   const std::string line = server::AccessLog::Line("POST", "/vendra/pop/sp/action", 200, "SUC-ERR", 1.5, tag, 0);
   EXPECT_NE(line.find("player=" + tag + "\n"), std::string::npos) << line;
