@@ -16,6 +16,7 @@ inline constexpr const char* kPill = "#10223fd9";
 
 // Sprite paths.
 inline constexpr const char* kPanelBg = "Atlas/Common/panel_bg";
+inline constexpr const char* kCardBg = "Atlas/Common/card_bg";  // without the title band
 inline constexpr const char* kPill9 = "Atlas/Common/pill";
 inline constexpr const char* kBtnGreen = "Atlas/Common/btn_green";
 inline constexpr const char* kBtnBlue = "Atlas/Common/btn_blue";

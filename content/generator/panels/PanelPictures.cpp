@@ -250,6 +250,7 @@ QUARO_CONTENT_STEP(PanelPictures) {
   using namespace panels;
   out.Sprite(kPanelBg, PanelBackground(256, 320, Hex(0xfff6e0), Hex(0xff9a2e), 40, 120),
              SliceBorder(50) + glm::vec4(0, 0, 0, 120));
+  out.Sprite(kCardBg, PanelBackground(256, 256, Hex(0xfff6e0), Hex(0xff9a2e), 40, 0), SliceBorder(50));
   out.Sprite(kPill9, Pill(120, 100), glm::vec4(50, 48, 50, 48));
   const std::pair<const char*, uint32_t> buttons[] = {
       {kBtnGreen, 0x2e7d32}, {kBtnBlue, 0x1565c0}, {kBtnRed, 0xc62828}, {kBtnBrown, 0xbf360c}};

@@ -39,10 +39,10 @@ void MessageBox(Node& top) {
   box.Add("Image", {{"color", Color("#00000099")}});
   box.Add("MessageQuaroPanel", {{"Tip", Ref("TopCanvas/MessageQuaroPanel/main/Tip")},
                                 {"Ok", Ref("TopCanvas/MessageQuaroPanel/main/Ok")}});
-  Node& main = Box(box, "main", 0, 0, 860, 640);
-  main.Add("Image", {{"sprite", Res(kPanelBg)}, {"imageType", 1}});
-  Label(main, "Tip", 0, 40, 760, 320, "", 46);
-  Btn(main, "Ok", 0, -210, 360, 130, kBtnGreen, 1);
+  Node& main = Box(box, "main", 0, 0, 860, 600);
+  main.Add("Image", {{"sprite", Res(kCardBg)}, {"imageType", 1}});
+  Label(main, "Tip", 0, 70, 760, 320, "", 46);
+  Btn(main, "Ok", 0, -190, 360, 130, kBtnGreen, 1);
 }
 
 }  // namespace

@@ -135,6 +135,18 @@ TEST(UIUtilGoldFormat, WritesCashTheWayEachCountryOfTheGameDoes) {
       {"ko-KR", "12.4", "\xE2\x82\xA9" "12"},
       {"th-TH", "12.99", "\xE0\xB8\xBF" "12.99"},
       {"ru-RU", "-3.5", "-3,50\xC2\xA0\xE2\x82\xBD"},
+      // The rest of the countries the record knows, as ICU writes them (native digits where the
+      // locale uses them, right-to-left marks around Arabic amounts).
+      {"bn-BD", "1234.5", "\u09E7,\u09E8\u09E9\u09EA.\u09EB\u09E6\u09F3"},
+      {"ne-NP", "1234.5", "\u0928\u0947\u0930\u0942\u00A0\u0967,\u0968\u0969\u096A.\u096B\u0966"},
+      {"ar-AE", "1234.5", "\u200F" "1,234.50\u00A0\u062F.\u0625.\u200F"},
+      {"ar-SA", "1234.5", "\u200F\u0661\u066C\u0662\u0663\u0664\u066B\u0665\u0660\u00A0\u0631.\u0633.\u200F"},
+      {"fil-PH", "1234.5", "\u20B1" "1,234.50"},
+      {"es-PE", "1234.5", "S/\u00A0" "1,234.50"},
+      {"es-AR", "1234.5", "$\u00A0" "1.234,50"},
+      {"en-AU", "1234.5", "$1,234.50"},
+      {"en-CA", "1234.5", "$1,234.50"},
+      {"fr-FR", "1234.5", "1\u202F" "234,50\u00A0\u20AC"},
   };
   UiWorld w;
   for (const GoldCase& c : cases) EXPECT_EQ(UIUtil::GoldFormat(c.gold, c.code), c.shown) << c.code << " " << c.gold;
