@@ -302,6 +302,24 @@ void UserQuaroManager::TakeDailyCoinGift(int64_t now) {
   UserData->GetCoinLastTime = now;
 }
 
+void UserQuaroManager::SetSoundOn(bool on) {
+  if (!HasRecord("SetSoundOn")) return;
+  UserData->IsOnAudio = on;
+  UserData->IsOnBGM = on;
+}
+
+void UserQuaroManager::SetVibrateOn(bool on) {
+  if (HasRecord("SetVibrateOn")) UserData->IsVibrate = on;
+}
+
+void UserQuaroManager::FinishGuide() {
+  if (HasRecord("FinishGuide")) UserData->GuideIndex += 1;
+}
+
+void UserQuaroManager::ClearInfoRedPoint() {
+  if (HasRecord("ClearInfoRedPoint")) UserData->InfoRedPoint = false;
+}
+
 void UserQuaroManager::SelectSkin(bool isCar, int32_t id) {
   if (HasRecord("SelectSkin")) (isCar ? UserData->CarId : UserData->SceneId) = id;
 }

@@ -87,6 +87,13 @@ public:
   void CountLuckyDraw();
   void TakeDailyCoinGift(int64_t now);
 
+  // The settings: sound (effects and music together) and vibration.
+  void SetSoundOn(bool on);
+  void SetVibrateOn(bool on);
+  // The first-play guide is done; the account screen has been seen (its red point goes).
+  void FinishGuide();
+  void ClearInfoRedPoint();
+
   // Skins: the one in use, and one more owned.
   void SelectSkin(bool isCar, int32_t id);
   void AddOwnedSkin(bool isCar, int32_t id);

@@ -354,7 +354,7 @@ void MainQuaroPanel::SceneCall() { Open("SkinPanel", false); }
 
 void MainQuaroPanel::InfoCall() {
   UserData* data = Record();
-  if (data) data->InfoRedPoint = false;
+  if (data) UserQuaroManager::Instance().ClearInfoRedPoint();
   UIUtil::SetGameObjectActive(InfoRedPoints.Get(), false);
   Open(data && data->UserQuaroInfo ? "UserInfoSureQuaroPanel" : "UserInfoQuaroPanel");
 }

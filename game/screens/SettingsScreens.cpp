@@ -58,8 +58,7 @@ void SettingQuaroPanel::ReplayCall() {
 void SettingQuaroPanel::AudioSwitchCall() {
   UserData* data = Record();
   if (!data) return;
-  data->IsOnAudio = !data->IsOnAudio;
-  data->IsOnBGM = data->IsOnAudio;  // one switch for effects and music
+  UserQuaroManager::Instance().SetSoundOn(!data->IsOnAudio);  // one switch for effects and music
   if (data->IsOnBGM) AudioQuaroManager::Instance().PlayBGM();
   else AudioQuaroManager::Instance().StopBGM();
   SetButton();
@@ -68,7 +67,7 @@ void SettingQuaroPanel::AudioSwitchCall() {
 void SettingQuaroPanel::VibrateSwitchCall() {
   UserData* data = Record();
   if (!data) return;
-  data->IsVibrate = !data->IsVibrate;
+  UserQuaroManager::Instance().SetVibrateOn(!data->IsVibrate);
   SetButton();
 }
 
@@ -146,7 +145,7 @@ void GuideQuaroPanel::ClickCall() {
   if (auto& enable = ScreenLinks::Get().EnablePlay) enable();
   UserData* data = Record();
   if (!data || data->GuideIndex != 0) return;
-  data->GuideIndex += 1;
+  UserQuaroManager::Instance().FinishGuide();
   PanelClose();
   RequestQuaroManager::Instance().NewPeopleRewardQuaroGet([](std::shared_ptr<NewPeopleRewardGetS2C> answer) {
     if (!answer || !answer->IsSuccess()) return;

@@ -214,6 +214,10 @@ TEST_F(ProfileTest, ScreenChanges_EachGoesToItsOwnField) {
   User().SelectSkin(false, 2);
   User().AddOwnedSkin(true, 4);
   User().AddOwnedSkin(false, 2);
+  User().SetSoundOn(false);
+  User().SetVibrateOn(false);
+  User().FinishGuide();
+  User().ClearInfoRedPoint();
   const UserData& r = Record();
   EXPECT_EQ(r.BombCarCount, before.BombCarCount + 3);
   EXPECT_EQ(r.DoubleCarCount, before.DoubleCarCount - 1);
@@ -227,6 +231,11 @@ TEST_F(ProfileTest, ScreenChanges_EachGoesToItsOwnField) {
   EXPECT_EQ(r.SceneId, 2);
   EXPECT_EQ(r.GetCarIds, (std::vector<int32_t>{1, 4}));
   EXPECT_EQ(r.GetSceneIds, (std::vector<int32_t>{1, 2}));
+  EXPECT_FALSE(r.IsOnAudio);
+  EXPECT_FALSE(r.IsOnBGM) << "one switch for effects and music";
+  EXPECT_FALSE(r.IsVibrate);
+  EXPECT_EQ(r.GuideIndex, before.GuideIndex + 1);
+  EXPECT_FALSE(r.InfoRedPoint);
   EXPECT_EQ(r.Coin, before.Coin) << "nothing else moved";
   EXPECT_EQ(r.MergeCount, before.MergeCount);
 }
