@@ -237,10 +237,10 @@ bool MainQuaroPanel::RefreshLuckyDrawRedPoint(bool isPop) {
 void MainQuaroPanel::CarRun(ScreenHeroCar carType) {
   UserData* data = Record();
   if (data && carType == ScreenHeroCar::Double) {
-    data->DoubleCarCount -= 1;
+    UserQuaroManager::Instance().AddDoubleCarCount(-1);
     RefreshDoubleCarCount();
   } else if (data && carType == ScreenHeroCar::Bomb) {
-    data->BombCarCount -= 1;
+    UserQuaroManager::Instance().AddBombCarCount(-1);
     RefreshBombCarCount();
   }
   if (auto& launched = ScreenLinks::Get().CarLaunched) launched();
