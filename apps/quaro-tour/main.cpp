@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "apps/quaro-tour/RewardTour.h"
 #include "apps/quaro-tour/TourChecks.h"
 #include "apps/quaro/GameSetup.h"
 #include "game/board/BoardStartUp.h"
@@ -82,6 +83,17 @@ std::vector<TourScreen> Screens() {
   for (const char* key : {"SettingQuaroPanel", "AppraiseQuaroPanel", "GuideQuaroPanel", "PassLevelSuccessQuaroPanel",
                           "PassLevelFailQuaroPanel", "ReplayQuaroPanel"})
     s.push_back({key, [key] { return Panel(key); }, [key] { Ui().HidePanel(key); }});
+  for (const RewardTourScreen& r : RewardTourScreens())
+    s.push_back({r.key,
+                 [r] {
+                   r.before();
+                   BasePanel* panel = Ui().ShowPanel(r.key, r.object(), {});
+                   return panel ? &panel->gameObject() : nullptr;
+                 },
+                 [r] {
+                   if (Ui().IsOpen(r.key)) Ui().HidePanel(r.key);
+                   r.after();
+                 }});
   s.push_back({"MessageQuaroPanel",
                [] {
                  Ui().MessageQuaroPanel->ShowMessage(81, nullptr, "tour");

@@ -34,8 +34,8 @@ QUARO_TEMPLATE("Prefab/Panels/GoldGetQuaroPanel") {
       "RectTransform", {{"anchorMin", Vec(0, 0)}, {"anchorMax", Vec(1, 1)}, {"sizeDelta", Vec(0, 0)}});
 
   Node& top = Pic(main, "Top", 0, 880, 1080, 160, kBtnOrange, true);
-  Label(top, "Title", 0, 0, 640, 110, "", 62, kWhite, "MiddleCenter", 418);
-  Node& close = Box(top, "CloseBtn", -460, 0, 110, 110);
+  Label(top, "Title", 0, 0, 640, 110, "", 58, kWhite, "MiddleCenter", 418);
+  Node& close = Box(top, "CloseBtn", -460, 0, 120, 120);
   close.Add("Image", {{"sprite", Res(kClose)}});
   close.Add("Button");
 
@@ -43,7 +43,7 @@ QUARO_TEMPLATE("Prefab/Panels/GoldGetQuaroPanel") {
   Label(balance, "Caption", 0, 78, 800, 70, "", 44, kInkSoft, "MiddleCenter", 420);
   Node& cash = Pic(balance, "Cash", -300, -40, 170, 136, kCash);
   cash.Add("GoldUtil", {{"IsDui", true}});
-  Label(balance, "GoldCount", 90, -40, 620, 130, "", 84, "#2e7d32", "MiddleLeft");
+  Label(balance, "GoldCount", 90, -40, 620, 130, "", 84, kCashInk, "MiddleLeft");
 
   Node& tiers = Box(main, "Tiers", 0, 140, 960, 640);
   tiers.Add("ToggleGroup", {{"allowSwitchOff", false}});
@@ -101,7 +101,7 @@ QUARO_TEMPLATE("Prefab/Panels/UserInfoQuaroPanel") {
     t.Add("Toggle", {{"graphic", Ref(path + "/Checkmark")}, {"group", Ref("main/Channels")}, {"targetGraphic", Ref(path)}});
     toggles.push_back(Ref(path));
   }
-  Btn(main, "ChannelInfoBtn", 0, 160, 360, 100, kBtnBlue, 414, 42);
+  Btn(main, "ChannelInfoBtn", 0, 160, 360, 120, kBtnBlue, 414, 42);
   Field(main, "main", "InputName", 0, 10, 820, 120, 411, 0, 60);
   Field(main, "main", "InputEmail", 0, -150, 820, 120, 412, 4, 80);
   Field(main, "main", "InputAreaNumber", -310, -150, 200, 120, 0, 0, 8);
@@ -148,7 +148,7 @@ QUARO_TEMPLATE("Prefab/Panels/GoldGetSuccessQuaroPanel") {
   Pic(main, "Glow", 0, 110, 460, 460, kGlow);
   Node& cash = Pic(main, "Cash", 0, 110, 240, 192, kCash);
   cash.Add("GoldUtil", {{"IsDui", true}});
-  Label(main, "Count", 0, -110, 760, 120, "", 80, "#2e7d32");
+  Label(main, "Count", 0, -110, 760, 120, "", 80, kCashInk);
   Btn(main, "SureBtn", 0, -290, 460, 150, kBtnGreen, 1);
   root.Component("GoldGetSuccessQuaroPanel")->update({{"SureBtn", Ref("main/SureBtn")}, {"Count", Ref("main/Count")}});
   return root;

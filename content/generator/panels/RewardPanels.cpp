@@ -32,10 +32,10 @@ QUARO_TEMPLATE("Prefab/Panels/RewardQuaroPanel") {
   Node& gold = Box(main, "Gold", 0, 90, 700, 200);
   Node& goldImage = Pic(gold, "GoldImage", -150, 0, 200, 160, kCash);
   goldImage.Add("GoldUtil", {{"IsDui", true}});
-  Label(gold, "GoldText", 110, 0, 400, 120, "", 80, "#2e7d32", "MiddleLeft");
+  Label(gold, "GoldText", 110, 0, 400, 120, "", 80, kCashInk, "MiddleLeft");
   Node& coin = Box(main, "Coin", 0, -120, 700, 200);
   Pic(coin, "CoinImage", -150, 0, 200, 160, kCoin);
-  Label(coin, "CoinText", 110, 0, 400, 120, "", 80, "#b26a00", "MiddleLeft");
+  Label(coin, "CoinText", 110, 0, 400, 120, "", 80, kCoinInk, "MiddleLeft");
   root.Component("RewardQuaroPanel")
       ->update({{"GoldImage", Ref("main/Gold/GoldImage")}, {"CoinImage", Ref("main/Coin/CoinImage")},
                 {"GoldText", Ref("main/Gold/GoldText")}, {"CoinText", Ref("main/Coin/CoinText")}});
@@ -49,13 +49,13 @@ QUARO_TEMPLATE("Prefab/Panels/MergeRewardQuaroPanel") {
   Node& cash = Pic(main, "Cash", 0, 140, 260, 208, kCash);
   cash.Add("GoldUtil", {{"IsDui", true}});
   Node& amount = Pic(main, "Amount", 0, -90, 560, 130, kInset, true);
-  Label(amount, "GoldCount", 0, 0, 520, 110, "", 72, "#2e7d32");
+  Label(amount, "GoldCount", 0, 0, 520, 110, "", 72, kCashInk);
   Node& twice = Btn(main, "DoubleGetBtn", 0, -250, 620, 150, kBtnOrange, 404);
   Pic(twice, "Video", -240, 6, 72, 72, kVideo);
-  Node& plain = Box(main, "GetBtn", 0, -400, 420, 90);
+  Node& plain = Box(main, "GetBtn", 0, -405, 440, 120);
   plain.Add("Image", {{"color", Color("#00000000")}});
   plain.Add("Button");
-  Label(plain, "Text", 0, 0, 420, 90, "", 46, kInkSoft, "MiddleCenter", 405);
+  Label(plain, "Text", 0, 0, 440, 110, "", 46, kInkSoft, "MiddleCenter", 405);
   root.Component("MergeRewardQuaroPanel")
       ->update({{"DoubleGetBtn", Ref("main/DoubleGetBtn")}, {"GetBtn", Ref("main/GetBtn")},
                 {"GoldCount", Ref("main/Amount/GoldCount")}});
@@ -68,7 +68,7 @@ QUARO_TEMPLATE("Prefab/Panels/NewPeoplePopupQuaroPanel") {
   Pic(main, "Glow", 0, 110, 540, 540, kGlow);
   Pic(main, "Gift", 0, 110, 300, 300, kGift);
   Node& amount = Pic(main, "Amount", 0, -140, 560, 130, kInset, true);
-  Label(amount, "Count", 0, 0, 520, 110, "", 72, "#2e7d32");
+  Label(amount, "Count", 0, 0, 520, 110, "", 72, kCashInk);
   Btn(main, "FreeGetBtn", 0, -330, 520, 150, kBtnGreen, 405);
   root.Component("NewPeoplePopupQuaroPanel")
       ->update({{"FreeGetBtn", Ref("main/FreeGetBtn")}, {"Count", Ref("main/Amount/Count")}});

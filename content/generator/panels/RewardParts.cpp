@@ -49,12 +49,12 @@ Node PanelRoot(const std::string& className, bool dim) {
 Node& Card(Node& root, float w, float h, int titleId, float y) {
   Node& main = Box(root, "main", 0, y, w, h);
   main.Add("Image", {{"sprite", Res(kCard)}, {"imageType", 1}, {"raycastTarget", true}});
-  if (titleId > 0) Label(main, "TitleText", 0, h / 2 - 70, w - 300, 100, "", 62, kWhite, "MiddleCenter", titleId);
+  if (titleId > 0) Label(main, "TitleText", 0, h / 2 - 70, w - 260, 100, "", 54, kInk, "MiddleCenter", titleId);
   return main;
 }
 
 Node& CloseButton(Node& card, float cardW, float cardH, const std::string& name) {
-  Node& n = Box(card, name, cardW / 2 - 70, cardH / 2 - 70, 110, 110);
+  Node& n = Box(card, name, cardW / 2 - 72, cardH / 2 - 72, 120, 120);
   n.Add("Image", {{"sprite", Res(kClose)}});
   n.Add("Button");
   return n;
@@ -79,7 +79,7 @@ Node& Field(Node& parent, const std::string& parentPath, const std::string& name
   const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
   Node& n = Box(parent, name, x, y, w, h);
   n.Add("Image", {{"sprite", Res(kField)}, {"imageType", 1}});
-  Label(n, "Placeholder", 0, 0, w - 50, h - 20, "", 40, "#8a7560", "MiddleLeft", placeholderId);
+  Label(n, "Placeholder", 0, 0, w - 50, h - 20, "", 40, "#6f5b47", "MiddleLeft", placeholderId);
   Label(n, "Text", 0, 0, w - 50, h - 20, "", 44, kInk, "MiddleLeft");
   n.Add("InputField", {{"textComponent", Ref(path + "/Text")},
                        {"placeholder", Ref(path + "/Placeholder")},

@@ -8,7 +8,10 @@
 namespace rewardui {
 
 inline constexpr const char* kInk = "#3b1f00";
-inline constexpr const char* kInkSoft = "#6d4c2f";
+inline constexpr const char* kInkSoft = "#5d3f24";
+// Amounts on the light card: cash in dark green, coins in dark amber.
+inline constexpr const char* kCashInk = "#1b5e20";
+inline constexpr const char* kCoinInk = "#7a4100";
 inline constexpr const char* kWhite = "#ffffff";
 
 inline constexpr const char* kCard = "Atlas/Reward/card";

@@ -282,14 +282,14 @@ QUARO_CONTENT_STEP(RewardPictures) {
   out.Sprite(kCard, PanelBackground(300, 400, Hex(0xfff6e0), Hex(0xff8f1f), 44, 140), glm::vec4(56, 56, 56, 150));
   out.Sprite(kInset, RoundedFrame(120, 120, 26, Hex(0xfde7c4), Hex(0xe9c08a), 4), glm::vec4(30, 30, 30, 30));
   const std::pair<const char*, uint32_t> buttons[] = {
-      {kBtnGreen, 0x3fbf4f}, {kBtnOrange, 0xff9800}, {kBtnBlue, 0x2f8fe8}, {kBtnGrey, 0x9e9e9e}};
+      {kBtnGreen, 0x2e7d32}, {kBtnOrange, 0xb45309}, {kBtnBlue, 0x1565c0}, {kBtnGrey, 0x616161}};
   for (const auto& [path, face] : buttons) {
     ButtonStyle style;
     style.face = Hex(face);
     style.outlineColor = Hex(0x3b1f00, 0.55f);
     out.Sprite(path, RoundedButton(192, 120, style), SliceBorder(28, 10));
   }
-  out.Sprite(kClose, Cross(110));
+  out.Sprite(kClose, Cross(120));
   out.Sprite(kBarBg, RoundedFrame(120, 48, 22, Hex(0x6d4c41), Hex(0x3e2723), 4), glm::vec4(24, 22, 24, 22));
   out.Sprite(kBarFill, RoundedFrame(120, 48, 20, Hex(0x9ccc65), Hex(0x558b2f), 4), glm::vec4(24, 22, 24, 22));
   out.Sprite(kGlow, Halo(400));

@@ -8,7 +8,7 @@ using namespace rewardui;
 QUARO_TEMPLATE("Prefab/Panels/SkinPanel") {
   Node root = PanelRoot("SkinPanel");
   Node& main = Card(root, 1000, 1560, 0);
-  Label(main, "Title", 0, 710, 700, 100, "", 62, kWhite);
+  Label(main, "Title", 0, 710, 700, 100, "", 58, kInk);
   CloseButton(main, 1000, 1560);
   Node& grid = Box(main, "Grid", 0, -60, 920, 1300);
   grid.Add("GridLayoutGroup", {{"cellSize", Vec(280, 330)}, {"spacing", Vec(30, 30)},

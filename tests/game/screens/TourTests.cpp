@@ -21,7 +21,12 @@ namespace fs = std::filesystem;
 
 const char* kClasses[] = {"MainQuaroPanel", "SettingQuaroPanel", "AppraiseQuaroPanel", "GuideQuaroPanel",
                           "PassLevelSuccessQuaroPanel", "PassLevelFailQuaroPanel", "ReplayQuaroPanel",
-                          "MessageQuaroPanel", "LoadingPanel"};
+                          "MessageQuaroPanel", "LoadingPanel",
+                          // the reward screens
+                          "GoldGetQuaroPanel", "UserInfoQuaroPanel", "ChannelInfoQuaroPanel", "UserInfoSureQuaroPanel",
+                          "GoldGetSuccessQuaroPanel", "LuckyDrawQuaroPanel", "GetQuaroPanel", "RewardQuaroPanel",
+                          "MergeRewardQuaroPanel", "NewPeoplePopupQuaroPanel", "SkinPanel", "LuckyBoxQuaroPanel",
+                          "DayCoinQuaroPanel"};
 const char* kLanguages[] = {"en", "ja", "pt", "es", "hi"};
 
 runtime::ImageRgba Load(const fs::path& file) {
@@ -94,8 +99,12 @@ TEST(ScreenTour, PicturesEveryScreenInEveryLanguageAndEveryCheckPasses) {
       if (c == "MainQuaroPanel") {
         EXPECT_GT(Changed(picture, board, 0, 0, 540, 220), 0.3);   // the top bar
         EXPECT_GT(Changed(picture, board, 0, 800, 540, 960), 0.2);  // the power-ups
-      } else if (c == "LoadingPanel") {
-        EXPECT_GT(Changed(picture, hud, 0, 0, 540, 960), 0.8);
+      } else if (c == "LoadingPanel" || c == "GoldGetQuaroPanel") {
+        EXPECT_GT(Changed(picture, hud, 0, 0, 540, 960), 0.8);  // a whole screen of its own
+      } else if (c == "RewardQuaroPanel") {
+        // The gain show floats over the street without dimming it.
+        EXPECT_GT(Changed(picture, hud, x0, y0, x1, y1), 0.2);
+        EXPECT_LT(Changed(picture, hud, 0, y1 + 10, 540, 800), 0.05);
       } else if (c == "GuideQuaroPanel") {
         // The guide dims nothing: below its card the street is as the HUD shows it.
         EXPECT_GT(Changed(picture, hud, x0, y0, x1, y1), 0.6);
@@ -110,7 +119,7 @@ TEST(ScreenTour, PicturesEveryScreenInEveryLanguageAndEveryCheckPasses) {
       const nlohmann::json& checks = e["checks"];
       for (const char* check : {"textsFit", "buttonsInside", "buttonsApart", "touchTargets", "contrast"})
         EXPECT_TRUE(checks[check]["passed"].get<bool>()) << check << ": " << checks[check]["problems"].dump();
-      if (c != "LoadingPanel") EXPECT_GT(checks["buttons"].get<int>(), 0);
+      if (c != "LoadingPanel" && c != "RewardQuaroPanel") EXPECT_GT(checks["buttons"].get<int>(), 0);
       EXPECT_FALSE(checks["texts"].empty());
     }
   }
