@@ -125,6 +125,11 @@ void EnemyCarNum::CorrectAngle() {
 
 void EnemyCarNum::LateUpdate() {
   if (!_initialized || _arrNumbers.size() != 6) return;
+  // Which face is highest and nearest, and the angle of its label, follow from the car's
+  // placement alone: a car at rest has nothing to do.
+  const uint64_t version = transform().WorldVersion();
+  if (version == _seenWorldVersion) return;
+  _seenWorldVersion = version;
   ChooseFace();
   CorrectAngle();
 }

@@ -51,6 +51,8 @@ private:
   CarDirectionEnum _nearestEnum = CarDirectionEnum::Left;
   CarDirectionEnum _oldNearestEnum = CarDirectionEnum::None;
   bool _initialized = false;
+  // The car's placement when the labels were last chosen: a car that has not moved keeps them.
+  uint64_t _seenWorldVersion = 0;
 };
 
 }  // namespace GameLogic
