@@ -25,6 +25,7 @@
 #include "runtime/input/Input.h"
 #include "runtime/render/Camera.h"
 #include "runtime/ui/InputField.h"
+#include "runtime/ui/Text.h"
 #include "runtime/ui/Toggle.h"
 
 namespace autoplay {
@@ -67,6 +68,33 @@ runtime::GameObject* ControlArea() {
 }
 
 double Frame() { return 1.0 / std::max(1, runtime::Application::targetFrameRate()); }
+
+// What a cell of a shop grid shows (the button is its background; lock, price and "selected"
+// marks sit beside it): a person taps only a skin on sale that they can pay for.
+enum class CellLook { NotACell, Locked, Owned, ForSale, TooDear };
+CellLook LookAtCell(const SeenButton& button, int64_t coins) {
+  runtime::GameObject* node = button.node.Get();
+  runtime::Transform* cell = node ? node->transform().parent() : nullptr;
+  if (!cell || !HasWord(cell->gameObject().name(), {"cell", "item", "slot"})) return CellLook::NotACell;
+  bool locked = false, selected = false, price = false;
+  int64_t cost = -1;
+  for (runtime::Transform* child : cell->Children()) {
+    runtime::GameObject& go = child->gameObject();
+    if (!go.activeInHierarchy() || &go == node) continue;
+    if (HasWord(go.name(), {"lock", "locked"})) locked = true;
+    if (HasWord(go.name(), {"selected", "owned", "using", "tick", "check"})) selected = true;
+    if (HasWord(go.name(), {"coin", "price", "cost"})) {
+      price = true;
+      if (auto* text = go.GetComponentInChildren<runtime::Text>(); text && !text->text.empty() &&
+          std::all_of(text->text.begin(), text->text.end(), ::isdigit))
+        cost = std::stoll(text->text);
+    }
+  }
+  // The price shows inside a tag node: its visible text says what the skin costs.
+  if (locked) return CellLook::Locked;
+  if (!price || selected) return CellLook::Owned;
+  return cost >= 0 && cost > coins ? CellLook::TooDear : CellLook::ForSale;
+}
 }  // namespace
 
 Autoplayer::Autoplayer(AutoplaySettings settings)
@@ -219,10 +247,15 @@ bool Autoplayer::PressScreenButton(double now) {
   }
   if (FillForm(now, key, hud)) return true;
   std::vector<ButtonOption> options;
+  const UserData* record = UserQuaroManager::Instance().UserData.get();
   for (const auto& b : screen) {
     ButtonOption o;
     o.path = b.path;
     o.role = RoleOf(b.name, b.path);
+    if (o.role == ButtonRole::Take) {
+      const CellLook look = LookAtCell(b, record ? record->Coin : 0);
+      if (look != CellLook::NotACell && look != CellLook::ForSale) o.role = ButtonRole::Ignore;
+    }
     auto it = _pressesOnScreen.find(key + "|" + b.path);
     o.pressesHere = it == _pressesOnScreen.end() ? 0 : it->second;
     options.push_back(std::move(o));

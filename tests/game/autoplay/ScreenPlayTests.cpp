@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "game/autoplay/Autoplayer.h"
+#include "game/profile/UserQuaroManager.h"
+#include "game/records/UserData.h"
 #include "runtime/app/WindowHost.h"
 #include "runtime/core/Core.h"
 #include "runtime/input/Input.h"
@@ -13,6 +15,7 @@
 #include "runtime/ui/Image.h"
 #include "runtime/ui/InputField.h"
 #include "runtime/ui/RectTransform.h"
+#include "runtime/ui/Text.h"
 #include "runtime/ui/Toggle.h"
 #include "runtime/ui/UiComponents.h"
 
@@ -114,6 +117,43 @@ TEST_F(AutoplayScreen, AScreenThatNeverLetsGoIsCountedStuckOnce) {
   Play(player, 10);
   EXPECT_EQ(player.report().stuckScreens, 1);
   EXPECT_GE(_clicks.size(), 3u);  // it kept trying the way out
+}
+
+TEST_F(AutoplayScreen, InTheSkinShopItBuysOnlyASkinOnSaleItCanPayFor) {
+  UserQuaroManager::Instance().UserData = std::make_unique<UserData>();
+  UserQuaroManager::Instance().UserData->Coin = 500;
+  auto* panel = Node("SkinPanel", _canvas, {0, 0}, {1080, 1920});
+  auto* grid = Node("Grid", Node("main", panel, {0, 0}, {1000, 1600}), {0, 0}, {1000, 1000});
+  struct Cell {
+    const char* name;
+    const char* mark;  // the cell's visible mark: "Selected", "Lock", or a price
+  };
+  const std::vector<Cell> cells{{"owned", "Selected"}, {"locked", "Lock"}, {"dear", "900"}, {"fine", "300"}};
+  float y = 300;
+  for (const auto& c : cells) {
+    auto* cell = Node("SkinCell", grid, {0, y}, {800, 150});
+    y -= 200;
+    const std::string name = c.name;
+    Click("BG", cell, {0, 0}, [this, name, panel] {
+      _clicks.push_back(name);
+      if (name == "fine") panel->SetActive(false);
+    });
+    if (std::isdigit(static_cast<unsigned char>(c.mark[0]))) {
+      auto* price = Node("Price", cell, {300, 0}, {100, 50});
+      price->GetComponent<runtime::Image>()->raycastTarget = false;
+      auto* coin = runtime::GameObject::Create("Coin");
+      coin->transform().SetParent(&price->transform(), false);
+      coin->AddComponent<runtime::RectTransform>();
+      coin->AddComponent<runtime::Text>().text = c.mark;
+    } else {
+      Node(c.mark, cell, {300, 0}, {100, 50})->GetComponent<runtime::Image>()->raycastTarget = false;
+    }
+  }
+  Click("CloseBtn", panel, {400, 800}, [&] { _clicks.push_back("close"); });
+  autoplay::Autoplayer player({});
+  Play(player, 10);
+  EXPECT_EQ(_clicks, std::vector<std::string>{"fine"});
+  UserQuaroManager::Instance().UserData.reset();
 }
 
 }  // namespace
