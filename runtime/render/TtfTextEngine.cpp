@@ -17,23 +17,25 @@ namespace runtime {
 namespace {
 
 const char* kChainNames[] = {"NotoSans-Regular", "NotoSansArabic-Regular", "NotoSansDevanagari-Regular",
-                             "DroidSansFallback", "DejaVuSans"};
+                             "NotoSansBengali-Regular", "DroidSansFallback", "DejaVuSans"};
 const char* kSystemFiles[] = {
     "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
     "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
     "/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansBengali-Regular.ttf",
     "/usr/share/fonts-droid-fallback/truetype/DroidSansFallback.ttf",
     "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
 };
 
-enum class Script { Common, Latin, Arabic, Devanagari, Cjk };
+enum class Script { Common, Latin, Arabic, Devanagari, Bengali, Cjk };
 
 Script ScriptOf(uint32_t cp) {
   if ((cp >= 0x0600 && cp <= 0x06FF) || (cp >= 0x0750 && cp <= 0x077F) || (cp >= 0x08A0 && cp <= 0x08FF) ||
       (cp >= 0xFB50 && cp <= 0xFDFF) || (cp >= 0xFE70 && cp <= 0xFEFF))
     return Script::Arabic;
   if (cp >= 0x0900 && cp <= 0x097F) return Script::Devanagari;
+  if (cp >= 0x0980 && cp <= 0x09FF) return Script::Bengali;  // Bangladesh's digits and taka sign
   if ((cp >= 0x3040 && cp <= 0x30FF) || (cp >= 0x3400 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7AF) ||
       (cp >= 0x1100 && cp <= 0x11FF) || (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFF00 && cp <= 0xFFEF) ||
       (cp >= 0x3000 && cp <= 0x303F))
@@ -164,6 +166,10 @@ private:
         break;
       case Script::Devanagari:
         TTF_SetFontScriptName(f, "Deva");
+        TTF_SetFontDirection(f, TTF_DIRECTION_LTR);
+        break;
+      case Script::Bengali:
+        TTF_SetFontScriptName(f, "Beng");
         TTF_SetFontDirection(f, TTF_DIRECTION_LTR);
         break;
       case Script::Cjk:
