@@ -1,6 +1,7 @@
 // What an operator sees: options, start-up refusals, shutdown, the schema, the access log.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 
@@ -148,14 +149,24 @@ TEST(ServerOps, AccessLog_OneLinePerRequestWithoutPersonalDetails) {
     if (line.find(" POST ") != std::string::npos || line.find(" GET ") != std::string::npos) requests.push_back(line);
   ASSERT_EQ(requests.size(), 4u);
   const std::regex shape(R"(^\S+Z (POST|GET) (/\S+) (\d{3}) (\S+) ([0-9.]+)ms player=(\S+)$)");
+  // A line is written once its answer is on its way, so the answer of a commit and the next
+  // request's line may come in either order: each request has its one line, in any order.
   const char* paths[] = {"/vendra/pop/base/logon", "/vendra/pop/newer/draw", "/vendra/pop/target/obj/trans", "/healthz"};
-  for (std::size_t i = 0; i < requests.size(); ++i) {
+  std::vector<std::string> linePaths;
+  for (const auto& line : requests) {
     std::smatch m;
-    ASSERT_TRUE(std::regex_match(requests[i], m, shape)) << requests[i];
+    if (std::regex_match(line, m, shape)) linePaths.push_back(m[2]);
+  }
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    const auto at = std::find(linePaths.begin(), linePaths.end(), paths[i]);
+    ASSERT_NE(at, linePaths.end()) << "no line for " << paths[i];
+    std::smatch m;
+    const std::string& line = requests[static_cast<std::size_t>(at - linePaths.begin())];
+    ASSERT_TRUE(std::regex_match(line, m, shape)) << line;
     EXPECT_EQ(m[2], paths[i]);
     EXPECT_EQ(m[3], "200");
     // The player's tag, the keyed hash of the id: the same on each of the player's lines.
-    if (i < 3) EXPECT_EQ(m[6], server::AccessLog::Tag(logKey, game.uuid())) << requests[i];
+    if (i < 3) EXPECT_EQ(m[6], server::AccessLog::Tag(logKey, game.uuid())) << line;
     if (i == 3) EXPECT_EQ(m[6], "-");
   }
   // Neither the log nor the database file holds the account details or the device id.
