@@ -21,6 +21,7 @@
 #include "runtime/physics/PhysicsSettings.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/RenderComponents.h"
+#include "runtime/render/RenderSystem.h"
 #include "runtime/services/HttpSystem.h"
 #include "runtime/services/KeyValueStore.h"
 #include "runtime/services/Random.h"
@@ -84,7 +85,13 @@ BoardWorld::BoardWorld(BoardOptions options) {
   runtime::SetGameHttpClient(std::make_unique<runtime::HttpClient>(std::move(transport)));
 
   _scene = std::make_unique<runtime::Scene>();
-  runtime::AddHeadlessSystems(*_scene);
+  if (options.windowed) {
+    _window = std::make_unique<runtime::WindowHost>();
+    runtime::AppOptions app;
+    std::string why;
+    if (!_window->Open(*_scene, app, &why)) _window.reset();
+  }
+  if (!_window) runtime::AddHeadlessSystems(*_scene);
   runtime::AddHttpSystem(*_scene);
   runtime::GameObject::Create("RoutineHost")->AddComponent<TestHost>();
   runtime::GameObject::Create("Audios");
@@ -110,9 +117,18 @@ BoardWorld::BoardWorld(BoardOptions options) {
 BoardWorld::~BoardWorld() {
   runtime::Tweens::KillAll();
   _scene.reset();
+  _window.reset();
   runtime::SetGameHttpClient(nullptr);
   runtime::Physics::ResetSettings();
   runtime::SingletonRegistry::ResetForTests();
+}
+
+bool BoardWorld::Screenshot(const std::string& path) {
+  if (!_window) return false;
+  runtime::RenderSystem* render = _window->systems().render;
+  render->RequestScreenshot(path, runtime::Time::timeAsDouble());
+  for (int i = 0; i < 5 && !render->screenshotDone(); ++i) Frames(1);
+  return render->screenshotDone() && render->screenshotOk();
 }
 
 GameLogic::Game& BoardWorld::game() { return *logic().Game; }

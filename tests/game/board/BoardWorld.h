@@ -21,6 +21,9 @@
 #include "runtime/services/ScriptedHttpTransport.h"
 
 class UserData;
+namespace runtime {
+class WindowHost;
+}
 
 namespace GameLogic {
 class EnemyCar;
@@ -71,6 +74,8 @@ struct BoardOptions {
   bool canPlay = true;
   // Wait for the fresh board's four cars.
   bool waitForBoard = true;
+  // A real window (offscreen under SDL_VIDEODRIVER=offscreen) with the GL drawing back end.
+  bool windowed = false;
 };
 
 class BoardWorld {
@@ -87,6 +92,9 @@ public:
   UserData& record();
   runtime::ScriptedHttpTransport& http() { return *_http; }
   bool built() const { return _built; }
+  bool windowed() const { return _window != nullptr; }
+  // Writes the next drawn frame as a PNG (windowed worlds only); false when it was not written.
+  bool Screenshot(const std::string& path);
 
   void Frames(int count);
   void Seconds(float seconds) { Frames(static_cast<int>(seconds * 60.0f + 0.5f)); }
@@ -109,6 +117,7 @@ public:
 
 private:
   std::unique_ptr<runtime::Scene> _scene;
+  std::unique_ptr<runtime::WindowHost> _window;
   std::shared_ptr<RecordingScreens> _screens;
   runtime::ScriptedHttpTransport* _http = nullptr;
   bool _built = false;

@@ -22,6 +22,8 @@
 #include "runtime/physics/BoxCollider.h"
 #include "runtime/physics/Rigidbody.h"
 #include "runtime/render/Camera.h"
+#include "runtime/render/Material.h"
+#include "runtime/render/MeshRenderer.h"
 #include "runtime/services/Json.h"
 #include "runtime/services/KeyValueStore.h"
 #include "tests/game/board/BoardWorld.h"
@@ -358,6 +360,33 @@ TEST(Board, ChangeCarSkin_PlacesTheSameBoardAgain) {
   world.Seconds(0.5f);
   EXPECT_EQ(world.Numbers(), (std::vector<int32_t>{8, 64}));
   for (EnemyCar* c : world.Cars()) EXPECT_NE(c->gameObject().name().find("enemy_normalCar_"), std::string::npos);
+}
+
+TEST(Board, ANewSceneSkin_ReplacesGroundRoadsBuildingsStartLineAndDecorations_NotTheCars) {
+  BoardWorld world;
+  auto& game = world.game();
+  auto* level = game.CurrentCarSingleLevel();
+  std::vector<runtime::Ref<runtime::GameObject>> old = {
+      &game.Ground->GetChild(0)->gameObject(), level->goStaticLevelBuilding, level->goLevelBuilding,
+      world.logic().GoStartLine, &level->goDecorativeObjects->GetChild(0)->gameObject(),
+      &level->goRoads->Find("map_road_2")->GetChild(0)->gameObject()};
+  std::vector<runtime::Ref<EnemyCar>> cars;
+  for (EnemyCar* c : world.Cars()) cars.emplace_back(c);
+  auto roadColour = [&] {
+    auto* asphalt = level->goRoads->Find("map_road_1")->GetChild(0)->Find("asphalt");
+    return asphalt->gameObject().GetComponent<runtime::MeshRenderer>()->drawMaterial()->color();
+  };
+  const glm::vec4 before = roadColour();
+  world.record().SceneId = 3;
+  world.logic().SceneChanged();
+  world.Frames(1);
+  for (auto& o : old) EXPECT_FALSE(o);
+  EXPECT_NE(roadColour(), before);
+  EXPECT_EQ(game.Ground->childCount(), 1);
+  EXPECT_EQ(level->goDecorativeObjects->childCount(), 3);
+  EXPECT_TRUE(world.logic().GoStartLine);
+  for (auto& c : cars) EXPECT_TRUE(c);
+  EXPECT_EQ(world.Cars().size(), cars.size());
 }
 
 TEST(Board, SurvivesASaveAndARestart_PositionsNumbersAndCoins) {
