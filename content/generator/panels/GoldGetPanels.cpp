@@ -104,7 +104,9 @@ QUARO_TEMPLATE("Prefab/Panels/UserInfoQuaroPanel") {
   Btn(main, "ChannelInfoBtn", 0, 160, 360, 120, kBtnBlue, 414, 42);
   Field(main, "main", "InputName", 0, 10, 820, 120, 411, 0, 60);
   Field(main, "main", "InputEmail", 0, -150, 820, 120, 412, 4, 80);
-  Field(main, "main", "InputAreaNumber", -310, -150, 200, 120, 0, 0, 8);
+  // The dialling code is the country's: shown, not typed.
+  Node& area = Field(main, "main", "InputAreaNumber", -310, -150, 200, 120, 0, 0, 8);
+  (*area.Component("InputField"))["interactable"] = false;
   Field(main, "main", "InputNumber", 110, -150, 600, 120, 413, 1, 20);
   Btn(main, "GetBtn", 0, -400, 520, 150, kBtnGreen, 423);
   root.Component("UserInfoQuaroPanel")

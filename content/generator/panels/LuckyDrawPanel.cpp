@@ -11,7 +11,7 @@ QUARO_TEMPLATE("Prefab/Panels/LuckyDrawQuaroPanel") {
   CloseButton(main, 1000, 1480);
   Node& wheel = Pic(main, "Wheel", 0, 180, 820, 820, kWheel);
   // The pointer turns about its hub in the wheel's middle; at rest it points at sector 0.
-  Pic(wheel, "ZhiZhen", 0, 0, 170, 520, kPointer);
+  Pic(wheel, "ZhiZhen", 0, 0, 170, 510, kPointer);
   Bar(main, "main", "ScoreSlider", 0, -340, 760, 56);
   Label(main, "JinDu", 0, -415, 600, 70, "0/400", 46, kInk);
   Node& spin = Btn(main, "FreeGetBtn", 0, -580, 560, 160, kBtnGreen, 403, 60);

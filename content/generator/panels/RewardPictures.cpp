@@ -303,7 +303,7 @@ QUARO_CONTENT_STEP(RewardPictures) {
   out.Sprite(kGift, Gift(320));
   out.Sprite(kVideo, PlayIcon(72));
   out.Sprite(kWheel, Wheel(800));
-  out.Sprite(kPointer, Pointer(160, 360));
+  out.Sprite(kPointer, Pointer(160, 480));
 
   // Prize items, named after the item kinds.
   {
