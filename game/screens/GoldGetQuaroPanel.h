@@ -44,7 +44,9 @@ private:
   void SetProgress(float value);
 
   std::shared_ptr<GoldRewardQuaroS2C> _data;
-  int32_t _tipId = 0;
+  // The tip of a refused withdrawal: the requirement on show, or "withdrawal failed" while the
+  // server named no tier to show.
+  int32_t _tipId = 2;
 };
 
 // After a withdrawal the server accepted: the success screen shows the balance that was withdrawn,

@@ -272,7 +272,7 @@ constexpr CountryChannels kChannelCountries[] = {
     {"bd", 1, 0x00897b}, {"np", 1, 0xc62828}, {"pk", 2, 0x2e7d32}, {"ae", 2, 0x6d4c41}, {"pe", 1, 0xd32f2f},
     {"jp", 2, 0xad1457}, {"in", 1, 0xef6c00}, {"sa", 1, 0x1b5e20}, {"br", 2, 0x00a152}, {"de", 1, 0x37474f},
     {"ph", 2, 0x1565c0}, {"id", 2, 0xb71c1c}, {"gb", 2, 0x283593}, {"ru", 2, 0x0d47a1}, {"mx", 1, 0x00695c},
-    {"us", 3, 0x1e88e5}, {"cn", 3, 0xe53935},
+    {"us", 3, 0x1e88e5}, {"cn", 3, 0xe53935}, {"kr", 3, 0x3949ab}, {"ar", 3, 0x0288d1},
 };
 
 }  // namespace

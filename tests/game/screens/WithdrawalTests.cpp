@@ -376,3 +376,44 @@ TEST(UserInfoSureQuaroPanel, ReEnterOpensTheEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every country the game knows (and one it does not) has a picture for each payment channel the
+// account entry offers there, so no channel shows up as a blank square.
+TEST(PaymentChannels, EveryCountryHasAPictureForEachOfItsChannels) {
+  RewardWorld w;
+  for (const char* cc : {"BD", "NP", "PK", "AE", "PH", "MX", "PE", "BR", "KR", "AU", "DE", "AR", "JP", "ID", "SA",
+                         "GB", "IN", "US", "RU", "FR", "CA", "CN"}) {
+    SCOPED_TRACE(cc);
+    const int32_t channels = UserQuaroInfo::GetChannelTypeCount(cc);
+    EXPECT_GE(channels, 1);
+    for (int32_t n = 1; n <= channels; ++n)
+      EXPECT_NE(runtime::Sprite::Find("Atlas/PaysChannel/pay_" + UserQuaroInfo::GetChannelTypeCountryCode(cc) +
+                                      std::to_string(n)),
+                nullptr)
+          << n;
+  }
+  EXPECT_NE(runtime::Sprite::Find("Atlas/PaysChannel/pay_other"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GoldGetQuaroPanel, WithoutTiersARefusalSaysTheWithdrawalFailed) {
+  RewardWorld w;
+  w.record().UserQuaroInfo = UserQuaroInfo{"", "5551234", "", "", 1};
+  auto answer = std::make_shared<GoldRewardQuaroS2C>();
+  answer->resData = GoldRewardS2CData{};
+  auto* panel = w.ui().ShowPanel<GoldGetQuaroPanel>(answer);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->Tip->text, "");
+  for (const auto& toggle : panel->goldsToggles) EXPECT_FALSE(toggle->gameObject().activeSelf());
+  w.Frames(1);
+  w.Answer("/pop/target/obj/trans", R"({"resCode":"WITHDRAW-REFUSED","resData":"1"})");
+  Press(w, panel->GoldGetBtn);
+  EXPECT_EQ(w.Tips(), (Calls{"Withdrawal failed. Please try again later."}));
+}
+
+}  // namespace
