@@ -119,7 +119,7 @@ Result Run(int cars, int frames) {
   int next = 0;
   auto topUp = [&] {
     while (logic.EnemyCount() < cars) {
-      place(next, numbers[next % 8], 7.0f + 2.3f * static_cast<float>((next / 5) % 9));
+      place(next, numbers[next % 8], 5.5f + 2.2f * static_cast<float>((next / 5) % 8));
       ++next;
     }
   };
@@ -128,8 +128,8 @@ Result Run(int cars, int frames) {
   for (int f = 0; f < frames; ++f) {
     if (f % 25 == 0) {
       // Two equal cars into each other.
-      runtime::GameObject* a = place(f, 16, 24.0f);
-      runtime::GameObject* b = place(f, 16, 26.4f);
+      runtime::GameObject* a = place(f, 16, 19.0f);
+      runtime::GameObject* b = place(f, 16, 21.4f);
       if (a && b) b->GetComponent<runtime::Rigidbody>()->SetVelocity({0, 0, -5});
     }
     if (f % 25 == 12) topUp();

@@ -5,7 +5,8 @@
 // stands on the start line and only the hero's layer passes it; the trigger
 // "collider_block_front_clone" spans from behind the hero's spot to just past the start line, so
 // a launched hero leaves it and becomes an enemy car; the cars stand mid-street; the back wall
-// closes the street at z = 30 and the level building stands behind it. A chunk is 33.6 long.
+// closes the street at z = 24 and the level building stands behind it. The camera sees the whole
+// street below the HUD's top bars, with the show's rise point in the middle of the screen. A chunk is 33.6 long.
 #include <string>
 
 #include "content/generator/Output.h"
@@ -21,7 +22,7 @@ namespace {
 constexpr float kChunk = 33.6f;
 constexpr float kHalfStreet = 3.0f;
 constexpr float kFrontZ = 3.0f;
-constexpr float kBackZ = 30.0f;
+constexpr float kBackZ = 24.0f;
 
 Node& Wall(Node& blocks, const char* name, float px, float py, float pz, float sx, float sy, float sz,
            bool trigger = false) {
@@ -39,13 +40,13 @@ Node SingleLevel() {
   Node& enemy = spawn.Child("Enemy");
   // Twelve points in three rows across the middle of the street.
   int i = 0;
-  for (float z : {11.0f, 14.5f, 18.0f})
+  for (float z : {9.5f, 13.0f, 16.5f})
     for (float x : {-2.0f, -0.7f, 0.7f, 2.0f}) enemy.Child("enemy_point_" + std::to_string(i++)).Position(x, 0.02f, z);
   Node& mesh = level.Child("MeshContainer");
   Node& roads = mesh.Child("Roads");
   for (int r = 1; r <= 3; ++r) roads.Child("map_road_" + std::to_string(r)).Position(0, 0, 11.2f * (r - 1));
-  mesh.Child("LevelBuildingContainer").Position(0, 0, 31.6f);
-  mesh.Child("StaticLevelBuildingContainer").Position(0, 0, 31.6f);
+  mesh.Child("LevelBuildingContainer").Position(0, 0, kBackZ + 1.6f);
+  mesh.Child("StaticLevelBuildingContainer").Position(0, 0, kBackZ + 1.6f);
   Node& colliders = level.Child("ColliderContainer");
   colliders.Child("Floor").Position(0, -0.25f, kChunk * 0.5f).Add("BoxCollider", {{"size", Vec(9, 0.5f, kChunk)}});
   Node& blocks = colliders.Child("Blocks");
@@ -59,7 +60,7 @@ Node SingleLevel() {
   // The start line's trigger: a launched hero leaves it just past the line.
   Wall(colliders, "collider_block_front_clone", 0, 0.6f, 1.9f, 2 * kHalfStreet, 1.2f, 3.8f, true);
   // Where the rush car meets the level building.
-  Wall(colliders, "collider_level_building", 0, 1.5f, 31.0f, 2 * kHalfStreet, 3, 1.0f, true);
+  Wall(colliders, "collider_level_building", 0, 1.5f, kBackZ + 1.0f, 2 * kHalfStreet, 3, 1.0f, true);
   return level;
 }
 
@@ -197,9 +198,9 @@ Node BoardScene() {
                           {"powerUpExplosionPower", 400000},
                           {"powerUpExplosionRadius", 6},
                           {"powerUpLift", 2},
-                          {"mergeExplosionPower", 90000},
+                          {"mergeExplosionPower", 60000},
                           {"mergeExplosionRadius", 3},
-                          {"mergeUpLift", 1},
+                          {"mergeUpLift", 0.3f},
                           {"levelBuildingExplosionPower", 60000},
                           {"levelBuildingExplosionRadius", 8},
                           {"levelBuildingUpLift", 3},
@@ -219,9 +220,9 @@ Node BoardScene() {
                           {"realCarRadius", 0.56f}});
   game.Add("GameGenerate");
   game.Child("GameCamera")
-      .Position(0, 13.0f, -5.0f)
-      .Rotation(50, 0, 0)
-      .Add("Camera", {{"fieldOfView", 58}, {"isMain", true}, {"backgroundColor", Color("#8fd3ff")}, {"farClipPlane", 300}});
+      .Position(0, 13.0f, -8.0f)
+      .Rotation(35.6f, 0, 0)
+      .Add("Camera", {{"fieldOfView", 48}, {"isMain", true}, {"backgroundColor", Color("#8fd3ff")}, {"farClipPlane", 300}});
   game.Child("Light").Rotation(55, -30, 0).Add("Light", {{"intensity", 1.0f}});
   for (const char* c : {"HeroContainer", "EnemyContainer", "RushCarContainer", "CoinContainer", "StartLineContainer",
                         "EffectContainer"})

@@ -130,7 +130,7 @@ TEST(Hero, ABombCar_RemovesTheCarItHits_PushesTheOthers_AndNotOnTheStartLine) {
   EnemyCar* hit = world.Car(64, {0.0f, 7.0f});
   hit->SetCoinCar();
   EnemyCar* near = world.Car(8, {1.6f, 8.0f});
-  EnemyCar* far = world.Car(8, {0.0f, 26.0f});
+  EnemyCar* far = world.Car(8, {0.0f, 21.5f});
   runtime::Ref<EnemyCar> rHit(hit), rNear(near), rFar(far);
   world.Seconds(0.3f);
   const glm::vec3 nearAt = near->transform().position(), farAt = far->transform().position();

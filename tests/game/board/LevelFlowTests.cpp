@@ -112,7 +112,7 @@ TEST(Board, Tick_SuppliesAHero_OnlyWhilePlaying_AndReportsTheCarCount) {
 
 TEST(Board, CarsThatLeftTheStreet_AreRemovedOnTheLeavingCarCheck_WithoutPayingTheirCoin) {
   BoardWorld world;
-  EnemyCar* gone = world.Car(8, {0.0f, 31.0f});  // behind the back wall
+  EnemyCar* gone = world.Car(8, {0.0f, 25.5f});  // behind the back wall
   gone->SetCoinCar();
   runtime::Ref<EnemyCar> ref(gone);
   world.Seconds(3.0f);
@@ -139,7 +139,7 @@ TEST(Board, CoinCar_PaysWhenMerged_NotWhenTheBoardIsCleared) {
   ASSERT_TRUE(world.Until([&] { return world.screens().Count("CoinCarMerged") > 0; }, 2.0f));
   EXPECT_EQ(world.screens().coinsPaid, std::vector<int32_t>{coin});
 
-  EnemyCar* c = world.Car(64, {1.5f, 24.0f});
+  EnemyCar* c = world.Car(64, {1.5f, 21.0f});
   c->SetCoinCar();
   runtime::Ref<runtime::GameObject> cCoin = c->goCoin;
   world.logic().ClearEnemy();
@@ -226,8 +226,8 @@ TEST(Board, PlayerLevelUp_WhileTheMergeRewardIsOpen_QueuesTheLevelUpScreen) {
 TEST(Board, NewMaximum_RunsTheShowAndTheRush_ThenTheNextLevelFromTheFilteredSnapshot) {
   BoardWorld world;  // largest number 128, game level 1
   world.ClearStreet();
-  world.Car(4, {-2.0f, 24.0f});
-  world.Car(8, {2.0f, 24.0f});
+  world.Car(4, {-2.0f, 21.0f});
+  world.Car(8, {2.0f, 21.0f});
   world.Car(16, {-2.0f, 9.0f});
   world.Car(32, {2.0f, 9.0f});
   world.Frames(10);
@@ -306,7 +306,7 @@ TEST(Board, PassingALevel_KeepsOrDropsCarsByRankAndLevel) {
 void FillStreet(BoardWorld& world, int count) {
   const int32_t numbers[] = {4, 8, 16, 32, 64, 128, 256, 512, 1024};
   for (int i = 0; i < count; ++i)
-    world.Car(numbers[i % 9], {-2.4f + 1.2f * (i % 5), 7.0f + 2.2f * static_cast<float>(i / 5)});
+    world.Car(numbers[i % 9], {-2.4f + 1.2f * (i % 5), 5.5f + 2.2f * static_cast<float>(i / 5)});
 }
 
 TEST(Board, AFullStreet_OpensTheFailScreenAfterTwoSeconds_OnlyIfStillFull) {
@@ -397,7 +397,7 @@ TEST(Board, SurvivesASaveAndARestart_PositionsNumbersAndCoins) {
     world.ClearStreet();
     world.Car(8, {-1.5f, 12.0f})->SetCoinCar();
     world.Car(32, {1.2f, 18.0f});
-    EnemyCar* turned = world.Car(256, {0.0f, 24.0f});
+    EnemyCar* turned = world.Car(256, {0.0f, 21.0f});
     turned->transform().SetLocalRotation(glm::angleAxis(glm::radians(70.0f), glm::vec3(0, 1, 0)));
     world.Seconds(1.0f);
     for (EnemyCar* c : world.Cars()) before.emplace_back(c->CarNumber, c->transform().position());
@@ -464,7 +464,7 @@ TEST(Board, ADamagedStoredBoard_PlacesTheKnownCars_AndLogsTheRest) {
     r.EnemyKeyInfos.push_back(noPlace);
     r.EnemyKeyInfos.push_back(car(32, {NAN, 0, 14}));
     r.EnemyKeyInfos.push_back(car(64, {1, 0, 20}));
-    for (int i = 0; i < 500; ++i) r.EnemyKeyInfos.push_back(car(4, {-2.5f + (i % 6), 0.0f + i * 0.01f, 8 + (i % 20)}));
+    for (int i = 0; i < 500; ++i) r.EnemyKeyInfos.push_back(car(4, {-2.5f + (i % 6), 0.0f + i * 0.01f, 6 + (i % 16)}));
   });
   o.waitForBoard = false;
   o.canPlay = false;  // no merges among the placed cars: every placed car stays to be counted
