@@ -70,6 +70,18 @@ TEST(Hero, ADragAndReleaseOnTheControlArea_MovesAndLaunchesTheHero_WhichBecomesA
   EXPECT_NE(&world.Hero()->gameObject(), node.Get());
 }
 
+TEST(Hero, TheStartLinesFrontWall_StopsEnemyCarsGoingBack_ButNotTheHero) {
+  BoardWorld world;
+  world.ClearStreet();
+  EnemyCar* back = world.Car(64, {-2.0f, 6.0f});
+  world.Frames(1);
+  back->gameObject().GetComponent<runtime::Rigidbody>()->SetVelocity({0, 0, -8});
+  world.Seconds(1.5f);
+  const float wall = world.game().CurrentCarSingleLevel()->ColliderBlockFront->transform().position().z;
+  EXPECT_GT(back->transform().position().z, wall);
+  EXPECT_TRUE(world.game().CurrentCarSingleLevel()->IsInGame(back->transform()));
+}
+
 TEST(Hero, ADragPastTheRoadEdge_LeavesTheCarInsideIt) {
   BoardWorld world;
   HeroCar* hero = world.WaitingHero();
