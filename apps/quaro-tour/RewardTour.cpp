@@ -3,11 +3,18 @@
 #include <memory>
 
 #include "game/net/S2CRecords.h"
+#include "game/profile/CountryInfo.h"
 #include "game/profile/UserQuaroManager.h"
 #include "game/screens/GetInfo.h"
 
 namespace {
 UserData* Record() { return UserQuaroManager::Instance().UserData.get(); }
+
+// The dialling code of the tour player's country, as start-up derives it.
+void DiallingCode() {
+  auto& users = UserQuaroManager::Instance();
+  users.PhoneAreaNumber = std::string(CountryInfo::ForCountry(users.CountryCode).PhoneAreaNumber);
+}
 
 std::shared_ptr<GoldRewardQuaroS2C> Tiers() {
   auto answer = std::make_shared<GoldRewardQuaroS2C>();
@@ -25,10 +32,11 @@ std::vector<RewardTourScreen> RewardTourScreens() {
   auto nothing = [] {};
   std::vector<RewardTourScreen> s;
   s.push_back({"GoldGetQuaroPanel", [] { return std::any(Tiers()); }, nothing, nothing});
-  s.push_back({"UserInfoQuaroPanel", none, nothing, nothing});
+  s.push_back({"UserInfoQuaroPanel", none, DiallingCode, nothing});
   s.push_back({"ChannelInfoQuaroPanel", none, nothing, nothing});
   s.push_back({"UserInfoSureQuaroPanel", none,
                [] {
+                 DiallingCode();
                  if (UserData* r = Record()) r->UserQuaroInfo = UserQuaroInfo{"Tour Player", "5550100", "", "", 1};
                },
                [] {

@@ -263,17 +263,28 @@ Picture Check(int size) {
 }
 
 // The channel codes the account entry asks for, with how many channels each country has.
+// `email`: which channels take an e-mail address (they show an envelope): 0 none, 1 the first, 2 all.
 struct CountryChannels {
   const char* code;
   int count;
   uint32_t tint;
+  int email;
 };
 constexpr CountryChannels kChannelCountries[] = {
-    {"bd", 1, 0x00897b}, {"np", 1, 0xc62828}, {"pk", 2, 0x2e7d32}, {"ae", 2, 0x6d4c41}, {"pe", 1, 0xd32f2f},
-    {"jp", 2, 0xad1457}, {"in", 1, 0xef6c00}, {"sa", 1, 0x1b5e20}, {"br", 2, 0x00a152}, {"de", 1, 0x37474f},
-    {"ph", 2, 0x1565c0}, {"id", 2, 0xb71c1c}, {"gb", 2, 0x283593}, {"ru", 2, 0x0d47a1}, {"mx", 1, 0x00695c},
-    {"us", 3, 0x1e88e5}, {"cn", 3, 0xe53935}, {"kr", 3, 0x3949ab}, {"ar", 3, 0x0288d1},
+    {"bd", 1, 0x00897b, 0}, {"np", 1, 0xc62828, 0}, {"pk", 2, 0x2e7d32, 0}, {"ae", 2, 0x6d4c41, 0},
+    {"pe", 1, 0xd32f2f, 0}, {"jp", 2, 0xad1457, 0}, {"in", 1, 0xef6c00, 0}, {"sa", 1, 0x1b5e20, 0},
+    {"br", 2, 0x00a152, 2}, {"de", 1, 0x37474f, 2}, {"ph", 2, 0x1565c0, 1}, {"id", 2, 0xb71c1c, 1},
+    {"gb", 2, 0x283593, 1}, {"ru", 2, 0x0d47a1, 1}, {"mx", 1, 0x00695c, 1}, {"us", 3, 0x1e88e5, 1},
+    {"cn", 3, 0xe53935, 1}, {"kr", 3, 0x3949ab, 1}, {"ar", 3, 0x0288d1, 1},
 };
+
+// The picture kind of channel i: an envelope for an e-mail channel, else a phone wallet, a bank or a card.
+int ChannelKind(const CountryChannels& c, int i) {
+  constexpr int kMail = 3;
+  if (c.email == 2) return i == 0 ? kMail : 2;
+  if (c.email == 1) return i == 0 ? kMail : i - 1;
+  return i;
+}
 
 }  // namespace
 
@@ -321,7 +332,7 @@ QUARO_CONTENT_STEP(RewardPictures) {
   for (const auto& country : kChannelCountries)
     for (int i = 0; i < country.count; ++i)
       out.Sprite(std::string("Atlas/PaysChannel/pay_") + country.code + std::to_string(i + 1),
-                 Channel(240, 160, i + (std::string(country.code) == "br" ? 3 : 0), Hex(country.tint)));
+                 Channel(240, 160, ChannelKind(country, i), Hex(country.tint)));
   {
     Picture other = RoundedFrame(240, 160, 22, Hex(0xffffff), Hex(0x757575), 6);
     for (int i = 0; i < 3; ++i) other.FillShape(Circle({80.0f + i * 40.0f, 80}, 14), Hex(0x757575));
