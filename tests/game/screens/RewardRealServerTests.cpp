@@ -3,8 +3,10 @@
 // (the sum of its ledger) is what the screens show at every step.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -51,6 +53,23 @@ std::shared_ptr<GoldRewardQuaroS2C> Status(RewardWorld& w) {
   RequestQuaroManager::Instance().GoldRewardInfo([&](auto answer) { status = std::move(answer); });
   EXPECT_TRUE(w.RunUntil([&] { return status != nullptr; }));
   return status;
+}
+
+// The player's balance as the server's ledger holds it: the sum of the player's entries, in cents.
+int64_t LedgerCents(const std::filesystem::path& db, const std::string& uuid) {
+  sqlite3* handle = nullptr;
+  int64_t cents = -1;
+  if (sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(handle, "SELECT COALESCE(SUM(amount_cents), 0) FROM ledger WHERE player_uuid = ?", -1, &st,
+                           nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(st, 1, uuid.c_str(), -1, SQLITE_TRANSIENT);
+      if (sqlite3_step(st) == SQLITE_ROW) cents = sqlite3_column_int64(st, 0);
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(handle);
+  return cents;
 }
 
 std::string Slurp(const std::filesystem::path& file) {
@@ -121,6 +140,10 @@ TEST(RewardScreensOnTheRealServer, MergeRewardThenSpinThenWithdrawAtTheTier_TheL
   auto status = Status(w);
   ASSERT_TRUE(status && status->resData);
   EXPECT_FLOAT_EQ(r.Gold, afterSpin) << "the server's balance is the one the prize screens booked";
+  const auto db = folder / "server" / "server.db";
+  const int64_t ledger = LedgerCents(db, *r.UUId);
+  EXPECT_GT(ledger, 0);
+  EXPECT_EQ(ledger, std::llround(afterSpin * 100.0)) << "the ledger holds what the screens booked";
   r.UserQuaroInfo = UserQuaroInfo{"Ana Lima", "", "ana.lima@example.com", "", 0};
 
   // One level short: the screen names the level, and the server refuses on the level.
@@ -151,10 +174,14 @@ TEST(RewardScreensOnTheRealServer, MergeRewardThenSpinThenWithdrawAtTheTier_TheL
   ASSERT_TRUE(w.RunUntil([&] { return w.ui().IsOpenUIPanel<GoldGetSuccessQuaroPanel>(); }))
       << testing::PrintToString(w.Tips());
   EXPECT_EQ(w.ui().GetUIPanel<GoldGetSuccessQuaroPanel>()->Count->text, shown);
+  EXPECT_EQ(shown, UIUtil::GoldFormat(std::to_string(ledger / 100) + "." + (ledger % 100 < 10 ? "0" : "") +
+                                      std::to_string(ledger % 100)))
+      << "the success screen shows the amount the ledger held";
   EXPECT_FLOAT_EQ(r.Gold, 0.0f);
   status = Status(w);
   ASSERT_TRUE(status && status->resData);
   EXPECT_EQ(status->resData->nowBal, "0.00") << "the whole balance moved into the payout";
+  EXPECT_EQ(LedgerCents(db, *r.UUId), 0) << "the ledger agrees with the balance the screen shows: 0";
 
   // The player's details went to the server inside the withdrawal only.
   for (const auto& line : capture.Lines())
