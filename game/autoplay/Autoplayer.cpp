@@ -239,6 +239,7 @@ bool Autoplayer::PressScreenButton(double now) {
     _screenSince = now;
     _stuckCounted = false;
     _pressesOnScreen.clear();
+    _watchAdsHere = _settings.watchAds && _random.Value() < _settings.adAppetite;
   }
   if (screen.empty()) return false;
   if (!_stuckCounted && now - _screenSince > _settings.stuckAfter) {
@@ -260,7 +261,7 @@ bool Autoplayer::PressScreenButton(double now) {
     o.pressesHere = it == _pressesOnScreen.end() ? 0 : it->second;
     options.push_back(std::move(o));
   }
-  const int pick = ChooseButton(options, _settings.watchAds);
+  const int pick = ChooseButton(options, _watchAdsHere);
   if (pick < 0) return false;
   Press(now, screen[static_cast<size_t>(pick)], key);
   return true;

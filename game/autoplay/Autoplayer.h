@@ -29,6 +29,9 @@ namespace autoplay {
 struct AutoplaySettings {
   uint64_t seed = 1;
   bool watchAds = true;
+  // The share of screens on which the player takes the advertisement offered; on the others it
+  // takes the plain reward (which may come with an interstitial).
+  double adAppetite = 0.75;
   double sampleEvery = 30;       // game seconds between report samples
   double stuckAfter = 120;       // game seconds one screen may hold the player before it counts as stuck
   // The advertisements the native part has shown so far, by kind (the app knows the SDK).
@@ -72,6 +75,7 @@ private:
   double _lastProgress = 0;     // the last game time something changed on screen
   std::string _screenKey;       // the screens open now, by name
   double _screenSince = 0;
+  bool _watchAdsHere = true;    // the choice made when this screen came up
   bool _stuckCounted = false;
   double _lastAction = 0;       // the last press or launch
   bool _idleCounted = false;

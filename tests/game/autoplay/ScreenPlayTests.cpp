@@ -91,19 +91,51 @@ TEST_F(AutoplayScreen, FillsTheAccountFormPicksAChannelThenConfirms) {
   EXPECT_EQ(player.report().screensUsed.at("UserInfoQuaroPanel"), 5);
 }
 
-TEST_F(AutoplayScreen, WatchesTheOfferedAdvertisementThenTakesTheRewardAndLeavesASettingAlone) {
-  auto* panel = Node("MergeRewardQuaroPanel", _canvas, {0, 0}, {1080, 1920});
-  auto* main = Node("main", panel, {0, 0}, {1000, 1600});
+TEST_F(AutoplayScreen, WatchesTheOfferedAdvertisementAsOftenAsItsAppetiteSays_AndLeavesASettingAlone) {
+  struct Case {
+    double appetite;
+    std::vector<std::string> clicks;
+  };
   // Two clicks on the advertisement do nothing (it failed), then the plain reward closes it.
-  Click("DoubleGetBtn", main, {0, 0}, [&] { _clicks.push_back("double"); });
-  Click("GetBtn", main, {0, -300}, [&] {
-    _clicks.push_back("get");
-    panel->SetActive(false);
-  });
-  Click("SoundBtn", main, {0, 300}, [&] { _clicks.push_back("sound"); });
-  autoplay::Autoplayer player({});
-  Play(player, 10);
-  EXPECT_EQ(_clicks, (std::vector<std::string>{"double", "double", "get"}));
+  const std::vector<Case> cases{{1.0, {"double", "double", "get"}}, {0.0, {"get"}}};
+  for (const auto& c : cases) {
+    _clicks.clear();
+    auto* panel = Node("MergeRewardQuaroPanel", _canvas, {0, 0}, {1080, 1920});
+    auto* main = Node("main", panel, {0, 0}, {1000, 1600});
+    Click("DoubleGetBtn", main, {0, 0}, [&] { _clicks.push_back("double"); });
+    Click("GetBtn", main, {0, -300}, [&, panel] {
+      _clicks.push_back("get");
+      panel->SetActive(false);
+    });
+    Click("SoundBtn", main, {0, 300}, [&] { _clicks.push_back("sound"); });
+    autoplay::AutoplaySettings settings;
+    settings.adAppetite = c.appetite;
+    autoplay::Autoplayer player(settings);
+    Play(player, 10);
+    EXPECT_EQ(_clicks, c.clicks) << c.appetite;
+  }
+}
+
+TEST_F(AutoplayScreen, OverManyScreensAboutItsAppetiteOfThemGetTheAdvertisement) {
+  int ads = 0, plain = 0;
+  autoplay::AutoplaySettings settings;
+  settings.seed = 11;
+  settings.adAppetite = 0.75;
+  autoplay::Autoplayer player(settings);
+  for (int i = 0; i < 200; ++i) {
+    auto* panel = Node("MergeRewardQuaroPanel", _canvas, {0, 0}, {1080, 1920});
+    Click("DoubleGetBtn", panel, {0, 0}, [&ads, panel] {
+      ++ads;
+      panel->SetActive(false);
+    });
+    Click("GetBtn", panel, {0, -300}, [&plain, panel] {
+      ++plain;
+      panel->SetActive(false);
+    });
+    Play(player, 1.5);
+  }
+  EXPECT_EQ(ads + plain, 200);
+  EXPECT_NEAR(ads, 150, 25);  // binomial: sd about 6
 }
 
 TEST_F(AutoplayScreen, AScreenThatNeverLetsGoIsCountedStuckOnce) {
