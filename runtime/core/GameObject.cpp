@@ -29,6 +29,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   Component* c = component.get();
   c->_gameObject = this;
   _components.push_back(std::move(component));
+  _lookups.clear();
   _scene->OnComponentAdded(c);
 }
 
@@ -88,6 +89,7 @@ void GameObject::RemoveComponentNow(Component* component) {
   for (auto it = _components.begin(); it != _components.end(); ++it) {
     if (it->get() == component) {
       _components.erase(it);
+      _lookups.clear();
       return;
     }
   }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "runtime/core/Object.h"
@@ -45,11 +46,18 @@ public:
   // Adds a component by its registered class name; none when the name is unknown.
   Component* AddComponentByName(std::string_view typeName);
 
+  // The first component that is a T. The answer per type is remembered until a component is
+  // added or removed, since the UI asks the same nodes the same questions every frame.
   template <class T>
   T* GetComponent() const {
+    const std::type_info* type = &typeid(T);
+    for (const Lookup& l : _lookups)
+      if (l.type == type) return static_cast<T*>(l.found);
+    T* hit = nullptr;
     for (auto& c : _components)
-      if (T* t = dynamic_cast<T*>(c.get())) return t;
-    return nullptr;
+      if ((hit = dynamic_cast<T*>(c.get()))) break;
+    _lookups.push_back({type, hit});
+    return hit;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
@@ -86,8 +94,14 @@ private:
   void* FindInTree(Matcher match, bool includeInactive, bool upwards) const;
   void CollectInTree(Matcher match, bool includeInactive, std::vector<Component*>& out) const;
 
+  struct Lookup {
+    const std::type_info* type;
+    void* found;  // the T* GetComponent<T> answered, as void*
+  };
+
   Scene* _scene;
   std::string _name;
+  mutable std::vector<Lookup> _lookups;
   Transform* _transform = nullptr;
   std::vector<std::unique_ptr<Component>> _components;
   int _layer = 0;

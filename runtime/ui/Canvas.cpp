@@ -19,12 +19,22 @@ std::vector<Canvas*>& Registry() {
   return list;
 }
 
-void SyncTree(Transform& node) {
+// Parents first; each node gets its parent's rectangle from the walk instead of asking up the tree.
+void SyncTree(Transform& node, const UiRect& parentRect) {
   if (!node.gameObject().activeInHierarchy()) return;
-  if (auto* rt = node.gameObject().GetComponent<RectTransform>()) rt->Sync();
+  UiRect own{};  // what a child of a node without a RectTransform sees
+  if (auto* rt = node.gameObject().GetComponent<RectTransform>()) own = rt->SyncIn(parentRect);
   if (auto* lg = node.gameObject().GetComponent<LayoutGroup>(); lg && lg->isActiveAndEnabled())
     lg->Arrange();
-  for (Transform* c : node.Children()) SyncTree(*c);
+  for (Transform* c : node.Children()) SyncTree(*c, own);
+}
+
+void CollectRootCanvases(std::vector<Canvas*>& out) {
+  out.clear();
+  Scene* scene = Scene::CurrentOrNull();
+  for (Canvas* c : Registry())
+    if (&c->gameObject().scene() == scene && c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
+  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
 }
 }  // namespace
 
@@ -106,13 +116,18 @@ void Canvas::UpdatePlacement() {
     screen = glm::vec2(pr.z, pr.w);
     origin = glm::vec2(pr.x, pr.y);
   }
-  rt.SetAnchors(glm::vec2(0.5f), glm::vec2(0.5f));
-  rt.SetPivot(glm::vec2(0.5f));
+  // Runs every frame: only what changed is set, so a still screen leaves the UI's world
+  // matrices as they are.
+  if (rt.anchorMin() != glm::vec2(0.5f) || rt.anchorMax() != glm::vec2(0.5f))
+    rt.SetAnchors(glm::vec2(0.5f), glm::vec2(0.5f));
+  if (rt.pivot() != glm::vec2(0.5f)) rt.SetPivot(glm::vec2(0.5f));
   rt.SetSizeDelta(screen / s);
   if (mode == CanvasRenderMode::ScreenSpaceOverlay) {
-    t.SetLocalRotation(glm::quat(1, 0, 0, 0));
-    t.SetPosition(glm::vec3(origin + screen * 0.5f, 0.0f));
-    t.SetLocalScale(glm::vec3(s));
+    const glm::quat upright(1, 0, 0, 0);
+    const glm::vec3 centre(origin + screen * 0.5f, 0.0f);
+    if (t.localRotation() != upright) t.SetLocalRotation(upright);
+    if (t.position() != centre) t.SetPosition(centre);
+    if (t.localScale() != glm::vec3(s)) t.SetLocalScale(glm::vec3(s));
   } else {
     const Camera& cam = *worldCamera;
     const Transform& ct = cam.transform();
@@ -129,18 +144,25 @@ void Canvas::UpdatePlacement() {
 
 std::vector<Canvas*> Canvas::RootCanvases() {
   std::vector<Canvas*> out;
-  Scene* scene = Scene::CurrentOrNull();
-  for (Canvas* c : Registry())
-    if (&c->gameObject().scene() == scene && c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
-  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  CollectRootCanvases(out);
   return out;
 }
 
 void Canvas::ForceUpdateCanvases() {
-  for (Canvas* c : RootCanvases()) {
+  // Every frame, twice: the list is kept between calls so an idle frame allocates nothing.
+  static std::vector<Canvas*> roots;
+  static bool busy = false;
+  std::vector<Canvas*> nested;
+  std::vector<Canvas*>& list = busy ? nested : roots;
+  const bool outer = !busy;
+  busy = true;
+  CollectRootCanvases(list);
+  for (Canvas* c : list) {
     c->UpdatePlacement();
-    SyncTree(c->transform());
+    auto* rt = c->gameObject().GetComponent<RectTransform>();
+    SyncTree(c->transform(), rt ? rt->parentRect() : UiRect{});
   }
+  if (outer) busy = false;
 }
 
 void CanvasGroup::Reflect(Fields& f) {

@@ -19,8 +19,9 @@ glm::vec2 RectTransform::AnchorReference(const UiRect& parent) const {
   return amin + (amax - amin) * _pivot;
 }
 
-UiRect RectTransform::rect() const {
-  UiRect parent = parentRect();
+UiRect RectTransform::rect() const { return RectIn(parentRect()); }
+
+UiRect RectTransform::RectIn(const UiRect& parent) const {
   glm::vec2 size = _sizeDelta + (_anchorMax - _anchorMin) * parent.size();
   return {-_pivot.x * size.x, -_pivot.y * size.y, size.x, size.y};
 }
@@ -95,17 +96,19 @@ std::array<glm::vec3, 4> RectTransform::GetWorldCorners() const {
   return c;
 }
 
-void RectTransform::Sync() {
+void RectTransform::Sync() { SyncIn(parentRect()); }
+
+UiRect RectTransform::SyncIn(const UiRect& parent) {
   if (_pendingContent) {
     // Content named the anchored position; a node moved since (a copy kept at its world place,
     // code that moved it) keeps where it was put.
     if (transform().localPosition() == _localAtRead) {
       Apply(_contentAnchored);
-      return;
+      return RectIn(parent);
     }
     _pendingContent = false;
   }
-  glm::vec2 ref = AnchorReference(parentRect());
+  glm::vec2 ref = AnchorReference(parent);
   if (_synced && _lastParent == transform().parent() && ref != _lastReference) {
     glm::vec3 lp = transform().localPosition();
     transform().SetLocalPosition({lp.x + ref.x - _lastReference.x, lp.y + ref.y - _lastReference.y, lp.z});
@@ -113,6 +116,7 @@ void RectTransform::Sync() {
   _synced = true;
   _lastReference = ref;
   _lastParent = transform().parent();
+  return RectIn(parent);
 }
 
 void RectTransform::Awake() {

@@ -56,12 +56,16 @@ public:
   UiRect parentRect() const;
   // Brings the Transform in line with the anchors (the UI does this every frame, parents first).
   void Sync();
+  // The same with the parent's rectangle already known (the UI's walk hands each node its
+  // parent's); returns this node's rectangle for its children.
+  UiRect SyncIn(const UiRect& parent);
 
   void Reflect(Fields& f) override;
   void Awake() override;
 
 private:
   glm::vec2 AnchorReference(const UiRect& parent) const;
+  UiRect RectIn(const UiRect& parent) const;
   void Apply(glm::vec2 anchored);
 
   glm::vec2 _anchorMin{0.5f}, _anchorMax{0.5f}, _pivot{0.5f}, _sizeDelta{100.0f};
