@@ -108,3 +108,38 @@ TEST(Log, CaptureCollectsLinesAndDevLinesNeedDevMode) {
   EXPECT_EQ(cap.Errors(), std::vector<std::string>{"shown"});
   EXPECT_TRUE(cap.Contains("trace"));
 }
+
+namespace {
+class Horn : public runtime::Component {};
+class LoudHorn final : public Horn {};
+}  // namespace
+
+// A node remembers which component answers each type; adding and removing components must
+// change the answer, and a base class must find a component of a derived one.
+TEST(GetComponent, AnswersFollowAddedAndRemovedComponents) {
+  Scene scene;
+  GameObject* car = GameObject::Create("car");
+  EXPECT_EQ(car->GetComponent<Horn>(), nullptr);
+  EXPECT_EQ(car->GetComponent<coretest::Recorder>(), nullptr);
+
+  auto& loud = car->AddComponent<LoudHorn>();
+  EXPECT_EQ(car->GetComponent<Horn>(), &loud);
+  EXPECT_EQ(car->GetComponent<LoudHorn>(), &loud);
+  EXPECT_EQ(car->GetComponent<Component>(), &car->transform());  // the first one
+  EXPECT_EQ(car->GetComponent<coretest::Recorder>(), nullptr);
+
+  auto& rec = car->AddComponent<coretest::Recorder>();
+  EXPECT_EQ(car->GetComponent<coretest::Recorder>(), &rec);
+  EXPECT_EQ(car->GetComponent<Horn>(), &loud);  // still the first Horn
+
+  auto& plain = car->AddComponent<Horn>();
+  DestroyImmediate(&loud);
+  EXPECT_EQ(car->GetComponent<Horn>(), &plain);
+  EXPECT_EQ(car->GetComponent<LoudHorn>(), nullptr);
+
+  Destroy(&plain);
+  EXPECT_EQ(car->GetComponent<Horn>(), &plain);  // there until the frame ends
+  scene.RunFrame(0.016f);
+  EXPECT_EQ(car->GetComponent<Horn>(), nullptr);
+  EXPECT_EQ(car->GetComponent<coretest::Recorder>(), &rec);
+}
