@@ -1,8 +1,8 @@
 // The UI's cost on a frame where nothing changes. A HUD-sized tree (one overlay canvas, a dozen
 // panels, each nested six deep, with images and buttons on every level) on the headless systems;
 // frames with the canvas on and with it off (the floor: the rest of an empty frame) alternate in
-// one run and their medians are compared. Also counts the heap allocations of an idle frame
-// with the canvas on, which should be none. Last line: "ui idle frame ratio: X.XX".
+// one run and their medians are compared. Also counts the heap allocations of a frame with the
+// canvas and without it: the UI should add none. Last line: "ui idle frame ratio: X.XX".
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -82,7 +82,7 @@ int main() {
 
   for (int f = 0; f < 100; ++f) scene.RunFrame(1.0f / 60.0f);  // everything awake and placed
   std::vector<double> withUi, floor;
-  long idleAllocations = 0;
+  long idleAllocations = 0, floorAllocations = 0;
   const int frames = 3000;
   for (int f = 0; f < frames; ++f) {
     const bool on = f % 2 == 0;
@@ -92,12 +92,13 @@ int main() {
     const auto t0 = Clock::now();
     scene.RunFrame(1.0f / 60.0f);
     const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
-    if (on) idleAllocations += g_allocations.load(std::memory_order_relaxed) - before;
+    (on ? idleAllocations : floorAllocations) += g_allocations.load(std::memory_order_relaxed) - before;
     (on ? withUi : floor).push_back(us);
   }
   const double ui = Median(withUi), empty = Median(floor);
   std::printf("%d ui nodes: idle frame median %.2f us, without the canvas %.2f us\n", nodes, ui, empty);
-  std::printf("allocations per idle frame: %.2f\n", static_cast<double>(idleAllocations) / (frames / 2));
+  std::printf("heap allocations per idle frame: %.2f, without the canvas %.2f\n",
+              static_cast<double>(idleAllocations) / (frames / 2), static_cast<double>(floorAllocations) / (frames / 2));
   std::printf("ui idle frame ratio: %.2f\n", empty > 0 ? ui / empty : 0);
   return 0;
 }

@@ -34,7 +34,10 @@ void CollectRootCanvases(std::vector<Canvas*>& out) {
   Scene* scene = Scene::CurrentOrNull();
   for (Canvas* c : Registry())
     if (&c->gameObject().scene() == scene && c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
-  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  // By sortingOrder, equal ones in the order they came; an insertion sort, since a scene has a
+  // handful of canvases and std::stable_sort takes a buffer from the heap on every call.
+  for (size_t i = 1; i < out.size(); ++i)
+    for (size_t j = i; j > 0 && out[j]->sortingOrder < out[j - 1]->sortingOrder; --j) std::swap(out[j], out[j - 1]);
 }
 }  // namespace
 
@@ -147,6 +150,8 @@ std::vector<Canvas*> Canvas::RootCanvases() {
   CollectRootCanvases(out);
   return out;
 }
+
+void Canvas::RootCanvases(std::vector<Canvas*>& out) { CollectRootCanvases(out); }
 
 void Canvas::ForceUpdateCanvases() {
   // Every frame, twice: the list is kept between calls so an idle frame allocates nothing.

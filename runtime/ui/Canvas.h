@@ -45,6 +45,8 @@ public:
   static void ForceUpdateCanvases();
   // Enabled root canvases of the current scene, by sortingOrder.
   static std::vector<Canvas*> RootCanvases();
+  // The same into a list the caller keeps (so a frame need not allocate one).
+  static void RootCanvases(std::vector<Canvas*>& out);
 
   void Reflect(Fields& f) override;
   void Awake() override;

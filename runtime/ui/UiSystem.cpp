@@ -254,7 +254,8 @@ void UiSystem::ProcessSample(PointerPhase phase, glm::vec2 position) {
 
 void UiSystem::CollectDraw(DrawList& list) {
   Canvas::ForceUpdateCanvases();
-  for (Canvas* canvas : Canvas::RootCanvases()) {
+  Canvas::RootCanvases(_drawCanvases);
+  for (Canvas* canvas : _drawCanvases) {
     CanvasRenderMode mode = canvas->effectiveMode();
     const Camera* cam = canvas->eventCamera();
     Layer2D* layer;

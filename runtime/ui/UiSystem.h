@@ -14,6 +14,8 @@
 
 namespace runtime {
 
+class Canvas;
+
 class Graphic;
 
 class UiSystem final : public SceneSystem, public DrawSource {
@@ -35,6 +37,7 @@ private:
   RenderSystem* _render;
   PointerEventData _pointer;
   bool _down = false;
+  std::vector<Canvas*> _drawCanvases;  // kept between frames
 };
 
 }  // namespace runtime
