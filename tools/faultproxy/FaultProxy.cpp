@@ -61,8 +61,9 @@ std::string Answer(int status, const char* reason, const std::string& body) {
          std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
-// The request as sent on to the server: on a connection of its own, closed after the answer.
-std::string ForUpstream(const std::string& request) {
+// The request as sent on to the server: on a connection of its own, closed after the answer,
+// with `extraHeader` (a whole line) when given.
+std::string ForUpstream(const std::string& request, const std::string& extraHeader = "") {
   const size_t headEnd = request.find("\r\n\r\n");
   std::string head = request.substr(0, headEnd + 2), out;
   size_t start = 0;
@@ -75,7 +76,7 @@ std::string ForUpstream(const std::string& request) {
     if (lower.rfind("connection:", 0) == 0 || lower.rfind("keep-alive:", 0) == 0) continue;
     out += line + "\r\n";
   }
-  return out + "Connection: close\r\n\r\n" + request.substr(headEnd + 4);
+  return out + extraHeader + "Connection: close\r\n\r\n" + request.substr(headEnd + 4);
 }
 
 // The server's answer with its Connection header made "close".
@@ -97,6 +98,21 @@ int ConnectUpstream(const std::string& host, int port) {
   return fd;
 }
 }  // namespace
+
+std::string PlayerAddress(const std::string& requestBody) {
+  const std::string key = "\"app-uuid\":\"";
+  const size_t at = requestBody.find(key);
+  std::string id;
+  if (at != std::string::npos) {
+    const size_t end = requestBody.find('"', at + key.size());
+    if (end != std::string::npos) id = requestBody.substr(at + key.size(), end - at - key.size());
+  }
+  // FNV-1a: the same player always has the same address.
+  uint32_t h = 2166136261u;
+  for (unsigned char c : id) h = (h ^ c) * 16777619u;
+  return "10." + std::to_string((h >> 16) & 255) + "." + std::to_string((h >> 8) & 255) + "." +
+         std::to_string(1 + (h & 255) % 254);
+}
 
 const char* FaultName(Fault fault) {
   switch (fault) {
@@ -224,7 +240,12 @@ void FaultProxy::Serve(int client) {
   std::optional<std::string> answer;
   const int up = ConnectUpstream(_host, _upstreamPort);
   if (up >= 0) {
-    if (SendAll(up, ForUpstream(*request))) answer = ReadMessage(up, true, 30000);
+    std::string forwarded;
+    if (_rates.forwardPerPlayer) {
+      const size_t bodyAt = request->find("\r\n\r\n");
+      forwarded = "X-Forwarded-For: " + PlayerAddress(request->substr(bodyAt + 4)) + "\r\n";
+    }
+    if (SendAll(up, ForUpstream(*request, forwarded))) answer = ReadMessage(up, true, 30000);
     close(up);
   }
   if (!answer) {

@@ -29,6 +29,8 @@ enum class Fault : int {
   Count
 };
 const char* FaultName(Fault fault);
+// The address a player's requests come from under forwardPerPlayer: 10.x.y.z from its app-uuid.
+std::string PlayerAddress(const std::string& requestBody);
 
 struct FaultRates {
   // Chance per request of each fault (the rest pass through); their sum must stay below 1.
@@ -36,6 +38,10 @@ struct FaultRates {
   double slowSeconds = 11.0;
   // The first this many requests pass untouched (the players' start-up).
   uint64_t passFirst = 0;
+  // Each player as if from an address of its own: an X-Forwarded-For made from the request's
+  // "app-uuid" (all games of a soak come from loopback; a server that counts new players per
+  // address would otherwise see one crowd).
+  bool forwardPerPlayer = false;
   // Every kind at `each`, slow ones at `slow`.
   static FaultRates Uniform(double each, double slow);
 };

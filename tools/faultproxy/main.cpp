@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
   int port = 0, upstream = 0;
   double each = 0.02, slow = 0.005, slowSeconds = 11;
   uint64_t seed = 1, passFirst = 0;
+  bool forward = false;
   std::string stats;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -44,14 +45,17 @@ int main(int argc, char** argv) {
     else if (a == "--seed") seed = std::strtoull(value().c_str(), nullptr, 10);
     else if (a == "--stats") stats = value();
     else if (a == "--pass-first") passFirst = std::strtoull(value().c_str(), nullptr, 10);
+    else if (a == "--forward-per-player") forward = true;
     else {
       std::fprintf(stderr,
                    "usage: quaro-faultproxy --upstream-port N [--port N] [--fault-rate P] [--slow-rate P]\n"
                    "                        [--slow-seconds S] [--seed S] [--stats FILE] [--pass-first N]\n"
+                   "                        [--forward-per-player]\n"
                    "  Each request draws one fate: with chance P each of http500 (before or after the server\n"
                    "  worked), garbage, truncated, dropped (before or after); with the slow rate an answer\n"
                    "  S seconds late; otherwise it passes. A server that cannot be reached gives 502.\n"
-                   "  The first N requests pass untouched.\n");
+                   "  The first N requests pass untouched. --forward-per-player adds an X-Forwarded-For\n"
+                   "  address made from each request's app-uuid, so each player counts as its own address.\n");
       return 2;
     }
   }
@@ -62,6 +66,7 @@ int main(int argc, char** argv) {
   auto rates = faultproxy::FaultRates::Uniform(each, slow);
   rates.slowSeconds = slowSeconds;
   rates.passFirst = passFirst;
+  rates.forwardPerPlayer = forward;
   faultproxy::FaultProxy proxy("127.0.0.1", upstream, rates, seed);
   std::string error;
   if (!proxy.Start(port, &error)) {

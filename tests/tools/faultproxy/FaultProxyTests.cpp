@@ -197,3 +197,31 @@ TEST(FaultProxy, TheFirstRequestsPassUntouchedWhenAsked) {
   EXPECT_EQ(proxy.stats().faults[static_cast<size_t>(Fault::DropBefore)], 1u);
 }
 }  // namespace
+
+namespace {
+TEST(FaultProxy, EachPlayerCanComeFromAnAddressOfItsOwn) {
+  std::vector<std::string> forwarded;
+  httplib::Server server;
+  server.Post("/vendra/pop/x", [&](const httplib::Request& req, httplib::Response& res) {
+    forwarded.push_back(req.get_header_value("X-Forwarded-For"));
+    res.set_content(kBody, "application/json");
+  });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::thread thread([&] { server.listen_after_bind(); });
+  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  FaultRates rates = Only(Fault::None);
+  rates.forwardPerPlayer = true;
+  FaultProxy proxy("127.0.0.1", port, rates, 1);
+  ASSERT_TRUE(proxy.Start(0, nullptr));
+  Exchange(proxy.port(), R"({"prd-code":"0.1.0","app-uuid":"aaaa-1"})");
+  Exchange(proxy.port(), R"({"prd-code":"0.1.0","app-uuid":"bbbb-2"})");
+  Exchange(proxy.port(), R"({"app-uuid":"aaaa-1","x":1})");
+  server.stop();
+  thread.join();
+  ASSERT_EQ(forwarded.size(), 3u);
+  EXPECT_EQ(forwarded[0], faultproxy::PlayerAddress(R"({"app-uuid":"aaaa-1"})"));
+  EXPECT_EQ(forwarded[0].rfind("10.", 0), 0u);
+  EXPECT_NE(forwarded[0], forwarded[1]);
+  EXPECT_EQ(forwarded[0], forwarded[2]);
+}
+}  // namespace
