@@ -61,13 +61,14 @@ QUARO_TEMPLATE("Prefab/Panels/AppraiseQuaroPanel") {
 }
 
 QUARO_TEMPLATE("Prefab/Panels/GuideQuaroPanel") {
-  // No dimmer: the player reads how to play above the street and sees the car waiting below.
+  // No dimmer, and over the HUD rather than the street: the player reads how to play and sees
+  // the cars up the street, the start line and the car waiting on it, all of the field below.
   Node root("GuideQuaroPanel");
   root.Add("RectTransform", {{"anchorMin", Vec(0, 0)}, {"anchorMax", Vec(1, 1)}, {"sizeDelta", Vec(0, 0)}});
   root.Add("GuideQuaroPanel", {{"Start", Ref("main/Start")}});
-  Node& main = Card(root, 900, 760, 509, 330);
-  Label(main, "Howto", 0, 40, 800, 330, "", 44, kInk, "MiddleCenter", 510);
-  Btn(main, "Start", 0, -260, 420, 130, kBtnGreen, 511);
+  Node& main = Card(root, 960, 600, 509, 640);
+  Label(main, "Howto", 0, 25, 880, 270, "", 44, kInk, "MiddleCenter", 510);
+  Btn(main, "Start", 0, -210, 420, 130, kBtnGreen, 511);
   return root;
 }
 

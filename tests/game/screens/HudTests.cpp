@@ -234,4 +234,35 @@ TEST(MainQuaroPanel, GainsPulseTheIconAndFloatThePlusAway) {
   EXPECT_EQ(pulse.localScale(), glm::vec3(1.0f));
 }
 
+TEST(MainQuaroPanel, AGainsPlusStaysClearOfTheBalanceAndAQuickSecondGainReplacesIt) {
+  ScreensWorld w("en", "US");
+  MainQuaroPanel& hud = w.OpenHud();
+  runtime::Transform& coinRow = *hud.CoinText->transform().parent();
+  const auto gains = [&] {
+    std::vector<runtime::Text*> found;
+    for (runtime::Transform* t : coinRow.Children())
+      if (t->gameObject().name() == "CoinTextGain") found.push_back(t->gameObject().GetComponent<runtime::Text>());
+    return found;
+  };
+  w.record().Coin = 62;
+  hud.RefreshCoin(true, 12);
+  w.Seconds(0.1f);
+  w.record().Coin = 86;
+  hud.RefreshCoin(true, 24);
+  EXPECT_EQ(hud.CoinText->text, "86");
+  for (float t : {0.7f, 0.3f, 0.3f}) {
+    w.Seconds(t);
+    const auto shown = gains();
+    ASSERT_EQ(shown.size(), 1u) << "two pluses drawn over each other";
+    EXPECT_EQ(shown[0]->text, "+24");
+    // The lines of the balance and of the plus never share a pixel row.
+    const float apart = shown[0]->transform().localPosition().y - hud.CoinText->transform().localPosition().y;
+    EXPECT_GE(apart, (hud.CoinText->fontSize + shown[0]->fontSize) * 0.5f);
+    EXPECT_LT(shown[0]->fontSize, hud.CoinText->fontSize);
+  }
+  w.Seconds(2.0f);
+  EXPECT_TRUE(gains().empty());
+  EXPECT_EQ(hud.CoinImage->transform().parent()->localScale(), glm::vec3(1.0f));
+}
+
 }  // namespace
