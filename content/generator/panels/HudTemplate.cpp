@@ -22,11 +22,14 @@ Node& PillNode(Node& parent, const std::string& name, float x, float y, float w,
 }
 
 // A power-up: the icon, a "+" badge while none are owned, the count badge otherwise.
-void PowerUp(Node& hud, const std::string& name, float x, const std::string& icon) {
-  Node& button = IconBtn(hud, name, x, -790, 220, icon);
-  Pic(button, "Add", 72, 72, 84, 84, "Atlas/Icons/plus");
-  Node& count = Pic(button, "Count", 72, 72, 84, 84, kRedDot);
-  Label(count, "Value", 0, 0, 84, 70, "0", 44, kWhite);
+void PowerUp(Node& hud, const std::string& name, float x, float y, const std::string& icon) {
+  constexpr float size = 170;
+  constexpr float badge = 70;
+  const float corner = size / 2 - badge / 3;
+  Node& button = IconBtn(hud, name, x, y, size, icon);
+  Pic(button, "Add", corner, corner, badge, badge, "Atlas/Icons/plus");
+  Node& count = Pic(button, "Count", corner, corner, badge, badge, kRedDot);
+  Label(count, "Value", 0, 0, badge, 60, "0", 38, kWhite);
 }
 
 }  // namespace
@@ -121,8 +124,10 @@ QUARO_TEMPLATE("Prefab/Panels/MainQuaroPanel") {
   box.Add("Image", {{"sprite", Res("Atlas/Icons/luckybox")}});
   box.Add("Button");
 
-  PowerUp(hud, "BombBtn", -330, "Atlas/Icons/bomb");
-  PowerUp(hud, "DoubleBtn", 330, "Atlas/Icons/double");
+  // The power-ups stand on the grass left of the street, like the entry buttons on the right:
+  // at the bottom corners they covered the hero car whenever it was dragged to an outer lane.
+  PowerUp(hud, "BombBtn", -435, 245, "Atlas/Icons/bomb");
+  PowerUp(hud, "DoubleBtn", -435, 55, "Atlas/Icons/double");
   (void)p;
   return hud;
 }

@@ -98,7 +98,8 @@ TEST(ScreenTour, PicturesEveryScreenInEveryLanguageAndEveryCheckPasses) {
       const std::string c = cls;
       if (c == "MainQuaroPanel") {
         EXPECT_GT(Changed(picture, board, 0, 0, 540, 220), 0.3);   // the top bar
-        EXPECT_GT(Changed(picture, board, 0, 800, 540, 960), 0.2);  // the power-ups
+        EXPECT_GT(Changed(picture, board, 5, 315, 90, 495), 0.3);   // the power-ups, left of the street
+        EXPECT_LT(Changed(picture, board, 120, 800, 420, 960), 0.05);  // the hero's row left to the street
       } else if (c == "LoadingPanel" || c == "GoldGetQuaroPanel") {
         EXPECT_GT(Changed(picture, hud, 0, 0, 540, 960), 0.8);  // a whole screen of its own
       } else if (c == "RewardQuaroPanel") {
