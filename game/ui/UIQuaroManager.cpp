@@ -10,11 +10,50 @@
 #include "runtime/core/Instantiate.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Transform.h"
+#include "runtime/input/Input.h"
+#include "runtime/ui/Button.h"
 #include "runtime/ui/Text.h"
 
 void UIQuaroManager::Init() {
   if (auto* box = MessageQuaroPanel.Get()) box->Init();
   else runtime::Log::Error("UIQuaroManager: the scene has no message box");
+}
+
+namespace {
+runtime::Button* CloseButtonUnder(runtime::Transform& t) {
+  for (runtime::Transform* child : t.Children()) {
+    if (!child->gameObject().activeSelf()) continue;
+    if (child->gameObject().name() == "CloseBtn")
+      if (auto* button = child->gameObject().GetComponent<runtime::Button>(); button && button->IsInteractable())
+        return button;
+    if (runtime::Button* found = CloseButtonUnder(*child)) return found;
+  }
+  return nullptr;
+}
+}  // namespace
+
+void UIQuaroManager::Update() {
+  if (runtime::Input::GetKeyDown(runtime::Key::Escape)) Back();
+}
+
+bool UIQuaroManager::Back() {
+  if (_showMaskCount > 0 || runtime::Input::textInputWanted()) return false;
+  if (auto* box = MessageQuaroPanel.Get(); box && box->gameObject().activeInHierarchy()) return false;
+  runtime::GameObject* layer = PanelCanvas.Get();
+  if (!layer) return false;
+  const auto& children = layer->transform().Children();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    runtime::GameObject& node = (*it)->gameObject();
+    if (!node.activeSelf() || node.IsDestroyPending()) continue;
+    auto* panel = node.GetComponent<BasePanel>();
+    if (!panel || !IsOpen(panel->PanelName)) continue;
+    // Only the screen on top answers; one without a close button keeps the key to itself.
+    runtime::Button* close = CloseButtonUnder(node.transform());
+    if (!close) return false;
+    close->Press();
+    return true;
+  }
+  return false;
 }
 
 bool UIQuaroManager::IsOpen(std::string_view key) const { return Panels.find(key) != Panels.end(); }

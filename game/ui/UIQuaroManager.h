@@ -91,9 +91,15 @@ public:
 
   void Reflect(runtime::Fields& f) override;
 
+  // The back key (Escape on the desktop) presses the close button of the screen on top, as a
+  // tap on it would; a screen without one waits for its own choice. Nothing happens while the
+  // input mask or the message box is up, or while a text field takes the keys.
+  bool Back();
+
   static constexpr float kPopTipLife = 1.0f;
 
 private:
+  void Update() override;
   void OnDestroy() override;
   int32_t _showMaskCount = 0;
 };

@@ -14,6 +14,7 @@
 #include "game/ui/UIQuaroManager.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/core/Core.h"
+#include "runtime/input/Input.h"
 #include "runtime/render/Sprite.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Image.h"
@@ -305,6 +306,51 @@ TEST(ReplayQuaroPanel, EachButtonClosesIt) {
     w.Seconds(0.5f);
     EXPECT_FALSE(w.ui().IsOpenUIPanel<ReplayQuaroPanel>()) << which;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UIQuaroManager, TheBackKeyClosesOnlyTheScreenOnTopAndNeverOneThatWaitsForAChoice) {
+  ScreensWorld w;
+  w.OpenHud();
+  UIQuaroManager& ui = w.ui();
+  EXPECT_FALSE(ui.Back());  // the HUD alone: nothing to close
+  ui.ShowPanel<SettingQuaroPanel>();
+  ui.ShowPanel<ReplayQuaroPanel>();
+  // Escape as the window sends it: the replay question on top goes, the settings stay.
+  runtime::Input::PushKey(runtime::Key::Escape);
+  w.Seconds(0.6f);  // it shrinks away as after a tap on its close button
+  EXPECT_FALSE(ui.IsOpenUIPanel<ReplayQuaroPanel>());
+  EXPECT_TRUE(ui.IsOpenUIPanel<SettingQuaroPanel>());
+
+  // A screen without a close button keeps the key, and the one under it stays too.
+  ui.ShowPanel<PassLevelFailQuaroPanel>();
+  EXPECT_FALSE(ui.Back());
+  EXPECT_TRUE(ui.IsOpenUIPanel<PassLevelFailQuaroPanel>());
+  EXPECT_TRUE(ui.IsOpenUIPanel<SettingQuaroPanel>());
+  ui.HidePanel<PassLevelFailQuaroPanel>();
+  w.Seconds(3.0f);  // its short input mask has gone too
+  ASSERT_EQ(ui.MaskCount(), 0);
+
+  // Nor while the message box or the input mask is up.
+  auto* box = dynamic_cast<MessageQuaroPanel*>(ui.MessageQuaroPanel.Get());
+  ASSERT_NE(box, nullptr);
+  box->ShowMessage(2, [] {}, "");
+  EXPECT_FALSE(ui.Back());
+  box->Ok->Press();
+  EXPECT_FALSE(box->gameObject().activeInHierarchy());
+  ui.SetMask(true, -1, "");
+  EXPECT_FALSE(ui.Back());
+  ui.SetMask(false, -1, "");
+  EXPECT_TRUE(ui.IsOpenUIPanel<SettingQuaroPanel>());
+
+  w.Seconds(3.0f);  // the message box's own short mask after OK
+  ASSERT_EQ(ui.MaskCount(), 0);
+  EXPECT_TRUE(ui.Back());
+  w.Seconds(0.6f);
+  EXPECT_FALSE(ui.IsOpenUIPanel<SettingQuaroPanel>());
 }
 
 }  // namespace
