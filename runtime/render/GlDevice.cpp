@@ -181,6 +181,11 @@ public:
   void* presentContext = nullptr;
   // Per-frame scratch, kept between frames so an idle frame allocates nothing.
   std::vector<const MeshDraw*> sorted;
+  struct MeshBatch {
+    size_t first, end;
+    float nearest;
+  };
+  std::vector<MeshBatch> batchOrder;
   std::vector<Instance> instances;
   std::vector<QuadVertex> verts;
   std::vector<uint32_t> order;
@@ -381,11 +386,28 @@ public:
     for (const MeshDraw& d : list.meshes)
       if (d.transparent == transparent && (cam.cullingMask & (1 << d.layer))) sorted.push_back(&d);
     if (sorted.empty()) return;
-    std::sort(sorted.begin(), sorted.end(), [](const MeshDraw* a, const MeshDraw* b) {
+    // Grouped by what one instanced draw shares; solid groups go nearest first and each group's
+    // instances front to back, so the depth test turns away hidden pixels before they are shaded
+    // (the software renderer pays for every shaded pixel).
+    auto distance = [&](const MeshDraw* d) { return glm::length(glm::vec3(d->model[3]) - cam.position); };
+    std::sort(sorted.begin(), sorted.end(), [&](const MeshDraw* a, const MeshDraw* b) {
       if (a->mesh != b->mesh) return a->mesh < b->mesh;
       if (a->texture != b->texture) return a->texture < b->texture;
-      return a->material->shader() < b->material->shader();
+      if (a->material->shader() != b->material->shader()) return a->material->shader() < b->material->shader();
+      return !transparent && distance(a) < distance(b);
     });
+    batchOrder.clear();
+    for (size_t i = 0; i < sorted.size();) {
+      size_t j = i + 1;
+      while (j < sorted.size() && sorted[j]->mesh == sorted[i]->mesh && sorted[j]->texture == sorted[i]->texture &&
+             sorted[j]->material->shader() == sorted[i]->material->shader())
+        ++j;
+      batchOrder.push_back({i, j, transparent ? 0.0f : distance(sorted[i])});
+      i = j;
+    }
+    if (!transparent)
+      std::stable_sort(batchOrder.begin(), batchOrder.end(),
+                       [](const MeshBatch& a, const MeshBatch& b) { return a.nearest < b.nearest; });
     instances.clear();
     for (const MeshDraw* d : sorted) instances.push_back({d->model, d->color});
     gl.BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
@@ -404,12 +426,8 @@ public:
     gl.Uniform3f(uLightColor, list.lightColor.r, list.lightColor.g, list.lightColor.b);
     gl.Uniform3f(uAmbient, list.ambient.r, list.ambient.g, list.ambient.b);
     gl.ActiveTexture(GL_TEXTURE0);
-    size_t i = 0;
-    while (i < sorted.size()) {
-      size_t j = i + 1;
-      while (j < sorted.size() && sorted[j]->mesh == sorted[i]->mesh && sorted[j]->texture == sorted[i]->texture &&
-             sorted[j]->material->shader() == sorted[i]->material->shader())
-        ++j;
+    for (const MeshBatch& batch : batchOrder) {
+      const size_t i = batch.first, j = batch.end;
       const MeshGpu& g = MeshOf(sorted[i]->mesh);
       gl.BindTexture(GL_TEXTURE_2D, TextureOf(sorted[i]->texture));
       gl.Uniform1i(uLit, sorted[i]->material->shader() == ShaderKind::Lit ? 1 : 0);
@@ -420,7 +438,6 @@ public:
         gl.VertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + 16 * a));
       gl.VertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + 64));
       gl.DrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
-      i = j;
     }
     gl.BindVertexArray(0);
   }
