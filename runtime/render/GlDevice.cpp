@@ -178,6 +178,10 @@ public:
   std::unordered_map<std::string, AtlasEntry> atlasEntries;
   glm::ivec2 window{540, 960}, origin{0, 0};
   void (*present)(void*) = nullptr;
+  // A software renderer draws on the game's own cores, queued behind the game: left to run ahead,
+  // the game queues frames until one swap waits for all of them (hitches of 100-200 ms every few
+  // tenths of a second). Waiting for each frame at the swap keeps frames even.
+  bool finishEachFrame = false;
   void* presentContext = nullptr;
   // Per-frame scratch, kept between frames so an idle frame allocates nothing.
   std::vector<const MeshDraw*> sorted;
@@ -233,6 +237,11 @@ public:
   }
 
   bool Init(std::string* error) {
+    if (const auto* name = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER))) {
+      const std::string renderer(name);
+      finishEachFrame = renderer.find("llvmpipe") != std::string::npos ||
+                        renderer.find("softpipe") != std::string::npos || renderer.find("swrast") != std::string::npos;
+    }
     meshProgram = Link(kMeshVs, kMeshFs, error);
     quadProgram = meshProgram ? Link(kQuadVs, kQuadFs, error) : 0;
     if (!quadProgram) return false;
@@ -731,6 +740,7 @@ bool GlDevice::ReadPixels(ImageRgba& out) {
 
 void GlDevice::Present() {
   if (_impl->present) _impl->present(_impl->presentContext);
+  if (_impl->finishEachFrame) _impl->gl.Finish();
 }
 
 void GlDevice::SetWindow(glm::ivec2 windowSize, glm::ivec2 viewOrigin) {
