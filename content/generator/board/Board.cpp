@@ -244,12 +244,20 @@ Node BoardScene() {
   return game;
 }
 
+// The combo text floats over the street and the cars of every colour, so it sits on a dark pill
+// of its own: white on it reads whatever is behind.
 Node ComboTipTemplate() {
   Node tip("ComboTip");
   tip.Layer("UI")
-      .Add("RectTransform", {{"anchoredPosition", Vec(0, 300)}, {"sizeDelta", Vec(700, 140)}})
-      .Add("Text", {{"text", "Combo"}, {"fontSize", 84}, {"color", Color("#fff3a0")}})
-      .Add("ComboTip", {{"Text", Ref("")}});
+      .Add("RectTransform", {{"anchoredPosition", Vec(0, 300)}, {"sizeDelta", Vec(560, 140)}})
+      .Add("Image", {{"sprite", Res("Sprites/Buttons/Grey")}, {"imageType", 1}, {"color", Color("#2b2b2bd8")},
+                     {"raycastTarget", false}})
+      .Add("ComboTip", {{"Text", Ref("Text")}});
+  tip.Child("Text")
+      .Layer("UI")
+      .Add("RectTransform", {{"anchorMin", Vec(0, 0)}, {"anchorMax", Vec(1, 1)}, {"sizeDelta", Vec(0, 0)}})
+      .Add("Text", {{"text", "Combo"}, {"fontSize", 84}, {"color", Color("#ffffff")}, {"alignment", "MiddleCenter"},
+                    {"raycastTarget", false}});
   return tip;
 }
 
