@@ -46,16 +46,19 @@ double FrameStats::SinceProcessStart() const {
   return _startOffset + std::chrono::duration<double>(Clock::now() - _mainStart).count();
 }
 
-void FrameStats::FrameDone(bool boardReady, int cars) {
+void FrameStats::FrameDone(bool boardReady, int cars, double gameTime) {
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - _frameStart).count();
   if (!boardReady) return;
   _cars = cars;
   const double now = SinceProcessStart();
   if (_firstBoardFrame < 0) {
     _firstBoardFrame = now;
+    _firstBoardGameTime = gameTime;
     return;
   }
-  if (now - _firstBoardFrame >= 1.0) _frameMs.push_back(ms);
+  // The settling second is a second of the game's own time: a --fast run may play its whole
+  // length within one second of the wall clock.
+  if (gameTime - _firstBoardGameTime >= 1.0) _frameMs.push_back(ms);
 }
 
 bool FrameStats::Write(const std::string& path) const {

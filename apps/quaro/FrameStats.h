@@ -4,7 +4,8 @@
 // not the wait for the next one), written as JSON when the run ends:
 //   {"first_board_frame_s": 0.41, "frames": 1200,
 //    "frame_ms": {"p50": 2.1, "p95": 3.0, "p99": 4.2, "max": 9.8}, "cars": 40}
-// Frame times are counted from one second after the first board frame, once start-up has settled.
+// Frame times are counted from one second of game time after the first board frame, once start-up
+// has settled.
 #include <chrono>
 #include <string>
 #include <vector>
@@ -17,8 +18,8 @@ public:
   // Seconds since the process started (its start as the system records it).
   double SinceProcessStart() const;
   void OnInput(runtime::Scene&) override { _frameStart = Clock::now(); }
-  // After each frame: `boardReady` once the board exists, `cars` on its street.
-  void FrameDone(bool boardReady, int cars);
+  // After each frame: `boardReady` once the board exists, `cars` on its street, the game time.
+  void FrameDone(bool boardReady, int cars, double gameTime);
   bool Write(const std::string& path) const;
 
   double firstBoardFrame() const { return _firstBoardFrame; }
@@ -30,6 +31,7 @@ private:
   double _startOffset = 0;  // seconds from the process start to _mainStart
   Clock::time_point _frameStart;
   double _firstBoardFrame = -1;
+  double _firstBoardGameTime = 0;
   std::vector<double> _frameMs;
   int _cars = 0;
 };

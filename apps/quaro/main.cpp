@@ -153,7 +153,8 @@ int main(int argc, char** argv) {
     if (player) player->AfterFrame();
     if (stats) {
       const auto& logic = GameLogic::QuaroGameLogicManager::Instance();
-      stats->FrameDone(static_cast<bool>(logic.Game) && logic.GameData != nullptr, logic.EnemyCount());
+      stats->FrameDone(static_cast<bool>(logic.Game) && logic.GameData != nullptr, logic.EnemyCount(),
+                       runtime::Time::timeAsDouble());
     }
     return g_stopRequested == 0;
   };

@@ -233,3 +233,18 @@ TEST_F(QuaroRun, WithNoDisplayTheWindowIsRefusedWithAHintToRunHeadless) {
   EXPECT_NE(Output().find("--headless"), std::string::npos) << Output();
 }
 }  // namespace
+
+namespace {
+// A --fast run plays many game seconds in one second of the wall clock; its frames still count.
+TEST_F(QuaroRun, FrameStatsCountTheFramesOfAFastRun) {
+  const fs::path stats = _dir / "frames.json";
+  ASSERT_EQ(Run({"--headless", "--fast", "--seconds", "4", "--country", "BR", "--frame-stats", stats.string()}), 0)
+      << Output();
+  const auto j = nlohmann::json::parse(ReadFile(stats), nullptr, false);
+  ASSERT_TRUE(j.is_object()) << ReadFile(stats);
+  EXPECT_GT(j.value("first_board_frame_s", 0.0), 0.0);
+  // About three game seconds after the settling second, at 60 frames a second.
+  EXPECT_GT(j.value("frames", 0), 100) << j.dump();
+  EXPECT_GE(j["frame_ms"].value("max", -1.0), j["frame_ms"].value("p50", 0.0));
+}
+}  // namespace
