@@ -50,10 +50,10 @@ Node& IconBtn(Node& parent, const std::string& name, float x, float y, float siz
   return n;
 }
 
-Node PanelRoot(const std::string& className) {
+Node PanelRoot(const std::string& className, bool dim) {
   Node root(className);
   root.Add("RectTransform", {{"anchorMin", Vec(0, 0)}, {"anchorMax", Vec(1, 1)}, {"sizeDelta", Vec(0, 0)}});
-  root.Add("Image", {{"color", Color("#00000099")}});
+  root.Add("Image", {{"color", Color(dim ? "#00000099" : "#00000000")}});
   root.Add(className);
   return root;
 }

@@ -45,8 +45,9 @@ content::Node& Btn(content::Node& parent, const std::string& name, float x, floa
 content::Node& IconBtn(content::Node& parent, const std::string& name, float x, float y, float size,
                        const std::string& icon);
 // The panel root: full screen, a dimmer image that takes every touch behind the dialog, and the
-// animated "main" card of w x h with its title.
-content::Node PanelRoot(const std::string& className);
+// panel component; `dim` false leaves the root see-through. `Card` adds the animated "main" card
+// of w x h with its title.
+content::Node PanelRoot(const std::string& className, bool dim = true);
 content::Node& Card(content::Node& root, float w, float h, int titleId, float y = 0);
 // The close cross in the card's top-right corner.
 content::Node& CloseButton(content::Node& card, float cardW, float cardH);

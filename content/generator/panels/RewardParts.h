@@ -4,6 +4,7 @@
 #include <string>
 
 #include "content/generator/Template.h"
+#include "content/generator/panels/PanelParts.h"
 
 namespace rewardui {
 
@@ -40,19 +41,13 @@ inline constexpr const char* kLock = "Atlas/SkinPanel/lock";
 inline constexpr const char* kPriceTag = "Atlas/SkinPanel/price";
 inline constexpr const char* kSmallCoin = "Atlas/Reward/coin_small";
 
-content::Node& Box(content::Node& parent, const std::string& name, float x, float y, float w, float h);
-content::Node& Pic(content::Node& parent, const std::string& name, float x, float y, float w, float h,
-                   const std::string& sprite, bool sliced = false, const char* color = kWhite);
-// A label; with `textId` it shows that text of the text table in the player's language.
-content::Node& Label(content::Node& parent, const std::string& name, float x, float y, float w, float h,
-                     const std::string& text, int fontSize, const char* color = kInk,
-                     const char* alignment = "MiddleCenter", int textId = 0);
-// A button with a sliced face and, with `textId`, its caption.
-content::Node& Btn(content::Node& parent, const std::string& name, float x, float y, float w, float h,
-                   const std::string& sprite, int textId = 0, int fontSize = 52);
-// The panel root: full screen, the dimmer image (it takes every touch behind the dialog) and the
-// panel component; `dim` false leaves the root see-through.
-content::Node PanelRoot(const std::string& className, bool dim = true);
+// Rectangles, pictures, labels, buttons and the panel root are the shared pieces of every panel.
+using panels::Box;
+using panels::Btn;
+using panels::Label;
+using panels::PanelRoot;
+using panels::Pic;
+
 // The animated "main" card of w x h with its title (text id, 0 for none).
 content::Node& Card(content::Node& root, float w, float h, int titleId, float y = 0);
 // The close cross in the card's top-right corner.
