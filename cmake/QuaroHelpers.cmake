@@ -35,7 +35,10 @@ function(quaro_test name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main
     quaro_warnings)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QUARO_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUARO_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    # Each property carries one variable: a list in one property would be split into property
+    # names on its way through the discovery script, and the second variable would be lost.
+    PROPERTIES ENVIRONMENT "QUARO_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+               ENVIRONMENT_MODIFICATION "QUARO_BINARY_DIR=set:${PROJECT_BINARY_DIR}")
 endfunction()
 
 # quaro_bench(name SOURCES ... LIBS ...): one Google Benchmark binary under bench/.
