@@ -30,9 +30,10 @@ struct Attempt {
 };
 
 // Whether a failure at open says the file itself is the trouble. Everything counts except what
-// passes by itself (another process holding the lock) or would make a fresh file fail just the
-// same (a full disk, no memory): setting a good file aside for those would only hide the
-// player's data.
+// passes by itself (another process holding the lock, a disk that failed one read), what would
+// make a fresh file fail just the same (a full disk, no memory) and what is about the right to
+// the file rather than its contents: setting a good file aside for those would only hide the
+// player's data behind a fresh, empty store.
 bool IsDamage(int rc) {
   switch (rc & 0xff) {
     case SQLITE_BUSY:
@@ -40,6 +41,11 @@ bool IsDamage(int rc) {
     case SQLITE_NOMEM:
     case SQLITE_FULL:
     case SQLITE_INTERRUPT:
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_AUTH:
       return false;
     default:
       return true;

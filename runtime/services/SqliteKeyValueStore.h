@@ -18,7 +18,8 @@ class SqliteKeyValueStore final : public KeyValueStore {
 public:
   // Opens (or creates, with its folder) the store at `path`. None, with an error line logged,
   // only when no store can be had there at all: the folder cannot be written, the path is a
-  // folder, or another process holds the file locked.
+  // folder, another process holds the file locked, or the disk fails or refuses the file (its
+  // rights): none of those is set aside, as the file may be sound.
   static std::unique_ptr<SqliteKeyValueStore> Open(const std::string& path);
   ~SqliteKeyValueStore() override;
   SqliteKeyValueStore(const SqliteKeyValueStore&) = delete;

@@ -125,6 +125,35 @@ TEST_P(PlayerStorePowerCut, TheLastAcknowledgedSaveSurvivesWhole_AndTheStoreOpen
   EXPECT_GE(cutsMidSave, static_cast<int>(cuts.size()) / 2);
 }
 
+// A disk that fails while the game opens the store says nothing about the file: the player's
+// file stays where it is, the open fails with one error, and once the disk works again the
+// last save is there, rather than a fresh store with the save hidden beside it.
+TEST(PlayerStoreDiskFailure, AFailingDiskAtOpenLeavesTheFileInPlace) {
+  servicestest::TempDir dir;
+  quarotest::PowerCutScope power;
+  const fs::path path = dir.Path() / "store.db";
+  {
+    auto store = SqliteKeyValueStore::Open(path.string());
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->SetString("UserData", Record(7)));
+  }
+  power->CutNow();
+  {
+    runtime::Log::Capture capture;
+    EXPECT_FALSE(SqliteKeyValueStore::Open(path.string()));
+    EXPECT_EQ(capture.Errors().size(), 1u);
+  }
+  power->PowerOn();
+  for (const auto& entry : fs::directory_iterator(dir.Path()))
+    EXPECT_EQ(entry.path().filename().string().find(".damaged"), std::string::npos) << entry.path();
+  runtime::Log::Capture capture;
+  auto store = SqliteKeyValueStore::Open(path.string());
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->MovedAsidePath(), "");
+  EXPECT_EQ(store->GetString("UserData"), Record(7));
+  EXPECT_TRUE(capture.Errors().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Cuts, PlayerStorePowerCut,
                          ::testing::Values(CutCase{"UnsyncedWritesLost", false}, CutCase{"UnsyncedWritesTorn", true}),
                          [](const auto& info) { return std::string(info.param.name); });
