@@ -4,9 +4,13 @@
 #include <cmath>
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
 
+#include "game/board/Game.h"
 #include "game/board/QuaroGameLogicManager.h"
+#include "runtime/render/Camera.h"
 #include "runtime/core/Core.h"
+#include "runtime/render/TextEngine.h"
 #include "runtime/render/TextMesh.h"
 
 namespace GameLogic {
@@ -32,15 +36,22 @@ void EnemyCarNum::Init() {
   _oldNearestEnum = CarDirectionEnum::None;
   goNumbers = transform().Find("numbers");
   _arrNumbers.clear();
+  _plates.clear();
+  _turned.assign(6, false);
+  _fullSizes.clear();
   for (int i = 0; i < 6; ++i) {
     runtime::TextMesh* label = nullptr;
+    runtime::Transform* plate = nullptr;
     if (goNumbers) {
-      const std::string path = std::string("number_") + CarDirectionName(static_cast<CarDirectionEnum>(i)) + "/Value";
-      if (runtime::Transform* t = goNumbers->Find(path)) label = t->gameObject().GetComponent<runtime::TextMesh>();
+      const std::string face = std::string("number_") + CarDirectionName(static_cast<CarDirectionEnum>(i));
+      if (runtime::Transform* t = goNumbers->Find(face + "/Value")) label = t->gameObject().GetComponent<runtime::TextMesh>();
+      plate = goNumbers->Find(face + "/plate");
     }
     if (!label) runtime::Log::Error("EnemyCarNum: " + gameObject().name() + " has no label for face " +
                                     CarDirectionName(static_cast<CarDirectionEnum>(i)));
     _arrNumbers.emplace_back(label);
+    _plates.emplace_back(plate);
+    _fullSizes.push_back(label ? label->characterSize : 0.0f);
   }
   _initialized = true;
 }
@@ -56,9 +67,39 @@ void EnemyCarNum::SetCarNumber(int32_t carNumber) {
   if (numbers && numbers->GetCarNumberInfo(carNumber)) SetCarNumberByCarNumberInfo(std::to_string(carNumber));
 }
 
+runtime::Transform* EnemyCarNum::Plate(CarDirectionEnum face) const {
+  const int i = static_cast<int>(face);
+  if (i < 0 || i >= static_cast<int>(_plates.size())) return nullptr;
+  return _plates[i].Get();
+}
+
 void EnemyCarNum::SetCarNumberByCarNumberInfo(const std::string& strCardNumber) {
   for (auto& label : _arrNumbers)
     if (label) label->text = strCardNumber;
+  FitLabels();
+}
+
+float EnemyCarNum::FittingSize(float widthPerSize, float plateWidth, float plateHeight) {
+  const float byHeight = plateHeight * 0.85f / 0.72f;
+  const float byWidth = widthPerSize > 0 ? plateWidth * 0.86f / widthPerSize : byHeight;
+  return std::max(0.0f, std::min(byHeight, byWidth));
+}
+
+void EnemyCarNum::FitLabels() {
+  // Measured with the text engine that draws it, at the label's raster size: the width of the
+  // text per unit of character size.
+  for (size_t i = 0; i < _arrNumbers.size() && i < _plates.size(); ++i) {
+    runtime::TextMesh* label = _arrNumbers[i].Get();
+    runtime::Transform* plate = _plates[i].Get();
+    if (!label || !plate) continue;
+    runtime::TextRequest request;
+    request.text = label->text;
+    request.font = label->font;
+    request.sizePx = std::clamp(label->fontSize, 4, 256);
+    const float widthPerSize = runtime::TextEngine::Current().Measure(request).x / static_cast<float>(request.sizePx);
+    const glm::vec3 size = plate->localScale();
+    label->characterSize = std::min(_fullSizes[i], FittingSize(widthPerSize, size.x, size.y));
+  }
 }
 
 float EnemyCarNum::SignedAngle(const glm::vec3& from, const glm::vec3& to, const glm::vec3& axis) {
@@ -96,8 +137,10 @@ void EnemyCarNum::ChooseFace() {
   if (_highestEnum == _carDirectionEnum && _nearestEnum == _oldNearestEnum) return;
   _carDirectionEnum = _highestEnum;
   _oldNearestEnum = _nearestEnum;
-  for (int i = 0; i < 6; ++i)
+  for (int i = 0; i < 6; ++i) {
     if (runtime::TextMesh* l = _arrNumbers[i].Get()) l->gameObject().SetActive(i == highest);
+    if (runtime::Transform* p = _plates[i].Get()) p->gameObject().SetActive(i == highest);
+  }
 }
 
 void EnemyCarNum::CorrectAngle() {
@@ -109,18 +152,23 @@ void EnemyCarNum::CorrectAngle() {
     angle = SignedAngle(transform().up(), {1, 0, 0}, up);
   else
     angle = SignedAngle(transform().forward(), {0, 0, 1}, up);
-  const float a = angle;
-  glm::vec3 euler(0.0f);
-  switch (h) {
-    case CarDirectionEnum::Left: euler = (-180 < a && a < 0) ? glm::vec3(0, 0, 180) : glm::vec3(0); break;
-    case CarDirectionEnum::Right: euler = (0 < a && a < 180) ? glm::vec3(0, 0, 180) : glm::vec3(0); break;
-    case CarDirectionEnum::Top: euler = (-90 < a && a < 90) ? glm::vec3(0, 0, 180) : glm::vec3(0); break;
-    case CarDirectionEnum::Bottom: euler = (-90 < a && a < 90) ? glm::vec3(0, 180, 0) : glm::vec3(0, 180, 180); break;
-    case CarDirectionEnum::Front: euler = (-180 < a && a < 0) ? glm::vec3(0, 0, 180) : glm::vec3(0); break;
-    case CarDirectionEnum::Back: euler = (-180 < a && a < 0) ? glm::vec3(0, 0, -180) : glm::vec3(0); break;
-    case CarDirectionEnum::None: return;
-  }
-  label->transform().SetLocalEulerAngles(euler);
+  // The label turns half a turn in its plane or not, whichever leaves its top towards the top of
+  // the board camera's view, so it reads upright whichever way the car lies. (Judged from the
+  // face itself rather than from the car's heading alone: a car on its side or leaning does not
+  // show its number upside down.) A label whose top runs across the view keeps its turn until
+  // the other one is clearly better, so it does not flicker.
+  runtime::Transform& t = label->transform();
+  runtime::Transform* face = t.parent();
+  if (!face) return;
+  glm::vec3 viewUp(0, 0, 1);
+  if (const auto* game = QuaroGameLogicManager::Instance().Game.Get())
+    if (game->GameCamera) viewUp = game->GameCamera->transform().up();
+  const float towardsTop = glm::dot(face->up(), viewUp);
+  const size_t i = static_cast<size_t>(h);
+  if (i >= _turned.size()) return;
+  if (towardsTop < -0.05f) _turned[i] = true;
+  else if (towardsTop > 0.05f) _turned[i] = false;
+  t.SetLocalEulerAngles(_turned[i] ? glm::vec3(0, 0, 180) : glm::vec3(0));
 }
 
 void EnemyCarNum::LateUpdate() {

@@ -1,6 +1,8 @@
 #pragma once
-// EnemyCarNum: the six number labels of a car, one per face. Only the label of the highest face
-// shows, turned half a turn or not so it reads the right way up from behind the start line.
+// EnemyCarNum: the six number labels of a car, one per face, each on its plate. Only the label
+// and plate of the highest face show, the label turned half a turn or not so it reads the right
+// way up from behind the start line. A label is made smaller when its number would run past its
+// plate.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,6 +36,11 @@ public:
   CarDirectionEnum HighestFace() const { return _highestEnum; }
   CarDirectionEnum NearestFace() const { return _nearestEnum; }
   runtime::TextMesh* Label(CarDirectionEnum face) const;
+  // The plate behind a face's label ("number_<Face>/plate"); none when the car has no plates.
+  runtime::Transform* Plate(CarDirectionEnum face) const;
+  // The largest size of the face's text that fits its plate: the plate's width and height, less a
+  // margin, for text whose width at size 1 is `widthPerSize` (digits stand about 0.72 of a size tall).
+  static float FittingSize(float widthPerSize, float plateWidth, float plateHeight);
 
   // The signed angle in degrees from `from` to `to` about `axis` (positive when their cross
   // product points along the axis, zero counting as positive).
@@ -44,8 +51,14 @@ public:
 private:
   void ChooseFace();
   void CorrectAngle();
+  void FitLabels();
 
   std::vector<runtime::Ref<runtime::TextMesh>> _arrNumbers;
+  std::vector<runtime::Ref<runtime::Transform>> _plates;
+  // Each label's size as the template made it: the largest it may be.
+  std::vector<float> _fullSizes;
+  // Whether each label is turned half a turn in its plane.
+  std::vector<bool> _turned;
   CarDirectionEnum _highestEnum = CarDirectionEnum::Left;
   CarDirectionEnum _carDirectionEnum = CarDirectionEnum::None;
   CarDirectionEnum _nearestEnum = CarDirectionEnum::Left;

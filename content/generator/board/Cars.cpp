@@ -5,7 +5,7 @@
 // box the physics sees; "car_body" is the collider the other cars and the power-up cars meet;
 // "numbers" holds one label per face, of which the car shows the highest; "tail_flame" holds the
 // exhaust effect. Parts named "car_glass" keep their own colour when the car is painted with its
-// number's texture (windows, lights, the roof plate the number sits on, the shadow).
+// number's texture (windows, lights, the shadow); the number plates take theirs from a cell of it.
 #include <cmath>
 #include <string>
 
@@ -41,35 +41,64 @@ constexpr CarShape kCarShapes[8] = {
     {1.66f, 1.06f, 0.52f, 1.00f, -0.10f, "#2a3b58", "#303030", true, true, false},    // off-road
 };
 
-// The six number labels; each face node looks into the car, so its label reads from outside.
-void Numbers(Node& car, float top, float halfWidth, float halfLength, float midHeight, const char* text) {
-  Node& numbers = car.Child("numbers");
-  struct Face {
-    const char* name;
-    float px, py, pz, rx, ry, rz;
-  };
-  const Face faces[6] = {
-      {"number_Left", -halfWidth - 0.01f, midHeight, 0, 0, 90, 0},
-      {"number_Right", halfWidth + 0.01f, midHeight, 0, 0, -90, 0},
-      {"number_Top", 0, top + 0.03f, -0.02f, 90, 180, 0},
-      {"number_Bottom", 0, 0.12f, 0, -90, 0, 0},
-      {"number_Front", 0, midHeight, halfLength + 0.01f, 0, 180, 0},
-      {"number_Back", 0, midHeight, -halfLength - 0.01f, 0, 0, 0},
-  };
-  for (const Face& f : faces) {
-    Node& face = numbers.Child(f.name);
-    face.Position(f.px, f.py, f.pz).Rotation(f.rx, f.ry, f.rz);
-    face.Child("Value").Add("TextMesh", {{"text", text},
-                                         {"fontSize", 96},
-                                         {"characterSize", 0.72f},
-                                         {"color", Color("#141414")}});
-  }
-}
-
 // The palette every car mesh points into: 4 x 4 cells of 16 pixels. The body cell carries the
 // number's colour; the other cells are the same on every car.
 enum Cell { kBody, kCabin, kGlass, kTrim, kTyre, kRim, kHeadlight, kTaillight, kPlate, kStripe };
 glm::vec2 Uv(Cell c) { return PaletteUv(static_cast<int>(c) % 4, static_cast<int>(c) / 4, 4); }
+
+// Digits of the default font are about 0.57 em wide and 0.72 em tall; the game measures the real
+// text and shrinks it further when a longer number needs it.
+float LabelSize(const char* text, float plateWidth, float plateHeight) {
+  const float chars = std::max<float>(1.0f, static_cast<float>(std::string(text).size()));
+  return std::min(plateHeight * 0.85f / 0.72f, plateWidth * 0.86f / (0.6f * chars));
+}
+
+// The six number labels, each on a light plate so it reads on a body of any colour. A face node
+// looks into the car (its +z points inwards), so its label reads from outside; the plate lies just
+// behind the label, and the face stands clear of everything the car's mesh puts on that side
+// (wheels, bumpers, the roof rack). Only the roof's label and plate show until the car chooses
+// the highest face.
+void Numbers(Node& car, const CarShape& s, const std::string& texture, const char* text) {
+  const float hw = s.width * 0.5f, hl = s.length * 0.5f;
+  const float bodyBottom = 0.16f, bodyTop = bodyBottom + s.bodyHeight, cabinTop = bodyTop + 0.34f;
+  const float mid = (bodyTop + bodyBottom) * 0.5f;
+  Node& numbers = car.Child("numbers");
+  struct Face {
+    const char* name;
+    float px, py, pz, rx, ry, rz;
+    float plateWidth, plateHeight;
+  };
+  const Face faces[6] = {
+      {"number_Left", -hw - 0.035f, mid, 0, 0, 90, 0, s.length * 0.7f, s.bodyHeight * 0.9f},
+      {"number_Right", hw + 0.035f, mid, 0, 0, -90, 0, s.length * 0.7f, s.bodyHeight * 0.9f},
+      {"number_Top", 0, cabinTop + 0.012f, s.cabinZ, 90, 180, 0, s.width * 0.7f, std::min(s.cabinLength * 0.78f, 0.74f)},
+      {"number_Bottom", 0, bodyBottom - 0.012f, 0, -90, 0, 0, s.width * 0.56f, std::max(0.3f, s.length - 1.08f)},
+      {"number_Front", 0, mid, hl + 0.065f, 0, 180, 0, s.width * 0.8f, s.bodyHeight * 0.9f},
+      {"number_Back", 0, mid, -hl - 0.065f, 0, 0, 0, s.width * 0.8f, s.bodyHeight * 0.9f},
+  };
+  for (const Face& f : faces) {
+    const bool top = std::string(f.name) == "number_Top";
+    Node& face = numbers.Child(f.name);
+    face.Position(f.px, f.py, f.pz).Rotation(f.rx, f.ry, f.rz);
+    face.Child("Value").Active(top).Add("TextMesh", {{"text", text},
+                                                     {"fontSize", 96},
+                                                     {"characterSize", LabelSize(text, f.plateWidth, f.plateHeight)},
+                                                     {"color", Color("#141414")}});
+    face.Child("plate")
+        .Active(top)
+        .Scale(f.plateWidth, f.plateHeight, 1)
+        .Add("MeshRenderer", {{"mesh", Res("Meshes/Cars/plate")}, {"mainTexture", Res(texture)}});
+  }
+}
+
+// A number plate: a thin slab in the x-y plane just behind z = 0, in the palette's plate cell, so
+// the car's texture gives it its colour.
+MeshData Plate() {
+  MeshData m;
+  m.AddBox({0, 0, 0.006f}, {1, 1, 0.004f}, Uv(kPlate));
+  return m;
+}
+
 
 // One mesh per car skin: body, cabin, windows, roof plate, lights, wheels and the skin's extras.
 MeshData CarBody(const CarShape& s) {
@@ -86,8 +115,6 @@ MeshData CarBody(const CarShape& s) {
            Uv(kGlass));
   m.AddBox({0, bodyTop + cabinHeight * 0.42f, s.cabinZ}, {s.width * 0.84f, cabinHeight * 0.46f, s.cabinLength * 0.7f},
            Uv(kGlass));
-  // The plate the number is written on.
-  m.AddBox({0, cabinTop + 0.006f, s.cabinZ}, {s.width * 0.66f, 0.012f, std::min(s.cabinLength * 0.78f, 0.74f)}, Uv(kPlate));
   for (float sx : {-1.0f, 1.0f}) {
     m.AddBox({sx * (hw - 0.16f), bodyTop - 0.12f, hl + 0.005f}, {0.22f, 0.1f, 0.02f}, Uv(kHeadlight));
     m.AddBox({sx * (hw - 0.16f), bodyTop - 0.12f, -hl - 0.005f}, {0.22f, 0.1f, 0.02f}, Uv(kTaillight));
@@ -127,7 +154,7 @@ Palette NumberPalette(uint32_t colour) {
 Node Car(const std::string& name, const CarShape& s, const std::string& mesh, const std::string& texture,
          const char* label) {
   Node car(name);
-  const float hw = s.width * 0.5f, hl = s.length * 0.5f;
+  const float hl = s.length * 0.5f;
   const float bodyBottom = 0.16f, bodyTop = bodyBottom + s.bodyHeight;
   const float cabinTop = bodyTop + 0.34f;
   car.Add("Rigidbody", {{"mass", 500}, {"drag", 0.05f}, {"angularDrag", 0.8f}});
@@ -138,7 +165,7 @@ Node Car(const std::string& name, const CarShape& s, const std::string& mesh, co
   Part(car, "car_glass", "Plane", 0, 0.015f, 0, s.width * 1.35f, 1, s.length * 1.3f, "#00000070")
       .Component("MeshRenderer")->operator[]("mainTexture") = Res("Texture/Cars/shadow");
   car.Child("car").Add("MeshRenderer", {{"mesh", Res(mesh)}, {"mainTexture", Res(texture)}});
-  Numbers(car, cabinTop, hw, hl, (bodyTop + bodyBottom) * 0.5f, label);
+  Numbers(car, s, texture, label);
   car.Child("tail_flame").Position(0, bodyBottom + 0.12f, -hl - 0.05f);
   return car;
 }
@@ -168,6 +195,7 @@ QUARO_CONTENT_STEP(BoardCars) {
   for (int rank = 0; rank < 10; ++rank)
     out.Png("Texture/Cars/" + std::to_string(rank + 1), PalettePicture(NumberPalette(boardcontent::kNumberColours[rank])));
   out.Png("Texture/Cars/shadow", Shadow());
+  out.Mesh("Meshes/Cars/plate", Plate());
   for (int id = 1; id <= 8; ++id) {
     const std::string mesh = "Meshes/Cars/car_" + std::to_string(id);
     out.Mesh(mesh, CarBody(kCarShapes[id - 1]));
