@@ -73,6 +73,9 @@ inline constexpr const char* kSignCount = "ref-sign-count";   // the native grou
 inline constexpr const char* kProductCode = "ref-prdt-code";  // the native marker code
 inline constexpr const char* kContentType = "Content-Type";
 inline constexpr const char* kJsonContentType = "application/json;charset=utf-8";
+// Fast runs only: the game's own clock (unix seconds), which a server started with --test-clock
+// takes as the request's "now", so days pass for the server as they do in the game.
+inline constexpr const char* kTestTime = "X-Quaro-Test-Time";
 }  // namespace header
 
 // The result codes of the envelope. The game treats exactly kSuccess as success.

@@ -3,6 +3,8 @@
 // runs the staged start-up) and runs the frame loop. The end of the run, a closed window, Ctrl+C or
 // a termination request all end with the quit notification, which saves the player record.
 #include <csignal>
+#include <cstdint>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include "game/autoplay/Autoplayer.h"
 #include "game/autoplay/PlayDays.h"
 #include "game/board/QuaroGameLogicManager.h"
+#include "game/net/HttpQuaroManager.h"
 #include "runtime/app/HostLoop.h"
 #include "runtime/app/Options.h"
 #include "runtime/app/WindowHost.h"
@@ -142,6 +145,14 @@ int main(int argc, char** argv) {
       settings.dayAt = [d = days.get()](double t) { return d->DayAt(t); };
     }
     player = std::make_unique<autoplay::Autoplayer>(std::move(settings));
+  }
+  // A fast run's days pass faster than the server's: every server request says what time it is
+  // for the game (a server started with --test-clock takes it as its "now"). The calendar of a
+  // fast autoplay run, else the machine's clock.
+  if (options.fast) {
+    HttpQuaroManager::Instance().TestClock = [d = days.get()]() -> int64_t {
+      return d ? d->Now().SecondsSince1970() : static_cast<int64_t>(std::time(nullptr));
+    };
   }
 
   std::unique_ptr<runtime::Clock> clock = options.fast ? runtime::MakeVirtualClock() : runtime::MakeRealClock();

@@ -42,6 +42,8 @@ runtime::HttpRequest MakeRequest(const Exchange& ex, bool gameHeaders) {
   if (gameHeaders) {
     request.headers.push_back({protocol::header::kProductCode, MarkerCode()});
     request.headers.push_back({protocol::header::kSignCount, SignCount()});
+    if (const auto& clock = HttpQuaroManager::Instance().TestClock)
+      request.headers.push_back({protocol::header::kTestTime, std::to_string(clock())});
   }
   request.headers.push_back({protocol::header::kContentType, protocol::header::kJsonContentType});
   request.body = ex.json;  // empty: no body

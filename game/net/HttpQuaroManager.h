@@ -34,6 +34,9 @@ public:
   // The native marker code for the "ref-prdt-code" header, read anew for every attempt; put in
   // place by the native SDK bridge (without it the header goes out empty).
   std::function<std::string()> GetMarkerCode;
+  // Fast runs only: the game's clock in unix seconds, sent on every attempt of a game-server
+  // exchange (protocol::header::kTestTime); empty (the default): no such header.
+  std::function<int64_t()> TestClock;
   // How long one attempt may take, in seconds.
   double RequestTimeoutSeconds = 10.0;  // RequestServerData
   double UrlTimeoutSeconds = 5.0;       // RequestUrl

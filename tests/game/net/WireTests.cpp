@@ -94,6 +94,33 @@ TEST(WireBody, MarkerCodeIsReadAnewForEveryAttempt) {
   EXPECT_TRUE(signCount == "" || signCount == "<missing>") << signCount;
 }
 
+TEST(WireBody, AGameClockSetForFastRunsGoesOnEveryAttempt_WithoutOneNoTestTimeIsSent) {
+  NetWorld world(Wire::Curl);
+  LoopbackServer server;
+  // A failed attempt, then its retry; then a second exchange with no clock set.
+  server.Script("/vendra/pop/award/show", ScriptedAnswer{500, "{}"});
+  server.Script("/vendra/pop/award/show", ScriptedAnswer{200, R"({"resCode":"SUC-ERR","resData":{"amount":"0.10"}})"});
+  server.Script("/vendra/pop/award/show", ScriptedAnswer{200, R"({"resCode":"SUC-ERR","resData":{"amount":"0.20"}})"});
+  ASSERT_TRUE(HttpQuaroManager::Instance().SetBaseUrl(LoopbackBase(server)));
+  // The game's clock moves on between attempts: each attempt reads it anew.
+  int64_t gameNow = 1772442000;
+  HttpQuaroManager::Instance().TestClock = [&] { return gameNow += 86400; };
+  std::shared_ptr<MergeRewardQuaroS2C> offer;
+  RequestQuaroManager::Instance().MergeReward([&](std::shared_ptr<MergeRewardQuaroS2C> a) { offer = std::move(a); });
+  ASSERT_TRUE(world.RunUntil([&] { return offer != nullptr; }));
+  HttpQuaroManager::Instance().TestClock = nullptr;
+  offer.reset();
+  RequestQuaroManager::Instance().MergeReward([&](std::shared_ptr<MergeRewardQuaroS2C> a) { offer = std::move(a); });
+  ASSERT_TRUE(world.RunUntil([&] { return offer != nullptr; }));
+  EXPECT_EQ(offer->resData->amount, "0.20");
+
+  const auto seen = server.Seen();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].Header("x-quaro-test-time"), "1772528400");
+  EXPECT_EQ(seen[1].Header("x-quaro-test-time"), "1772614800");
+  EXPECT_FALSE(seen[2].HasHeader("x-quaro-test-time"));
+}
+
 TEST(WireBody, AccountDetailsReachTheServer_ButNoLogLineEverShowsThem) {
   runtime::Log::SetDevMode(true);
   {
