@@ -1,6 +1,7 @@
 #include "game/screens/PermanentScreens.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/profile/UserQuaroManager.h"
 #include "game/platform/ResourceQuaroManager.h"
@@ -91,14 +92,41 @@ void MessageQuaroPanel::Init() {
   });
 }
 
+double MessageQuaroPanel::WaitFor(int repeats) {
+  if (repeats <= 0) return 0;
+  return std::min(kLongestWait, kFirstWait * std::pow(2.0, std::min(repeats - 1, 16)));
+}
+
 void MessageQuaroPanel::ShowMessage(int id, std::function<void()> callback, const std::string&) {
   if (auto* tip = Tip.Get()) tip->text = TextFormat::Text(id);
   OkCallbackAction = std::move(callback);
+  const double now = runtime::Time::timeAsDouble();
+  const bool again = _lastOkAt >= 0 && now - _lastOkAt <= kCalmSeconds;
+  _repeats = again ? _repeats + 1 : 0;
+  _readyAt = now + WaitFor(_repeats);
   gameObject().SetActive(true);
+  ShowWait();
 }
 
+double MessageQuaroPanel::WaitLeft() const { return std::max(0.0, _readyAt - runtime::Time::timeAsDouble()); }
+
+void MessageQuaroPanel::ShowWait() {
+  const double left = WaitLeft();
+  const int seconds = left > 0 ? static_cast<int>(std::ceil(left - 1e-9)) : 0;
+  if (auto* ok = Ok.Get()) ok->interactable = seconds == 0;
+  if (seconds == _shownSeconds) return;
+  _shownSeconds = seconds;
+  runtime::Text* caption = Ok ? Ok->gameObject().GetComponentInChildren<runtime::Text>(true) : nullptr;
+  if (!caption) return;
+  caption->text = seconds > 0 ? std::to_string(seconds) : TextFormat::Text(kOkTextId);
+}
+
+void MessageQuaroPanel::Update() { ShowWait(); }
+
 void MessageQuaroPanel::OkCallback() {
+  if (WaitLeft() > 0) return;
   gameObject().SetActive(false);
+  _lastOkAt = runtime::Time::timeAsDouble();
   if (OkCallbackAction) {
     auto action = OkCallbackAction;  // it may show the next message, replacing itself
     action();

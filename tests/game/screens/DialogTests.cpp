@@ -5,6 +5,7 @@
 
 #include "game/platform/AudioQuaroManager.h"
 #include "game/profile/UserQuaroManager.h"
+#include "game/net/AccountChain.h"
 #include "game/net/S2CRecords.h"
 #include "game/screens/LevelResultScreens.h"
 #include "game/screens/MainQuaroPanel.h"
@@ -145,6 +146,97 @@ TEST(MessageQuaroPanel, ASecondMessageReplacesTheTextAndTheCallback) {
   // The callback stays until the next message.
   box->OkCallback();
   EXPECT_EQ(ran, (std::vector<int>{2, 2}));
+}
+
+TEST(MessageQuaroPanel, AMessageBackSoonAfterItsOkWaitsLongerEachTime_AndACalmSpellStartsAfresh) {
+  ScreensWorld w;
+  auto* box = dynamic_cast<MessageQuaroPanel*>(w.ui().MessageQuaroPanel.Get());
+  ASSERT_NE(box, nullptr);
+  runtime::Text* caption = box->Ok->gameObject().GetComponentInChildren<runtime::Text>(true);
+  ASSERT_NE(caption, nullptr);
+  int ran = 0;
+  // The first message can be answered at once.
+  box->ShowMessage(81, [&] { ++ran; }, "#1");
+  w.Frames(1);
+  EXPECT_TRUE(box->Ok->IsInteractable());
+  box->Ok->Press();
+  EXPECT_EQ(ran, 1);
+
+  // Back again a moment later: the OK is greyed and counts down; pressing it does nothing.
+  w.Seconds(0.5f);
+  box->ShowMessage(81, [&] { ++ran; }, "#1");
+  w.Frames(1);
+  EXPECT_FALSE(box->Ok->IsInteractable());
+  EXPECT_EQ(caption->text, "2");
+  box->Ok->Press();
+  box->OkCallback();
+  EXPECT_EQ(ran, 1);
+  EXPECT_TRUE(box->gameObject().activeSelf());
+  w.Seconds(1.2f);
+  EXPECT_EQ(caption->text, "1");
+  w.Seconds(0.9f);
+  EXPECT_TRUE(box->Ok->IsInteractable());
+  EXPECT_EQ(caption->text, "OK");
+  box->Ok->Press();
+  EXPECT_EQ(ran, 2);
+  EXPECT_FALSE(box->gameObject().activeSelf());
+
+  // Each further return waits twice as long, up to half a minute.
+  for (float wait : {4.0f, 8.0f, 16.0f, 30.0f, 30.0f}) {
+    SCOPED_TRACE(wait);
+    box->ShowMessage(81, [&] { ++ran; }, "#1");
+    w.Seconds(wait - 0.3f);
+    EXPECT_FALSE(box->Ok->IsInteractable());
+    w.Seconds(0.4f);
+    EXPECT_TRUE(box->Ok->IsInteractable());
+    box->Ok->Press();
+  }
+  EXPECT_EQ(ran, 7);
+
+  // A minute without the message: the next one is answered at once again.
+  w.Seconds(61.0f);
+  box->ShowMessage(81, [&] { ++ran; }, "#1");
+  w.Frames(1);
+  EXPECT_TRUE(box->Ok->IsInteractable());
+  EXPECT_EQ(caption->text, "OK");
+}
+
+TEST(MessageQuaroPanel, APlayerWhoPressesOkWheneverItLetsThemAsksTheServerSeldomUntilItAnswers) {
+  ScreensWorld w;
+  auto* box = dynamic_cast<MessageQuaroPanel*>(w.ui().MessageQuaroPanel.Get());
+  ASSERT_NE(box, nullptr);
+  const auto registrations = [&] {
+    int n = 0;
+    for (const auto& r : w.http().Requests()) n += Contains(r.url, "/pop/base/logon");
+    return n;
+  };
+  // No server: every registration fails and the chain asks the player to retry.
+  bool ready = false;
+  AccountChain::Register([&](bool ok) { ready = ok; }, true);
+  int presses = 0;
+  for (int frame = 0; frame < 50 * 120; ++frame) {  // two minutes
+    w.Frames(1);
+    if (box->gameObject().activeInHierarchy() && box->Ok->IsInteractable()) {
+      box->Ok->Press();
+      ++presses;
+    }
+  }
+  // Pressed at 0, 2, 6, 14, 30, 60 and 90 s or so, each retry of three attempts.
+  EXPECT_GE(presses, 5);
+  EXPECT_LE(presses, 9);
+  EXPECT_EQ(registrations(), 3 * (presses + 1));
+  EXPECT_FALSE(ready);
+
+  // The server comes back: the next OK gets the account through and the box stays away.
+  w.http().AnswerUrl("/pop/base/logon", runtime::ScriptedHttpTransport::Ok(R"({"resCode":"SUC-ERR","resData":{"userUuid":"u-1"}})"));
+  w.http().AnswerUrl("/pop/app/initData", runtime::ScriptedHttpTransport::Ok(R"({"resCode":"SUC-ERR","resData":"0"})"));
+  w.http().AnswerUrl("/pop/app/cfg/v1", runtime::ScriptedHttpTransport::Ok(R"({"resCode":"SUC-ERR","resData":{}})"));
+  for (int frame = 0; frame < 50 * 40 && !ready; ++frame) {
+    w.Frames(1);
+    if (box->gameObject().activeInHierarchy() && box->Ok->IsInteractable()) box->Ok->Press();
+  }
+  EXPECT_TRUE(ready);
+  EXPECT_FALSE(box->gameObject().activeInHierarchy());
 }
 
 TEST(LoadingPanel, TheBarCreepsToNinetyAndShowsAHundredWhileItHides) {
