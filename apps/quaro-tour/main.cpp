@@ -99,7 +99,7 @@ std::vector<TourScreen> Screens() {
                  Ui().MessageQuaroPanel->ShowMessage(81, nullptr, "tour");
                  return &Ui().MessageQuaroPanel->gameObject();
                },
-               [] { static_cast<MessageQuaroPanel*>(Ui().MessageQuaroPanel.Get())->OkCallback(); }});
+               [] { static_cast<MessageQuaroPanel*>(Ui().MessageQuaroPanel.Get())->Hide(); }});
   s.push_back({"LoadingPanel",
                [] {
                  Ui().SetLoadingPanel(true);

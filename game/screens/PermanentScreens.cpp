@@ -123,6 +123,12 @@ void MessageQuaroPanel::ShowWait() {
 
 void MessageQuaroPanel::Update() { ShowWait(); }
 
+void MessageQuaroPanel::Hide() {
+  gameObject().SetActive(false);
+  _readyAt = 0;
+  if (_repeats > 0) --_repeats;
+}
+
 void MessageQuaroPanel::OkCallback() {
   if (WaitLeft() > 0) return;
   gameObject().SetActive(false);

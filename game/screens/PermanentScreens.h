@@ -68,6 +68,9 @@ public:
   void ShowMessage(int id, std::function<void()> callback, const std::string& extraParam) override;
   // Hides the box and runs the callback; nothing while the OK button is still waiting.
   void OkCallback();
+  // Closes the box unanswered (the screen tour): no callback, and the next message waits as if
+  // this one had not been shown.
+  void Hide();
   // Game seconds until OK can be pressed (0: now).
   double WaitLeft() const;
   void Update() override;
