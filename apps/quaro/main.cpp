@@ -19,6 +19,8 @@
 #include "game/autoplay/PlayDays.h"
 #include "game/board/QuaroGameLogicManager.h"
 #include "game/net/HttpQuaroManager.h"
+#include "game/profile/UserQuaroManager.h"
+#include "game/records/UserData.h"
 #include "runtime/app/HostLoop.h"
 #include "runtime/app/Options.h"
 #include "runtime/app/WindowHost.h"
@@ -114,18 +116,23 @@ int main(int argc, char** argv) {
 
   runtime::Scene scene;
   std::unique_ptr<runtime::WindowHost> window;
-  const runtime::RenderSystem* render = nullptr;
+  runtime::RenderSystem* render = nullptr;
+  // A run that ends at a game level takes its screenshot (without --at) of its last frame.
+  const bool shotAtEnd = options.untilLevel > 0 && !options.screenshot.empty() && options.screenshotAt < 0;
   if (options.headless) {
     // No window, but the same view size: the UI lays out and takes the pointer as it would in one.
     runtime::Screen::SetSize(options.width, options.height);
     runtime::AddHeadlessSystems(scene);
   } else {
     window = std::make_unique<runtime::WindowHost>();
-    if (!window->Open(scene, options, &error)) {
+    runtime::AppOptions windowOptions = options;
+    if (shotAtEnd) windowOptions.screenshot.clear();
+    if (!window->Open(scene, windowOptions, &error)) {
       runtime::Log::Error("cannot open the game window (" + error + "); run with --headless to play without one");
       return 2;
     }
     render = window->systems().render;
+    if (render) render->SetDrawEvery(options.drawEvery);
     sdk::AddWindowLifecycle(scene);
   }
   AddGameSystems(scene);
@@ -160,8 +167,20 @@ int main(int argc, char** argv) {
   loop.seconds = options.seconds;
   FrameStats* stats = nullptr;
   if (!options.frameStats.empty()) stats = &scene.AddSystem<FrameStats>(std::move(*frameStats));
-  loop.afterFrame = [&player, stats] {
+  bool levelReached = false;
+  loop.afterFrame = [&player, stats, &options, render, shotAtEnd, &levelReached] {
     if (player) player->AfterFrame();
+    if (options.untilLevel > 0) {
+      const auto& record = UserQuaroManager::Instance().UserData;
+      if (!levelReached && record && record->GameLevel >= options.untilLevel) {
+        levelReached = true;
+        runtime::Log::Info("quaro: game level " + std::to_string(record->GameLevel) + " reached at " +
+                           std::to_string(runtime::Time::timeAsDouble()) + " s");
+        if (shotAtEnd && render) render->RequestScreenshot(options.screenshot, runtime::Time::timeAsDouble());
+      }
+      // The screenshot of the last frame is drawn on the frame after.
+      if (levelReached && !(render && render->screenshotPending())) return false;
+    }
     if (stats) {
       const auto& logic = GameLogic::QuaroGameLogicManager::Instance();
       stats->FrameDone(static_cast<bool>(logic.Game) && logic.GameData != nullptr, logic.EnemyCount(),
@@ -172,7 +191,16 @@ int main(int argc, char** argv) {
   const long frames = window ? window->Run(scene, *clock, loop) : runtime::RunLoop(scene, *clock, loop);
   runtime::Log::Dev("quaro: " + std::to_string(frames) + " frames");
 
-  int result = ScreenshotResult(render, options);
+  int result = 0;
+  if (options.untilLevel > 0 && !levelReached) {
+    // Asked to play to a level: not getting there is a failed run (and has no last picture).
+    const auto& record = UserQuaroManager::Instance().UserData;
+    runtime::Log::Error("quaro: the run ended at game level " + std::to_string(record ? record->GameLevel : 0) +
+                        ", before level " + std::to_string(options.untilLevel));
+    result = 1;
+  } else {
+    result = ScreenshotResult(render, options);
+  }
   if (stats && !stats->Write(options.frameStats)) {
     std::fprintf(stderr, "quaro: cannot write the frame statistics to %s\n", options.frameStats.c_str());
     result = 1;

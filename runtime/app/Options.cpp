@@ -97,6 +97,12 @@ std::optional<AppOptions> ParseOptions(int argc, const char* const* argv, std::s
     } else if (a == "--day-minutes") {
       if (!need(a, v) || !ParseDouble(v, o.dayMinutes) || o.dayMinutes < 1 || o.dayMinutes > 14 * 60)
         return fail("--day-minutes needs a number of minutes from 1 to 840");
+    } else if (a == "--draw-every") {
+      if (!need(a, v) || !ParseInt(v, o.drawEvery) || o.drawEvery < 1 || o.drawEvery > 1000)
+        return fail("--draw-every needs a number of frames from 1 to 1000");
+    } else if (a == "--until-level") {
+      if (!need(a, v) || !ParseInt(v, o.untilLevel) || o.untilLevel < 2 || o.untilLevel > 100000)
+        return fail("--until-level needs a game level from 2 up");
     } else if (a == "--size") {
       // WIDTHxHEIGHT
       if (!need(a, v)) return fail("--size needs WIDTHxHEIGHT");
@@ -110,6 +116,7 @@ std::optional<AppOptions> ParseOptions(int argc, const char* const* argv, std::s
       return fail("unknown option: " + std::string(argv[i]) + " (see --help)");
     }
   }
+  if (o.drawEvery > 1 && (!o.fast || o.headless)) return fail("--draw-every is for a windowed --fast run");
   if (!o.autoplay && (!o.report.empty() || !o.reportSvg.empty()))
     return fail("--report and --report-svg describe an --autoplay run");
   return o;
@@ -130,6 +137,10 @@ Quaro: launch numbered cars down the street; equal cars that touch merge.
   --report-svg FILE   with --autoplay: draw cash, coins and level over time (SVG)
   --day-minutes N     with --autoplay --fast: minutes of play per calendar day (default 30); the
                       game's clock follows game time from a fixed first morning
+  --draw-every N      with --fast and a window: draw one frame in N, so the game plays about N
+                      times faster than it can draw (default 1: every frame)
+  --until-level N     end the run (saving as a quit does) once the game level reaches N; with
+                      --screenshot and no --at, the picture is that last frame
   --server URL        game server base URL (default: the local server scripts/play starts)
   --country CC        the country the desktop SDK reports (default: the system's, else US)
   --data-dir DIR      folder for the player store and logs (default: ~/.local/share/quaro)

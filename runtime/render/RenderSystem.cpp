@@ -134,6 +134,9 @@ void RenderSystem::BuildDrawList(DrawList& list) {
 }
 
 void RenderSystem::OnDraw(Scene& scene) {
+  const bool shotDue = screenshotPending() && Time::timeAsDouble() + 1e-9 >= _shotAt;
+  if (_drawEvery > 1 && !shotDue && ++_framesSkipped < _drawEvery) return;
+  _framesSkipped = 0;
   if (_device->WantsDrawList()) {
     BuildDrawList(_list);
     _device->Render(_list);

@@ -37,6 +37,12 @@ public:
   bool screenshotDone() const { return _shotDone; }
   bool screenshotOk() const { return _shotOk; }
 
+  // Draws one frame in `frames` (at least 1; 1, the default: every frame). A fast run with a
+  // window plays faster than it can draw: the frames between are stepped but not drawn. A frame
+  // a screenshot waits for is always drawn.
+  void SetDrawEvery(int frames) { _drawEvery = frames < 1 ? 1 : frames; }
+  int drawEvery() const { return _drawEvery; }
+
   // The list built for the last frame (for tests and tools).
   const DrawList& lastDrawList() const { return _list; }
   // Builds the list from the current scene without drawing it.
@@ -52,6 +58,8 @@ private:
   double _shotAt = 0;
   bool _shotDone = false;
   bool _shotOk = false;
+  int _drawEvery = 1;
+  long _framesSkipped = 0;  // since the last drawn frame
 };
 
 }  // namespace runtime

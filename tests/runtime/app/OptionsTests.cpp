@@ -29,12 +29,20 @@ TEST(Options, ReadsEveryOption) {
   EXPECT_EQ(o->ads, "fail");
   EXPECT_EQ(o->width, 720);
   EXPECT_EQ(o->height, 1280);
+
+  auto windowed = Parse({"--fast", "--draw-every", "8", "--until-level", "3"});
+  ASSERT_TRUE(windowed);
+  EXPECT_EQ(windowed->drawEvery, 8);
+  EXPECT_EQ(windowed->untilLevel, 3);
 }
 
 TEST(Options, RefusesBadInputWithAReason) {
   const std::vector<std::vector<const char*>> bad = {
       {"--seconds"}, {"--seconds", "soon"}, {"--seed", "-1"}, {"--country", "BRA"},
-      {"--ads", "maybe"}, {"--size", "12"}, {"--bogus"}, {"--fps", "0"}};
+      {"--ads", "maybe"}, {"--size", "12"}, {"--bogus"}, {"--fps", "0"},
+      // Skipping drawn frames only makes sense where frames are drawn and time runs ahead.
+      {"--draw-every", "4"}, {"--headless", "--fast", "--draw-every", "4"}, {"--fast", "--draw-every", "0"},
+      {"--until-level", "1"}, {"--until-level", "three"}};
   for (const auto& args : bad) {
     std::string error;
     EXPECT_FALSE(Parse(args, &error)) << args[0];

@@ -47,6 +47,32 @@ TEST(Hosts, HeadlessRunsUseTheNullBackEnds) {
   EXPECT_TRUE(log.Contains("the null renderer has no pixels"));
 }
 
+TEST(Hosts, DrawingOneFrameInSeveralStillDrawsTheFrameAScreenshotWaitsFor) {
+  runtime::Scene scene;
+  auto device = std::make_unique<runtime::NullRenderDevice>();
+  runtime::NullRenderDevice* drawn = device.get();
+  auto& render = scene.AddSystem<runtime::RenderSystem>(std::move(device));
+  render.SetDrawEvery(4);
+  for (int i = 0; i < 12; ++i) scene.RunFrame(0.1f);
+  EXPECT_EQ(drawn->frames, 3);  // frames 4, 8 and 12
+  // Due at frame 14 (1.4 s), between two drawn frames: that frame is drawn, and the count starts
+  // again from it.
+  render.RequestScreenshot("/nonexistent/never.png", 1.35);
+  runtime::Log::Capture log;
+  scene.RunFrame(0.1f);
+  EXPECT_EQ(drawn->frames, 3);
+  EXPECT_FALSE(render.screenshotDone());
+  scene.RunFrame(0.1f);
+  EXPECT_EQ(drawn->frames, 4);
+  EXPECT_TRUE(render.screenshotDone());
+  for (int i = 0; i < 4; ++i) scene.RunFrame(0.1f);
+  EXPECT_EQ(drawn->frames, 5);
+  // Every frame again.
+  render.SetDrawEvery(0);
+  for (int i = 0; i < 3; ++i) scene.RunFrame(0.1f);
+  EXPECT_EQ(drawn->frames, 8);
+}
+
 TEST(Hosts, AWindowThatCannotOpenEndsWithCodeTwoAndSuggestsHeadless) {
   setenv("SDL_VIDEODRIVER", "no-such-video-driver", 1);
   runtime::Scene scene;
