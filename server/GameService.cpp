@@ -204,7 +204,7 @@ void GameService::Handle(const ServiceRequest& request, AnswerCallback reply) {
   std::unique_ptr<Context> ctx;
   std::optional<wire::RequestBody> registration;
   try {
-    nowMs = _clock.nowMs();
+    nowMs = request.nowMs ? *request.nowMs : _clock.nowMs();
     wire::BodyParse parsed = wire::ParseRequestBody(request.body);
     if (!parsed.body) {
       atOnce = Failure(400, code::kBadRequest, parsed.error, nowMs);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,8 @@ struct ServiceRequest {
   // Where the answer to a stored change is written: the caller's thread of choice (the
   // connection's event loop). Empty: on the store's own answering thread.
   std::function<void(std::function<void()>)> finishOn;
+  // The request's own "now" (milliseconds since 1970), from a test clock; empty: the service's clock.
+  std::optional<std::int64_t> nowMs;
 };
 
 struct ServiceAnswer {

@@ -1,6 +1,8 @@
 #include "server/HttpFrontend.h"
 
+#include <charconv>
 #include <chrono>
+#include <optional>
 
 #include "server/AccessLog.h"
 #include "server/GameService.h"
@@ -45,6 +47,32 @@ std::string_view ClientAddress(const http::Request& req, bool trustForwardedFor)
   return forwarded.empty() || forwarded.size() > 64 ? std::string_view(req.peer) : forwarded;
 }
 
+// The test clock's header: unix seconds, digits only, up to the end of the year 9999.
+constexpr std::string_view kTestTimeHeader = "x-quaro-test-time";
+constexpr std::int64_t kLastTestSecond = 253402300799;
+
+struct TestTime {
+  bool present = false;
+  std::optional<std::int64_t> nowMs;  // empty when present but malformed
+};
+
+TestTime ReadTestTime(const http::Request& req) {
+  TestTime out;
+  for (const http::Header& h : req.headers) {
+    if (h.name != kTestTimeHeader) continue;
+    if (out.present) return TestTime{true, std::nullopt};  // two clocks in one request
+    out.present = true;
+    std::int64_t seconds = 0;
+    const char* end = h.value.data() + h.value.size();
+    const auto [ptr, ec] = std::from_chars(h.value.data(), end, seconds);
+    const bool digitsOnly = !h.value.empty() && h.value.front() != '-' && h.value.front() != '+';
+    if (!digitsOnly || ec != std::errc() || ptr != end || seconds < 0 || seconds > kLastTestSecond)
+      return TestTime{true, std::nullopt};
+    out.nowMs = seconds * 1000;
+  }
+  return out;
+}
+
 http::Response Failure(int status, std::string_view message) {
   std::string_view resCode = wire::code::kBadRequest;
   if (status == 404) resCode = wire::code::kNotFound;
@@ -65,6 +93,7 @@ http::ServerSettings Settings(const HttpOptions& o) {
   s.maxConnections = o.maxConnections;
   s.maxPerAddress = o.maxPerAddress;
   s.limits.maxBody = o.maxBody;
+  s.loopbackOnly = o.testClock;
   return s;
 }
 
@@ -97,6 +126,12 @@ struct HttpFrontend::Impl {
       http.Route("POST", path, [this, op](const http::Request& req, http::Responder responder) {
         ServiceRequest request;
         request.op = op;
+        if (options.testClock) {
+          const TestTime testTime = ReadTestTime(req);
+          if (testTime.present && !testTime.nowMs)
+            return responder.Send(Failure(400, "X-Quaro-Test-Time must be whole unix seconds"));
+          request.nowMs = testTime.nowMs;
+        }
         request.body = req.body;
         request.signCount = req.Find(wire::kHeaderSignCount);
         request.prdtCode = req.Find(wire::kHeaderProductCode);

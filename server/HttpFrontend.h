@@ -28,6 +28,9 @@ struct HttpOptions {
   bool trustForwardedFor = false;
   // Who may read GET /metrics; empty: loopback addresses only.
   std::vector<std::string> metricsFrom;
+  // Tests only: a game request may set the server's "now" with X-Quaro-Test-Time (unix seconds),
+  // so a run on a virtual calendar meets login days and account ages. Loopback addresses only.
+  bool testClock = false;
   bool benchTrivial = false;  // also answer POST /vendra/bench/trivial without touching the store
 };
 

@@ -597,6 +597,10 @@ int Server::Bind() {
   const auto found = resolver.resolve(_settings.bind, port,
                                       tcp::resolver::passive | tcp::resolver::numeric_service, ec);
   if (ec || found.empty()) throw std::runtime_error("cannot listen on " + where + ": unknown address");
+  if (_settings.loopbackOnly)
+    for (const auto& entry : found)
+      if (!entry.endpoint().address().is_loopback())
+        throw std::runtime_error("cannot listen on " + where + ": only a loopback address is allowed");
   std::string error = "no usable address";
   for (const auto& entry : found) {
     tcp::acceptor acceptor(first.context);

@@ -64,6 +64,7 @@ struct ServerSettings {
   int writeSeconds = 10;   // an answer must leave within this
   int maxConnections = 10000;
   int maxPerAddress = 256;  // open connections from one client address; 0: no limit
+  bool loopbackOnly = false;  // Bind refuses an address that is not a loopback one
   Limits limits;
 };
 

@@ -132,9 +132,13 @@ int ServerMain(int argc, char** argv) {
     try {
       port = frontend.Bind();
     } catch (const std::exception& error) {
-      std::fprintf(stderr, "quaro-server: %s\n", error.what());
+      std::fprintf(stderr, "quaro-server: %s%s\n", o.http.testClock ? "--test-clock: " : "", error.what());
       return 1;
     }
+    if (o.http.testClock)
+      std::fprintf(stderr,
+                   "quaro-server: warning: --test-clock is on: a request's X-Quaro-Test-Time sets the server's "
+                   "time for it; not for real players\n");
     std::fprintf(stderr, "quaro-server: store %s, economy %s, %d threads, rate limit %g/s\n",
                  std::string(store->Kind()).c_str(), o.economyFile.empty() ? "built-in" : o.economyFile.c_str(),
                  o.http.threads, o.rateLimit);

@@ -43,6 +43,9 @@ Usage: quaro-server [options]
   --access-log FILE   where the access log goes: '-' standard output (default), 'off', or a file
   --list-payouts      print the pending payouts with their account details as JSON lines, then exit
   --mark-paid ID      mark pending payout ID as paid, then exit
+  --test-clock        for tests of a game on a virtual calendar: a request's X-Quaro-Test-Time header
+                      (unix seconds) is the server's "now" for it (login days, account age); loopback
+                      --bind only; never for real players
   --bench-trivial     also answer POST /vendra/bench/trivial without the store (for benchmarks)
   --help              print this text
 
@@ -129,6 +132,8 @@ OptionsParse ParseServerOptions(const std::vector<std::string>& args) {
       }
     } else if (arg == "--forwarded-for") {
       o.http.trustForwardedFor = true;
+    } else if (arg == "--test-clock") {
+      o.http.testClock = true;
     } else if (arg == "--bench-trivial") {
       o.http.benchTrivial = true;
     } else {

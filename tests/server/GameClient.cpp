@@ -87,6 +87,7 @@ HttpReply GameClient::Call(const std::string& op, const nlohmann::json& fields) 
   }
   std::vector<std::string> headers = {"Content-Type: application/json;charset=utf-8", "ref-prdt-code: marker-3"};
   if (_sendSign) headers.push_back("ref-sign-count: " + _signCount);
+  headers.insert(headers.end(), _extraHeaders.begin(), _extraHeaders.end());
   return HttpPost(_port, "/vendra" + op, body.dump(), headers);
 }
 

@@ -37,11 +37,14 @@ class GameClient {
   void set_port(int port) { _port = port; }
   void set_signCount(std::string sign) { _signCount = std::move(sign); }
   void set_sendSignCount(bool send) { _sendSign = send; }
+  // Headers sent with every later call, after the game's own.
+  void set_extraHeaders(std::vector<std::string> headers) { _extraHeaders = std::move(headers); }
 
  private:
   int _port;
   std::string _signCount;
   bool _sendSign = true;
+  std::vector<std::string> _extraHeaders;
   std::string _uuid;
 };
 

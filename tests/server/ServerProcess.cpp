@@ -72,7 +72,7 @@ std::unique_ptr<ServerProcess> ServerProcess::Start(const std::vector<std::strin
   server->_outReader = std::thread([self, fd = outPipe[0]] { Drain(fd, self->_mutex, self->_out); });
   server->_errReader = std::thread([self, fd = errPipe[0]] { Drain(fd, self->_mutex, self->_err); });
 
-  const std::regex listening("listening on 127\\.0\\.0\\.1:([0-9]+)");
+  const std::regex listening("listening on \\S*:([0-9]+)");
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < deadline) {
     {
