@@ -226,12 +226,16 @@ bool QuaroGameLogicManager::ShowComboTip() {
     return false;
   }
   GameData->ComboCount += 1;
+  // One combo text at a time: the newer count replaces the older one at once.
+  if (_comboTip) runtime::Destroy(_comboTip.Get());
+  _comboTip = nullptr;
   if (runtime::GameObject* tip = ResourceQuaroManager::Instance().InstanceGameObject(ComboTip::kTemplatePath)) {
     if (runtime::GameObject* top = runtime::GameObject::Find("TopCanvas")) tip->transform().SetParent(&top->transform(), false);
     const auto* text = TableQuaroManager::Instance().TextTable.get();
     const std::string format = text ? text->GetTextById(18) : "Combo x{0}";
     if (auto* combo = tip->GetComponent<ComboTip>()) combo->SetTip(Format1(format, std::to_string(GameData->ComboCount)));
     runtime::Ref<runtime::GameObject> ref(tip);
+    _comboTip = ref;
     TimeUtil::Instance().DelayCallback(1.0f, [ref] {
       if (ref) runtime::Destroy(ref.Get());
     });
