@@ -12,20 +12,22 @@ namespace boardcontent {
 content::Node& Part(content::Node& parent, const std::string& name, const char* mesh, float px, float py,
                     float pz, float sx, float sy, float sz, const char* color);
 
-// The body colour of each number's texture "Texture/Cars/<rank + 1>": ten hues apart in hue and
-// in lightness, so no two neighbours on the ladder look alike to a colour-blind player (the
-// number is written on every car anyway).
+// The body colour of each number's texture "Texture/Cars/<rank + 1>". Chosen so every two of
+// them stay apart (CIEDE2000 of at least 16 for normal sight, at least 8 for protan, deutan
+// and tritan sight) on the sunlit roof and bonnet, the front and the shaded sides alike, with
+// neighbours on the ladder apart in lightness too; each stays clear of the street's grey and of
+// the light number plate. The number is written on every car anyway.
 inline constexpr std::array<uint32_t, 10> kNumberColours = {
-    0xE69F00,  // 4     orange
-    0x56B4E9,  // 8     sky blue
-    0x009E73,  // 16    green
-    0xF0E442,  // 32    yellow
-    0x0072B2,  // 64    blue
-    0xD55E00,  // 128   vermillion
-    0xCC79A7,  // 256   pink
-    0x7B3294,  // 512   purple
-    0x8C5A2B,  // 1024  brown
-    0x2B2B2B,  // 2048  black
+    0xFFCB00,  // 4     yellow
+    0x2255E9,  // 8     blue
+    0xFF6D00,  // 16    orange
+    0x1EADEA,  // 32    sky blue
+    0xB01010,  // 64    red
+    0x72FF83,  // 128   mint
+    0xD0208C,  // 256   magenta
+    0x36034D,  // 512   deep purple
+    0xB28E59,  // 1024  tan
+    0x202020,  // 2048  black
 };
 
 }  // namespace boardcontent

@@ -1,6 +1,7 @@
 // The board as a player sees it: a real window (offscreen), a few cars launched through the
 // control area, and the frame's pixels: not blank, and on every car the number plate stands out
 // from the body, so the number written on it can be read.
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -10,7 +11,10 @@
 #include "game/board/Game.h"
 #include "game/cars/DragController.h"
 #include "game/cars/EnemyCar.h"
+#include "game/board/CarNumberLadder.h"
 #include "game/cars/HeroCar.h"
+#include "game/records/UserData.h"
+#include "runtime/physics/Rigidbody.h"
 #include "runtime/core/Core.h"
 #include "runtime/physics/BoxCollider.h"
 #include "runtime/render/Camera.h"
@@ -124,6 +128,96 @@ TEST(BoardPicture, AfterAFewLaunches_TheFrameIsNotBlank_AndEveryPlateStandsOutFr
         << bodyColour.r << "," << bodyColour.g << "," << bodyColour.b;
   }
   EXPECT_GE(checked, 3);
+}
+
+// Colour-blind sight as the Machado, Oliveira and Fernandes (2009) model gives it, full severity,
+// on linear light.
+Rgb Simulate(Rgb c, const float (*m)[3]) {
+  auto lin = [](int v) {
+    const float x = v / 255.0f;
+    return x <= 0.04045f ? x / 12.92f : std::pow((x + 0.055f) / 1.055f, 2.4f);
+  };
+  auto srgb = [](float x) {
+    x = std::clamp(x, 0.0f, 1.0f);
+    return static_cast<int>(std::lround(255.0f * (x <= 0.0031308f ? 12.92f * x : 1.055f * std::pow(x, 1 / 2.4f) - 0.055f)));
+  };
+  const float l[3] = {lin(c.r), lin(c.g), lin(c.b)};
+  int out[3];
+  for (int i = 0; i < 3; ++i) out[i] = srgb(m[i][0] * l[0] + m[i][1] * l[1] + m[i][2] * l[2]);
+  return {out[0], out[1], out[2]};
+}
+
+TEST(BoardPicture, TheTenNumbers_StayApartInColourInTheLight_ForNormalAndColourBlindSight) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  BoardOptions o;
+  o.windowed = true;
+  o.canPlay = false;
+  o.record = [](UserData& r) { r.GuideIndex = 1; };  // no hero in the way
+  BoardWorld world(o);
+  if (!world.windowed()) GTEST_SKIP() << "no OpenGL context here";
+  ASSERT_TRUE(world.built());
+  world.ClearStreet();
+  // Two rows of five, facing the camera as placed cars do, held still.
+  std::vector<EnemyCar*> cars;
+  for (size_t i = 0; i < GameLogic::kCarNumberLadder.size(); ++i) {
+    const float x = -2.4f + 1.2f * static_cast<float>(i % 5), z = i < 5 ? 9.0f : 13.0f;
+    EnemyCar* car = world.Car(GameLogic::kCarNumberLadder[i], {x, z});
+    ASSERT_NE(car, nullptr);
+    car->gameObject().GetComponent<runtime::Rigidbody>()->SetKinematic(true);
+    cars.push_back(car);
+  }
+  world.Seconds(0.5f);
+  const fs::path shot = fs::temp_directory_path() / ("board_numbers_" + std::to_string(::getpid()) + ".png");
+  ASSERT_TRUE(world.Screenshot(shot.string()));
+  std::vector<uint8_t> bytes;
+  runtime::ImageRgba image;
+  ASSERT_TRUE(runtime::ReadFileBytes(shot.string(), bytes));
+  ASSERT_TRUE(runtime::DecodeImage(bytes, image));
+  if (const char* keep = std::getenv("QUARO_KEEP_NUMBERS_PICTURE")) fs::copy_file(shot, keep, fs::copy_options::overwrite_existing);
+  fs::remove(shot);
+  auto* camera = world.game().GameCamera.Get();
+  auto pixel = [&](const glm::vec3& p) {
+    const glm::vec3 s = camera->WorldToScreenPoint(p);
+    return glm::vec2(s.x, static_cast<float>(image.height) - s.y);
+  };
+  // Each car's body where the sun falls on it (the bonnet, towards the camera) and where it
+  // does not (the front, facing the camera).
+  struct Look {
+    int32_t number;
+    Rgb bonnet, front;
+  };
+  std::vector<Look> looks;
+  for (EnemyCar* car : cars) {
+    runtime::Transform& t = car->transform();
+    const auto* body = t.Find("car_body")->gameObject().GetComponent<runtime::BoxCollider>();
+    const glm::vec3 c = body->center(), h = body->size() * 0.5f;
+    const Rgb bonnet = Mode(image, pixel(t.TransformPoint({0.2f, c.y + h.y - 0.02f, h.z - 0.12f})), 1);
+    const Rgb front = Mode(image, pixel(t.TransformPoint({0.25f, c.y, h.z + 0.005f})), 1);
+    looks.push_back({car->CarNumber, bonnet, front});
+  }
+  const float kProtan[3][3] = {{0.152286f, 1.052583f, -0.204868f}, {0.114503f, 0.786281f, 0.099216f},
+                               {-0.003882f, -0.048116f, 1.051998f}};
+  const float kDeutan[3][3] = {{0.367322f, 0.860646f, -0.227968f}, {0.280085f, 0.672501f, 0.047413f},
+                               {-0.011820f, 0.042940f, 0.968881f}};
+  const float kTritan[3][3] = {{1.255528f, -0.076749f, -0.178779f}, {-0.078411f, 0.930809f, 0.147602f},
+                               {0.004733f, 0.691367f, 0.303900f}};
+  const float kNormal[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  struct Sight {
+    const char* name;
+    const float (*m)[3];
+    int apart;  // the smallest distance (summed over red, green and blue) between two numbers
+  };
+  for (const Sight& sight : {Sight{"normal", kNormal, 90}, Sight{"protan", kProtan, 45}, Sight{"deutan", kDeutan, 45},
+                             Sight{"tritan", kTritan, 45}})
+    for (size_t i = 0; i < looks.size(); ++i)
+      for (size_t j = i + 1; j < looks.size(); ++j) {
+        const int bonnet = Distance(Simulate(looks[i].bonnet, sight.m), Simulate(looks[j].bonnet, sight.m));
+        const int front = Distance(Simulate(looks[i].front, sight.m), Simulate(looks[j].front, sight.m));
+        EXPECT_GE(std::max(bonnet, front), sight.apart)
+            << sight.name << ": " << looks[i].number << " and " << looks[j].number << ", bonnet " << bonnet
+            << ", front " << front;
+      }
 }
 
 }  // namespace
