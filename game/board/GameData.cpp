@@ -59,14 +59,19 @@ void GameData::SetLeftOrRightMostPositionX() {
   if (level->collider_block_left) LeftMostPosX = level->collider_block_left->ClosestPoint(p).x;
 }
 
+std::vector<EnemyKeyInfo>& GameData::Snapshot() {
+  UserData* record = Record();
+  return record ? record->EnemyKeyInfos : _ownList;
+}
+
 std::vector<EnemyKeyInfo>* GameData::EnemyKeyInfoList() {
-  if (!_enemyKeyInfoList) return nullptr;
+  if (!_linked) return nullptr;
+  std::vector<EnemyKeyInfo>& list = Snapshot();
   // Stable, so reading the list twice gives the same order.
-  std::stable_sort(_enemyKeyInfoList->begin(), _enemyKeyInfoList->end(),
-                   [](const EnemyKeyInfo& a, const EnemyKeyInfo& b) {
-                     return a.Trans.localPosition.y < b.Trans.localPosition.y;
-                   });
-  return _enemyKeyInfoList;
+  std::stable_sort(list.begin(), list.end(), [](const EnemyKeyInfo& a, const EnemyKeyInfo& b) {
+    return a.Trans.localPosition.y < b.Trans.localPosition.y;
+  });
+  return &list;
 }
 
 int32_t GameData::FilterStoredBoard(std::vector<EnemyKeyInfo>& list) {
@@ -97,11 +102,11 @@ int32_t GameData::FilterStoredBoard(std::vector<EnemyKeyInfo>& list) {
 
 void GameData::InitEnemyKeyInfoList() {
   auto& logic = QuaroGameLogicManager::Instance();
-  UserData* record = Record();
-  _enemyKeyInfoList = record ? &record->EnemyKeyInfos : &_ownList;
-  if (!_enemyKeyInfoList->empty()) {
-    FilterStoredBoard(*_enemyKeyInfoList);
-    if (!_enemyKeyInfoList->empty()) return;
+  _linked = true;
+  std::vector<EnemyKeyInfo>& list = Snapshot();
+  if (!list.empty()) {
+    FilterStoredBoard(list);
+    if (!list.empty()) return;
   }
   std::vector<runtime::Transform*> candidates;
   if (logic.GameGenerate)
@@ -122,16 +127,13 @@ void GameData::InitEnemyKeyInfoList() {
     const int index = runtime::Random::Global().Range(0, static_cast<int>(candidates.size()));
     runtime::Transform* point = candidates[index];
     candidates.erase(candidates.begin() + index);
-    _enemyKeyInfoList->emplace_back(TransformCopy(point->localPosition(), halfTurn, glm::vec3(1.0f)), number, false);
+    list.emplace_back(TransformCopy(point->localPosition(), halfTurn, glm::vec3(1.0f)), number, false);
   }
 }
 
 void GameData::ClearEnemyInfoList() {
-  if (!_enemyKeyInfoList) {
-    UserData* record = Record();
-    _enemyKeyInfoList = record ? &record->EnemyKeyInfos : &_ownList;
-  }
-  _enemyKeyInfoList->clear();
+  _linked = true;
+  Snapshot().clear();
 }
 
 int32_t GameData::GetSingleCarRank(int32_t carNumber, bool isMaxCar) const {
@@ -181,7 +183,7 @@ void GameData::SaveEnemyContainer(bool saveAll) {
   ClearEnemyInfoList();
   const std::vector<BoardCar> cars = CarsOnBoard();
   if (saveAll) {
-    for (const BoardCar& c : cars) _enemyKeyInfoList->push_back(GenerateEnemyKeyInfo(c.car, *c.trans, c.number));
+    for (const BoardCar& c : cars) Snapshot().push_back(GenerateEnemyKeyInfo(c.car, *c.trans, c.number));
     return;
   }
   const std::vector<int32_t> ranks = GetCarRankList();
@@ -193,7 +195,7 @@ void GameData::SaveEnemyContainer(bool saveAll) {
     const int32_t r = GetSingleCarRank(c.number, c.hasShow);
     if (r == highest || r == second) continue;
     if (c.number == kCarNumberLadder[0] && gameLevel >= 4) continue;
-    _enemyKeyInfoList->push_back(GenerateEnemyKeyInfo(c.car, *c.trans, c.number));
+    Snapshot().push_back(GenerateEnemyKeyInfo(c.car, *c.trans, c.number));
   }
 }
 

@@ -34,7 +34,8 @@ public:
   void SetLeftOrRightMostPositionX();
 
   // The snapshot sorted by height (cars resting on others are placed after them); none until it
-  // is first linked.
+  // is first linked. It is the list of the player record in place now: hold it within one call,
+  // never across a frame (the record may be replaced, and the snapshot follows the new one).
   std::vector<EnemyKeyInfo>* EnemyKeyInfoList();
   // Links the snapshot to the record and lays out a fresh board when the record has none.
   void InitEnemyKeyInfoList();
@@ -54,8 +55,11 @@ public:
   static constexpr std::size_t kMaxStoredCars = 60;
 
 private:
-  std::vector<EnemyKeyInfo>* _enemyKeyInfoList = nullptr;
-  std::vector<EnemyKeyInfo> _ownList;  // when there is no player record (tests, tools)
+  // The current record's list, or this object's own when there is no record (tests, tools).
+  std::vector<EnemyKeyInfo>& Snapshot();
+
+  bool _linked = false;  // the snapshot has been linked to the record
+  std::vector<EnemyKeyInfo> _ownList;
 };
 
 }  // namespace GameLogic

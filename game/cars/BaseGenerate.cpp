@@ -92,27 +92,32 @@ runtime::GameObject* SingleEnemyGenerate::Spawn(const EnemyKeyInfo& info) {
   return car;
 }
 
-runtime::Routine EnemiesGenerate::SpawnEnemySequencely(SingleEnemyGenerate* single, runtime::Ref<GameGenerate> owner) {
-  auto& logic = QuaroGameLogicManager::Instance();
+runtime::Routine EnemiesGenerate::SpawnEnemySequencely(runtime::Ref<GameGenerate> owner) {
   struct Done {
     runtime::Ref<GameGenerate> owner;
     ~Done() {
       if (owner) --owner->_filling;
     }
   } done{owner};
+  // Nothing is held across a wait: the snapshot is the player record's list, and the record may
+  // be replaced while the board is being placed, so each step reads it afresh.
+  auto snapshot = []() -> std::vector<EnemyKeyInfo>* {
+    auto& logic = QuaroGameLogicManager::Instance();
+    return logic.GameData ? logic.GameData->EnemyKeyInfoList() : nullptr;
+  };
+  auto& logic = QuaroGameLogicManager::Instance();
   if (!logic.GameData) co_return;
-  auto* list = logic.GameData->EnemyKeyInfoList();
-  if (!list || list->empty()) {
-    logic.GameData->InitEnemyKeyInfoList();
-    list = logic.GameData->EnemyKeyInfoList();
-  }
-  if (!list) co_return;
+  const auto* list = snapshot();
+  if (!list || list->empty()) logic.GameData->InitEnemyKeyInfoList();
   // The length is read again before each car: the list is the record's and may be refilled.
-  for (std::size_t i = 0; i < list->size(); ++i) {
+  for (std::size_t i = 0;; ++i) {
+    list = snapshot();
+    if (!list || i >= list->size()) break;
     co_await runtime::WaitForSeconds{kSpawnInterval};
-    if (i >= list->size()) break;
+    list = snapshot();
+    if (!list || i >= list->size() || !owner || !owner->SingleEnemyGenerate) break;
     const EnemyKeyInfo info = (*list)[i];
-    single->Spawn(info);
+    owner->SingleEnemyGenerate->Spawn(info);
   }
 }
 

@@ -39,7 +39,7 @@ public:
   explicit EnemiesGenerate(SingleEnemyGenerate& single) : singleEnemyGenerate(&single) {}
   SingleEnemyGenerate* singleEnemyGenerate;
   // The staged routine that places the snapshot, one car every 0.1 s.
-  static runtime::Routine SpawnEnemySequencely(SingleEnemyGenerate* single, runtime::Ref<GameGenerate> owner);
+  static runtime::Routine SpawnEnemySequencely(runtime::Ref<GameGenerate> owner);
   static constexpr float kSpawnInterval = 0.1f;
 };
 

@@ -31,7 +31,7 @@ void GameGenerate::init() {
 
 void GameGenerate::StartGame() {
   ++_filling;
-  StartRoutine(EnemiesGenerate::SpawnEnemySequencely(SingleEnemyGenerate.get(), this));
+  StartRoutine(EnemiesGenerate::SpawnEnemySequencely(this));
 }
 
 namespace {

@@ -483,3 +483,35 @@ TEST(Board, ADamagedStoredBoard_PlacesTheKnownCars_AndLogsTheRest) {
 }
 
 }  // namespace
+
+namespace {
+
+// The player record can be replaced while the board is being placed (a fresh start, a tool):
+// the placement goes on from the record in place, never from the one that is gone.
+TEST(Board, ThePlayerRecordReplacedWhileTheBoardIsPlaced_PlacementGoesOnFromTheNewRecord) {
+  auto car = [](int32_t number, glm::vec3 at) {
+    GameLogic::EnemyKeyInfo info(GameLogic::TransformCopy(at, glm::quat(1, 0, 0, 0), glm::vec3(1)), number, false);
+    info.ToCustomVector3S();
+    return info;
+  };
+  BoardOptions o;
+  o.record = [&](UserData& r) {
+    r.GuideIndex = 1;
+    for (int i = 0; i < 6; ++i) r.EnemyKeyInfos.push_back(car(16, {-2.5f + i, 0, 12}));
+  };
+  o.waitForBoard = false;
+  o.canPlay = false;  // no merges: every placed car stays to be counted
+  BoardWorld world(o);
+  ASSERT_TRUE(world.built());
+  world.Seconds(0.25f);  // two of six placed
+  ASSERT_EQ(world.Numbers(), (std::vector<int32_t>{16, 16}));
+  auto replacement = std::make_unique<UserData>();
+  replacement->GuideIndex = 1;
+  for (int i = 0; i < 6; ++i) replacement->EnemyKeyInfos.push_back(car(64, {-2.5f + i, 0, 18}));
+  UserQuaroManager::Instance().UserData = std::move(replacement);
+  world.Seconds(1.0f);
+  EXPECT_EQ(world.Numbers(), (std::vector<int32_t>{16, 16, 64, 64, 64, 64}));
+  EXPECT_EQ(world.logic().GameData->EnemyKeyInfoList(), &world.record().EnemyKeyInfos);
+}
+
+}  // namespace
