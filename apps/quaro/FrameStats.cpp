@@ -32,6 +32,12 @@ double ProcessAge() {
   return age > 0 && age < 60 ? age : 0;
 }
 
+double ProcessCpuSeconds() {
+  timespec t{};
+  if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0) return 0;
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 double Percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -58,7 +64,12 @@ void FrameStats::FrameDone(bool boardReady, int cars, double gameTime) {
   }
   // The settling second is a second of the game's own time: a --fast run may play its whole
   // length within one second of the wall clock.
-  if (gameTime - _firstBoardGameTime >= 1.0) _frameMs.push_back(ms);
+  if (gameTime - _firstBoardGameTime < 1.0) {
+    _cpuAtFirstCounted = ProcessCpuSeconds();  // the next frame is the first counted
+    return;
+  }
+  _frameMs.push_back(ms);
+  _cpuAtLastCounted = ProcessCpuSeconds();
 }
 
 bool FrameStats::Write(const std::string& path) const {
@@ -71,6 +82,10 @@ bool FrameStats::Write(const std::string& path) const {
                    {"p99", round3(Percentile(_frameMs, 0.99))},
                    {"max", round3(_frameMs.empty() ? 0 : *std::max_element(_frameMs.begin(), _frameMs.end()))}};
   j["cars"] = _cars;
+  const double cpuMs = _frameMs.empty() || _cpuAtFirstCounted < 0
+                           ? 0
+                           : (_cpuAtLastCounted - _cpuAtFirstCounted) * 1000.0 / static_cast<double>(_frameMs.size());
+  j["cpu_ms_per_frame"] = round3(cpuMs);
   std::ofstream out(path);
   out << j.dump() << "\n";
   return static_cast<bool>(out);

@@ -49,7 +49,7 @@ namespace {
   X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation) X(PFNGLUNIFORM1IPROC, Uniform1i)              \
   X(PFNGLUNIFORM3FPROC, Uniform3f) X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)                  \
   X(PFNGLDELETEPROGRAMPROC, DeleteProgram) X(PFNGLDELETESHADERPROC, DeleteShader)                  \
-  X(PFNGLFINISHPROC, Finish)
+  X(PFNGLFINISHPROC, Finish) X(PFNGLFLUSHPROC, Flush)
 
 struct Gl {
 #define X(type, name) type name = nullptr;
@@ -68,6 +68,10 @@ struct Gl {
   }
 };
 
+// Meshes: the per-pixel program samples the texture and lights every pixel. A mesh whose
+// triangles each have one normal and one texture point (boxes painted from a palette) looks the
+// same lit and painted once per corner, so the per-corner program does that in the vertex shader
+// and its pixels only take the colour: the software renderer pays for every shaded pixel.
 const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -107,6 +111,59 @@ void main() {
   oColor = c;
 })";
 
+// Lit per corner; painted per corner too, or (PIXEL_TEXTURE) per pixel for a texture that varies
+// across a triangle (a shadow's soft edge).
+const char* kCornerMeshVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in mat4 iModel;
+layout(location = 7) in vec4 iColor;
+uniform mat4 uViewProj;
+uniform sampler2D uTex;
+uniform int uLit;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+out vec4 vColor;
+#ifdef PIXEL_TEXTURE
+out vec2 vUv;
+#endif
+void main() {
+  vec2 uv = vec2(aUv.x, 1.0 - aUv.y);
+#ifdef PIXEL_TEXTURE
+  vUv = uv;
+  vec4 c = iColor;
+#else
+  vec4 c = textureLod(uTex, uv, 0.0) * iColor;
+#endif
+  if (uLit == 1) {
+    vec3 n = normalize(transpose(inverse(mat3(iModel))) * aNormal);
+    float d = max(dot(n, -uLightDir), 0.0);
+    float sky = 0.55 + 0.45 * n.y;  // light from the sky, darker underneath
+    c.rgb *= uAmbient * sky + uLightColor * d;
+  }
+  vColor = c;
+  gl_Position = uViewProj * (iModel * vec4(aPos, 1.0));
+})";
+
+const char* kCornerMeshFs = R"(
+in vec4 vColor;
+#ifdef PIXEL_TEXTURE
+in vec2 vUv;
+uniform sampler2D uTex;
+#endif
+out vec4 oColor;
+void main() {
+#ifdef PIXEL_TEXTURE
+  oColor = texture(uTex, vUv) * vColor;
+#else
+  oColor = vColor;
+#endif
+})";
+
+// Quads (UI, labels, particles), one program per look so that no pixel pays for the others:
+// a picture times its colour, TEXT (the atlas holds coverage) or GREY (greyed-out buttons).
 const char* kQuadVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
@@ -115,7 +172,7 @@ uniform mat4 uViewProj;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
-  vUv = aUv;
+  vUv = vec2(aUv.x, 1.0 - aUv.y);
   vColor = aColor;
   gl_Position = uViewProj * vec4(aPos, 1.0);
 })";
@@ -124,14 +181,17 @@ const char* kQuadFs = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTex;
-uniform int uMode;
 out vec4 oColor;
 void main() {
-  vec4 t = texture(uTex, vec2(vUv.x, 1.0 - vUv.y));
-  if (uMode == 2) t = vec4(1.0, 1.0, 1.0, t.r);
-  vec4 c = t * vColor;
-  if (uMode == 1) c.rgb = vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114)));
+#ifdef TEXT
+  oColor = vec4(vColor.rgb, vColor.a * texture(uTex, vUv).r);
+#else
+  vec4 c = texture(uTex, vUv) * vColor;
+#ifdef GREY
+  c.rgb = vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114)));
+#endif
   oColor = c;
+#endif
 })";
 
 struct QuadVertex {
@@ -143,6 +203,14 @@ struct QuadVertex {
 struct MeshGpu {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei count = 0;
+  bool flatNormals = false;  // each triangle's corners share one normal
+  bool flatUvs = false;      // ... and one texture point
+};
+
+// The two mesh programs and where their settings are.
+struct MeshProgram {
+  GLuint id = 0;
+  GLint viewProj = -1, tex = -1, lit = -1, lightDir = -1, lightColor = -1, ambient = -1;
 };
 
 struct Instance {
@@ -165,9 +233,12 @@ public:
   Gl gl;
   bool gles = false;
   uint32_t generation = 0;
-  GLuint meshProgram = 0, quadProgram = 0;
-  GLint uMeshViewProj = -1, uMeshTex = -1, uLit = -1, uLightDir = -1, uLightColor = -1, uAmbient = -1;
-  GLint uQuadViewProj = -1, uQuadTex = -1, uMode = -1;
+  MeshProgram pixelMesh, cornerMesh, cornerLitMesh;
+  struct QuadProgram {
+    GLuint id = 0;
+    GLint viewProj = -1, tex = -1;
+  };
+  QuadProgram quadPrograms[3];  // by batch mode: 0 picture, 1 grey, 2 text
   GLuint instanceVbo = 0, quadVao = 0, quadVbo = 0, quadIbo = 0;
   size_t instanceCapacity = 0, quadCapacity = 0, quadIndexCapacity = 0;
   std::vector<MeshGpu> meshes{MeshGpu{}};  // slot 0 unused
@@ -180,7 +251,9 @@ public:
   void (*present)(void*) = nullptr;
   // A software renderer draws on the game's own cores, queued behind the game: left to run ahead,
   // the game queues frames until one swap waits for all of them (hitches of 100-200 ms every few
-  // tenths of a second). Waiting for each frame at the swap keeps frames even.
+  // tenths of a second). Each frame is handed to the renderer at the swap and waited for before
+  // the next one is drawn: one frame in flight, drawn by the renderer's threads while the game
+  // plays the next.
   bool finishEachFrame = false;
   void* presentContext = nullptr;
   // Per-frame scratch, kept between frames so an idle frame allocates nothing.
@@ -196,9 +269,10 @@ public:
   std::vector<float> depth;
   std::string key;
 
-  GLuint Compile(GLenum type, const char* body, std::string* error) {
+  GLuint Compile(GLenum type, const char* body, const char* defines, std::string* error) {
     std::string src = gles ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
     if (gles && type == GL_FRAGMENT_SHADER) src = "#version 300 es\nprecision mediump float;\n";
+    src += defines;
     src += body;
     GLuint s = gl.CreateShader(type);
     const char* p = src.c_str();
@@ -215,9 +289,9 @@ public:
     return s;
   }
 
-  GLuint Link(const char* vs, const char* fs, std::string* error) {
-    GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
-    GLuint f = v ? Compile(GL_FRAGMENT_SHADER, fs, error) : 0;
+  GLuint Link(const char* vs, const char* fs, std::string* error, const char* defines = "") {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, defines, error);
+    GLuint f = v ? Compile(GL_FRAGMENT_SHADER, fs, defines, error) : 0;
     if (!v || !f) return 0;
     GLuint p = gl.CreateProgram();
     gl.AttachShader(p, v);
@@ -236,24 +310,36 @@ public:
     return p;
   }
 
+  bool LinkMesh(MeshProgram& p, const char* vs, const char* fs, const char* defines, std::string* error) {
+    p.id = Link(vs, fs, error, defines);
+    if (!p.id) return false;
+    p.viewProj = gl.GetUniformLocation(p.id, "uViewProj");
+    p.tex = gl.GetUniformLocation(p.id, "uTex");
+    p.lit = gl.GetUniformLocation(p.id, "uLit");
+    p.lightDir = gl.GetUniformLocation(p.id, "uLightDir");
+    p.lightColor = gl.GetUniformLocation(p.id, "uLightColor");
+    p.ambient = gl.GetUniformLocation(p.id, "uAmbient");
+    return true;
+  }
+
   bool Init(std::string* error) {
     if (const auto* name = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER))) {
       const std::string renderer(name);
       finishEachFrame = renderer.find("llvmpipe") != std::string::npos ||
                         renderer.find("softpipe") != std::string::npos || renderer.find("swrast") != std::string::npos;
     }
-    meshProgram = Link(kMeshVs, kMeshFs, error);
-    quadProgram = meshProgram ? Link(kQuadVs, kQuadFs, error) : 0;
-    if (!quadProgram) return false;
-    uMeshViewProj = gl.GetUniformLocation(meshProgram, "uViewProj");
-    uMeshTex = gl.GetUniformLocation(meshProgram, "uTex");
-    uLit = gl.GetUniformLocation(meshProgram, "uLit");
-    uLightDir = gl.GetUniformLocation(meshProgram, "uLightDir");
-    uLightColor = gl.GetUniformLocation(meshProgram, "uLightColor");
-    uAmbient = gl.GetUniformLocation(meshProgram, "uAmbient");
-    uQuadViewProj = gl.GetUniformLocation(quadProgram, "uViewProj");
-    uQuadTex = gl.GetUniformLocation(quadProgram, "uTex");
-    uMode = gl.GetUniformLocation(quadProgram, "uMode");
+    if (!LinkMesh(pixelMesh, kMeshVs, kMeshFs, "", error) ||
+        !LinkMesh(cornerMesh, kCornerMeshVs, kCornerMeshFs, "", error) ||
+        !LinkMesh(cornerLitMesh, kCornerMeshVs, kCornerMeshFs, "#define PIXEL_TEXTURE\n", error))
+      return false;
+    const char* quadDefines[3] = {"", "#define GREY\n", "#define TEXT\n"};
+    for (int m = 0; m < 3; ++m) {
+      QuadProgram& q = quadPrograms[m];
+      q.id = Link(kQuadVs, kQuadFs, error, quadDefines[m]);
+      if (!q.id) return false;
+      q.viewProj = gl.GetUniformLocation(q.id, "uViewProj");
+      q.tex = gl.GetUniformLocation(q.id, "uTex");
+    }
     gl.GenBuffers(1, &instanceVbo);
     gl.GenVertexArrays(1, &quadVao);
     gl.GenBuffers(1, &quadVbo);
@@ -381,6 +467,14 @@ public:
     }
     gl.BindVertexArray(0);
     g.count = static_cast<GLsizei>(idx.size());
+    g.flatNormals = g.flatUvs = true;
+    for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+      const float* a = &data[idx[t] * 8];
+      const float* b = &data[idx[t + 1] * 8];
+      const float* c = &data[idx[t + 2] * 8];
+      if (std::memcmp(a + 3, b + 3, 12) != 0 || std::memcmp(a + 3, c + 3, 12) != 0) g.flatNormals = false;
+      if (std::memcmp(a + 6, b + 6, 8) != 0 || std::memcmp(a + 6, c + 6, 8) != 0) g.flatUvs = false;
+    }
     mesh->gpu.version = mesh->version();
     return g;
   }
@@ -426,20 +520,30 @@ public:
       gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
     }
     gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
-    gl.UseProgram(meshProgram);
-    glm::mat4 vp = cam.projection * cam.view;
-    gl.UniformMatrix4fv(uMeshViewProj, 1, GL_FALSE, glm::value_ptr(vp));
-    gl.Uniform1i(uMeshTex, 0);
-    glm::vec3 ld = glm::normalize(list.lightDirection);
-    gl.Uniform3f(uLightDir, ld.x, ld.y, ld.z);
-    gl.Uniform3f(uLightColor, list.lightColor.r, list.lightColor.g, list.lightColor.b);
-    gl.Uniform3f(uAmbient, list.ambient.r, list.ambient.g, list.ambient.b);
+    const glm::mat4 vp = cam.projection * cam.view;
+    const glm::vec3 ld = glm::normalize(list.lightDirection);
+    for (const MeshProgram* p : {&pixelMesh, &cornerLitMesh, &cornerMesh}) {
+      gl.UseProgram(p->id);
+      gl.UniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(vp));
+      gl.Uniform1i(p->tex, 0);
+      gl.Uniform3f(p->lightDir, ld.x, ld.y, ld.z);
+      gl.Uniform3f(p->lightColor, list.lightColor.r, list.lightColor.g, list.lightColor.b);
+      gl.Uniform3f(p->ambient, list.ambient.r, list.ambient.g, list.ambient.b);
+    }
+    const MeshProgram* current = &cornerMesh;
     gl.ActiveTexture(GL_TEXTURE0);
     for (const MeshBatch& batch : batchOrder) {
       const size_t i = batch.first, j = batch.end;
       const MeshGpu& g = MeshOf(sorted[i]->mesh);
+      const bool lit = sorted[i]->material->shader() == ShaderKind::Lit;
+      const bool plain = sorted[i]->texture == Texture::White().get();
+      const MeshProgram* p = lit && !g.flatNormals ? &pixelMesh : plain || g.flatUvs ? &cornerMesh : &cornerLitMesh;
+      if (p != current) {
+        gl.UseProgram(p->id);
+        current = p;
+      }
       gl.BindTexture(GL_TEXTURE_2D, TextureOf(sorted[i]->texture));
-      gl.Uniform1i(uLit, sorted[i]->material->shader() == ShaderKind::Lit ? 1 : 0);
+      gl.Uniform1i(p->lit, lit ? 1 : 0);
       gl.BindVertexArray(g.vao);
       gl.BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
       size_t base = i * sizeof(Instance);
@@ -598,13 +702,19 @@ public:
       gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo);
       gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
     }
-    gl.UseProgram(quadProgram);
-    gl.UniformMatrix4fv(uQuadViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    gl.Uniform1i(uQuadTex, 0);
+    for (const QuadProgram& q : quadPrograms) {
+      gl.UseProgram(q.id);
+      gl.UniformMatrix4fv(q.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+      gl.Uniform1i(q.tex, 0);
+    }
+    int mode = 2;
     gl.ActiveTexture(GL_TEXTURE0);
     for (const Batch& b : batches) {
       gl.BindTexture(GL_TEXTURE_2D, b.texture);
-      gl.Uniform1i(uMode, b.mode);
+      if (b.mode != mode) {
+        mode = b.mode;
+        gl.UseProgram(quadPrograms[mode].id);
+      }
       if (b.additive) gl.BlendFunc(GL_SRC_ALPHA, GL_ONE);
       else gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glm::vec4 c = b.clip.z >= 0 ? b.clip : viewport;
@@ -641,6 +751,7 @@ public:
   }
 
   void Render(const DrawList& list) {
+    if (finishEachFrame) gl.Finish();
     ReleaseQueued();
     glm::vec4 full(0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
     gl.Disable(GL_SCISSOR_TEST);
@@ -740,7 +851,9 @@ bool GlDevice::ReadPixels(ImageRgba& out) {
 
 void GlDevice::Present() {
   if (_impl->present) _impl->present(_impl->presentContext);
-  if (_impl->finishEachFrame) _impl->gl.Finish();
+  // Hands the frame to the renderer's threads now (a swap need not), so they draw it while the
+  // game plays the next one.
+  if (_impl->finishEachFrame) _impl->gl.Flush();
 }
 
 void GlDevice::SetWindow(glm::ivec2 windowSize, glm::ivec2 viewOrigin) {

@@ -11,12 +11,14 @@
 #include "runtime/input/Input.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/Light.h"
+#include "runtime/render/Mesh.h"
 #include "runtime/render/MeshRenderer.h"
 #include "runtime/render/RenderComponents.h"
 #include "runtime/render/RenderSystem.h"
 #include "runtime/render/Screen.h"
 #include "runtime/render/TextEngine.h"
 #include "runtime/render/TextMesh.h"
+#include "runtime/render/Texture.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/Image.h"
@@ -217,3 +219,115 @@ TEST(Window, ScreenshotShowsALitTexturedBoxALabelAndAButton) {
   unsetenv("SDL_AUDIODRIVER");
 }
 }  // namespace
+
+namespace {
+// The colour the lit shading gives a texel on a face with world normal n (no texture filtering:
+// the texel is sampled at its centre).
+glm::vec3 LitColour(glm::vec3 texel, glm::vec3 n, const runtime::Light& light) {
+  const glm::vec3 l = glm::normalize(light.transform().forward());
+  const glm::vec3 lightColour = glm::vec3(light.color) * light.intensity;
+  const glm::vec3 ambient = glm::vec3(runtime::RenderSettings::ambientLight());
+  const float d = std::max(glm::dot(n, -l), 0.0f);
+  return glm::min(texel * (ambient * (0.55f + 0.45f * n.y) + lightColour * d), glm::vec3(1.0f));
+}
+
+void ExpectColour(const Pixel& p, glm::vec3 want, const char* what) {
+  EXPECT_NEAR(p.r, want.r * 255, 4) << what;
+  EXPECT_NEAR(p.g, want.g * 255, 4) << what;
+  EXPECT_NEAR(p.b, want.b * 255, 4) << what;
+}
+}  // namespace
+
+// Boxes painted from a palette (each face one texture point) are lit and painted per corner, and
+// a texture that varies across a triangle is still sampled per pixel: the picture is what per-pixel
+// shading gives.
+TEST(Window, PalettePaintedFacesAndPatternedSurfacesShowTheirExactColours) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  runtime::RegisterRenderComponents();
+  runtime::RegisterUiComponents();
+  runtime::Input::Reset();
+  const std::string shot = (std::filesystem::temp_directory_path() /
+                            ("quaro-palette-" + std::to_string(::getpid()) + ".png")).string();
+  {
+    runtime::Scene scene;
+    runtime::AppOptions o;
+    o.fast = true;
+    o.screenshot = shot;
+    o.screenshotAt = 0.1;
+    runtime::WindowHost host;
+    std::string error;
+    if (!host.Open(scene, o, &error)) {
+      unsetenv("SDL_VIDEODRIVER");
+      QUARO_MISSING_PART("no OpenGL context can be made here: " << error);
+    }
+    auto* camGo = GameObject::Create("GameCamera");
+    auto& cam = camGo->AddComponent<runtime::Camera>();
+    cam.backgroundColor = {0, 0, 0, 1};
+    camGo->transform().SetPosition({0, 3, -4});
+    camGo->transform().LookAt({0, 0, 0});
+    auto* lightGo = GameObject::Create("Light");
+    auto& light = lightGo->AddComponent<runtime::Light>();
+    lightGo->transform().SetEulerAngles({50, 30, 0});
+
+    // A box whose front and back faces point at the left palette cell, the others at the right.
+    const glm::vec3 cells[2] = {{200 / 255.0f, 60 / 255.0f, 40 / 255.0f}, {40 / 255.0f, 90 / 255.0f, 200 / 255.0f}};
+    std::vector<uint8_t> palette = {200, 60, 40, 255, 40, 90, 200, 255};
+    auto paletteTex = std::make_shared<runtime::Texture>(2, 1, palette);
+    auto box = runtime::Mesh::Builtin("Box");
+    auto painted = std::make_shared<runtime::Mesh>();
+    std::vector<glm::vec2> uvs;
+    for (const glm::vec3& n : box->normals()) uvs.push_back(n.z != 0 ? glm::vec2(0.25f, 0.5f) : glm::vec2(0.75f, 0.5f));
+    painted->SetVertices(box->vertices());
+    painted->SetNormals(box->normals());
+    painted->SetUVs(uvs);
+    painted->SetTriangles(box->triangles());
+    auto* car = GameObject::Create("car");
+    auto& mr = car->AddComponent<runtime::MeshRenderer>();
+    mr.SetMesh(painted);
+    mr.material()->SetMainTexture(paletteTex);
+    car->transform().SetPosition({-1.1f, 0.5f, 0});
+    car->transform().SetEulerAngles({0, 30, 0});
+    car->transform().SetLocalScale({1.2f, 0.8f, 1.0f});
+
+    // An unlit checkerboard of 4 x 4 texels on a plane.
+    std::vector<uint8_t> checker;
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x) {
+        const uint8_t v = (x + y) % 2 ? 255 : 0;
+        checker.insert(checker.end(), {v, v, v, 255});
+      }
+    auto* floor = GameObject::Create("floor");
+    auto& fr = floor->AddComponent<runtime::MeshRenderer>();
+    fr.SetMeshName("Plane");
+    fr.material()->SetShader(runtime::ShaderKind::Unlit);
+    fr.material()->SetMainTexture(std::make_shared<runtime::Texture>(4, 4, checker));
+    floor->transform().SetPosition({1.2f, 0, 0});
+    floor->transform().SetLocalScale({1.6f, 1, 1.6f});
+
+    auto clock = runtime::MakeVirtualClock();
+    host.Run(scene, *clock, {});
+    ASSERT_TRUE(host.systems().render->screenshotOk());
+    runtime::ImageRgba img;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(runtime::ReadFileBytes(shot, bytes));
+    ASSERT_TRUE(runtime::DecodeImage(bytes, img));
+    auto seen = [&](runtime::Transform& t, glm::vec3 local) {
+      return At(img, glm::vec2(cam.WorldToScreenPoint(t.TransformPoint(local))));
+    };
+    auto worldNormal = [&](glm::vec3 local) { return glm::normalize(car->transform().TransformDirection(local)); };
+    ExpectColour(seen(car->transform(), {0, 0, -0.5f}), LitColour(cells[0], worldNormal({0, 0, -1}), light), "front face");
+    ExpectColour(seen(car->transform(), {0, 0.5f, 0}), LitColour(cells[1], worldNormal({0, 1, 0}), light), "top face");
+    ExpectColour(seen(car->transform(), {0.5f, 0, 0}), LitColour(cells[1], worldNormal({1, 0, 0}), light), "side face");
+    // Neighbouring texel centres of the checkerboard: one black, one white, not a blend of the corners.
+    for (float z : {-0.125f, 0.125f}) {
+      const Pixel a = seen(floor->transform(), {-0.125f, 0, z});
+      const Pixel b = seen(floor->transform(), {0.125f, 0, z});
+      EXPECT_GT(std::abs(a.r - b.r), 200) << "checker row at " << z << ": " << a.r << " vs " << b.r;
+      EXPECT_TRUE(std::min(a.r, b.r) < 30 && std::max(a.r, b.r) > 225) << a.r << " " << b.r;
+    }
+  }
+  std::filesystem::remove(shot);
+  unsetenv("SDL_VIDEODRIVER");
+  unsetenv("SDL_AUDIODRIVER");
+}
