@@ -1,6 +1,7 @@
 #pragma once
 // Texts on their way between the wire and the logs.
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -8,8 +9,13 @@
 
 namespace NetText {
 
-// The keys of the withdrawal request that carry the player's personal account details.
-inline constexpr const auto& kPersonalKeys = protocol::key::kPersonal;
+// The keys never quoted in a log: the withdrawal request's personal account details, and the
+// player's id, which is all the server asks of whoever acts as that player (in every request,
+// and in the registration's answer).
+inline constexpr std::string_view kPersonalKeys[] = {
+    protocol::key::kPersonal[0], protocol::key::kPersonal[1], protocol::key::kPersonal[2],
+    protocol::key::kPersonal[3], protocol::key::kAppUuid,      protocol::key::kRegister[0]};
+static_assert(std::size(protocol::key::kPersonal) == 4, "every personal key is listed above");
 
 // The bytes of an answer read as UTF-8: every byte sequence that is not valid UTF-8 becomes
 // U+FFFD, so the text is always valid (the JSON reader refuses invalid text as a whole).

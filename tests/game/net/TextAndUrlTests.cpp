@@ -92,7 +92,7 @@ TEST(NetText, DecodeUtf8_KeepsValidText_ReplacesEveryBadSequence) {
   for (const Case& c : cases) EXPECT_EQ(NetText::DecodeUtf8(c.bytes), c.text);
 }
 
-TEST(NetText, RedactPersonal_HidesTheFourAccountValuesWhereverTheyAre) {
+TEST(NetText, RedactPersonal_HidesTheAccountValuesAndThePlayersIdWhereverTheyAre) {
   struct Case {
     std::string text;
     std::string expected;
@@ -108,6 +108,11 @@ TEST(NetText, RedactPersonal_HidesTheFourAccountValuesWhereverTheyAre) {
       {R"({"resCode":"SUC-ERR","resMsg":"userName is fine as a word"})",
        R"({"resCode":"SUC-ERR","resMsg":"userName is fine as a word"})"},
       {"not json at all", "not json at all"},
+      // The player's id acts as the player: neither a request's nor the registration's answer shows it.
+      {R"({"prd-code":"7","app-uuid":"07c59fb8-e97e","req-val":7})", R"({"prd-code":"7","app-uuid":"***","req-val":7})"},
+      {R"({"resCode":"SUC-200","resData":{"userUuid":"07c59fb8-e97e"}})",
+       R"({"resCode":"SUC-200","resData":{"userUuid":"***"}})"},
+      {R"(cut {"app-uuid":"07c59fb8-e97e","req)", R"(cut {"app-uuid":"***","req)"},
   };
   for (const Case& c : cases) EXPECT_EQ(NetText::RedactPersonal(c.text), c.expected) << c.text;
 }

@@ -144,7 +144,9 @@ TEST(HttpTransport, AnswerHeaderCheck_LogsOnlyAFailureCodeWithAMessage_AndAlways
     EXPECT_EQ(heard.bytes, Bytes(c.body));
     if (c.logged) {
       ASSERT_EQ(capture.Errors().size(), 1u) << c.body;
-      EXPECT_EQ(capture.Errors()[0], "RequestAsync ==> url:" + server.Url("/op") + " json:" + json + " Back:" + c.body);
+      // The request is quoted without the player's id.
+      EXPECT_EQ(capture.Errors()[0],
+                "RequestAsync ==> url:" + server.Url("/op") + R"( json:{"app-uuid":"***"} Back:)" + c.body);
     } else {
       EXPECT_TRUE(capture.Errors().empty()) << c.body;
     }
