@@ -87,7 +87,8 @@ float EnemyCarNum::FittingSize(float widthPerSize, float plateWidth, float plate
 
 void EnemyCarNum::FitLabels() {
   // Measured with the text engine that draws it, at the label's raster size: the width of the
-  // text per unit of character size.
+  // text per unit of character size. A long number is first set narrower (down to kNarrowest of
+  // its width), then smaller, so its digits stay as tall as the plate allows.
   for (size_t i = 0; i < _arrNumbers.size() && i < _plates.size(); ++i) {
     runtime::TextMesh* label = _arrNumbers[i].Get();
     runtime::Transform* plate = _plates[i].Get();
@@ -98,7 +99,11 @@ void EnemyCarNum::FitLabels() {
     request.sizePx = std::clamp(label->fontSize, 4, 256);
     const float widthPerSize = runtime::TextEngine::Current().Measure(request).x / static_cast<float>(request.sizePx);
     const glm::vec3 size = plate->localScale();
-    label->characterSize = std::min(_fullSizes[i], FittingSize(widthPerSize, size.x, size.y));
+    const float tallest = std::min(_fullSizes[i], FittingSize(0, size.x, size.y));
+    const float wide = FittingSize(widthPerSize, size.x, size.y);
+    const float narrow = tallest > 0 && wide < tallest ? std::max(kNarrowest, wide / tallest) : 1.0f;
+    label->characterSize = std::min(_fullSizes[i], FittingSize(widthPerSize * narrow, size.x, size.y));
+    label->transform().SetLocalScale({narrow, 1.0f, 1.0f});
   }
 }
 

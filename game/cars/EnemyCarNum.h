@@ -1,8 +1,8 @@
 #pragma once
 // EnemyCarNum: the six number labels of a car, one per face, each on its plate. Only the label
 // and plate of the highest face show, the label turned half a turn or not so it reads the right
-// way up from behind the start line. A label is made smaller when its number would run past its
-// plate.
+// way up from behind the start line. A label is set narrower, then smaller, when its number would
+// run past its plate.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,6 +41,8 @@ public:
   // The largest size of the face's text that fits its plate: the plate's width and height, less a
   // margin, for text whose width at size 1 is `widthPerSize` (digits stand about 0.72 of a size tall).
   static float FittingSize(float widthPerSize, float plateWidth, float plateHeight);
+  // The narrowest a label's text is set (its x scale) before it is made smaller instead.
+  static constexpr float kNarrowest = 0.62f;
 
   // The signed angle in degrees from `from` to `to` about `axis` (positive when their cross
   // product points along the axis, zero counting as positive).

@@ -213,7 +213,10 @@ TEST(CarLabels, EveryNumberFitsThePlateOfEveryFace_MeasuredWithTheGamesFont) {
       request.text = label->text;
       request.sizePx = label->fontSize;
       const glm::vec2 px = runtime::TextEngine::Current().Measure(request);
-      const float width = px.x * label->characterSize / static_cast<float>(label->fontSize);
+      const float narrow = label->transform().localScale().x;
+      EXPECT_GE(narrow, 0.6f);  // digits are set narrower, never squashed past reading
+      EXPECT_LE(narrow, 1.0f);
+      const float width = px.x * label->characterSize / static_cast<float>(label->fontSize) * narrow;
       const float digitHeight = label->characterSize * 0.72f;
       EXPECT_LE(width, plate->localScale().x * 0.9f);
       EXPECT_LE(digitHeight, plate->localScale().y * 0.9f);
@@ -225,8 +228,8 @@ TEST(CarLabels, EveryNumberFitsThePlateOfEveryFace_MeasuredWithTheGamesFont) {
     }
     runtime::DestroyImmediate(&car->gameObject());
   }
-  // Four digits take smaller glyphs than one.
-  EXPECT_LT(roofOf2048, roofOfFour * 0.6f);
+  // Four digits on the roof stay half as tall as one or more: still read from the far end.
+  EXPECT_GE(roofOf2048, roofOfFour * 0.5f);
 }
 
 }  // namespace
