@@ -13,6 +13,7 @@
 #include "game/cars/EnemyCar.h"
 #include "game/cars/HeroCar.h"
 #include "game/net/RequestQuaroManager.h"
+#include "game/platform/AudioQuaroManager.h"
 #include "game/net/S2CRecords.h"
 #include "game/profile/UserQuaroManager.h"
 #include "game/records/UserData.h"
@@ -106,6 +107,7 @@ void Autoplayer::AfterFrame() {
   const double now = runtime::Time::timeAsDouble();
   BoardTap::Ensure(_events);
   Observe(now);
+  ListenToSounds();
   _hand.Step(now);
   if (_hand.busy() || now < _nextThink) return;
   Decide(now);
@@ -128,6 +130,24 @@ void Autoplayer::RefreshTiers() {
       it->level = tier.s3Lvl;
     }
   });
+}
+
+void Autoplayer::ListenToSounds() {
+  // Every effect plays on a node of its own under the sound node while it sounds; a node not
+  // seen before is a sound that just began.
+  runtime::Transform* audios = AudioQuaroManager::Instance().audiosTransform.Get();
+  std::erase_if(_soundsPlaying, [](const runtime::Ref<runtime::GameObject>& n) { return !n || n->IsDestroyPending(); });
+  if (!audios) return;
+  constexpr std::string_view kPrefix = AudioQuaroManager::kEffectNodePrefix;
+  for (runtime::Transform* child : audios->Children()) {
+    runtime::GameObject& node = child->gameObject();
+    if (node.IsDestroyPending() || !node.name().starts_with(kPrefix)) continue;
+    const bool known = std::any_of(_soundsPlaying.begin(), _soundsPlaying.end(),
+                                   [&](const runtime::Ref<runtime::GameObject>& n) { return n.Get() == &node; });
+    if (known) continue;
+    _soundsPlaying.emplace_back(&node);
+    ++_report.soundsHeard[node.name().substr(kPrefix.size())];
+  }
 }
 
 void Autoplayer::Observe(double now) {

@@ -14,10 +14,12 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "game/autoplay/BoardTap.h"
 #include "game/autoplay/EconomyReport.h"
 #include "game/autoplay/PointerHand.h"
+#include "runtime/core/Ref.h"
 #include "runtime/services/Random.h"
 
 namespace runtime {
@@ -60,6 +62,7 @@ private:
   bool PressHudExtra(double now);
   void Press(double now, const struct SeenButton& button, const std::string& screenKey);
   void RefreshTiers();
+  void ListenToSounds();
 
   AutoplaySettings _settings;
   runtime::Random _random;
@@ -81,6 +84,7 @@ private:
   bool _idleCounted = false;
   std::map<std::string, int32_t> _pressesOnScreen;
   int32_t _hudExtraTurn = 0;
+  std::vector<runtime::Ref<runtime::GameObject>> _soundsPlaying;  // effect nodes already counted
 
   // Last readings of the record.
   bool _haveRecord = false;

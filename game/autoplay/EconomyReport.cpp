@@ -66,6 +66,9 @@ std::string EconomyReport::ToJson() const {
   nlohmann::ordered_json screens = nlohmann::ordered_json::object();
   for (const auto& [name, n] : screensUsed) screens[name] = n;
   j["screens_used"] = screens;
+  nlohmann::ordered_json sounds = nlohmann::ordered_json::object();
+  for (const auto& [name, n] : soundsHeard) sounds[name] = n;
+  j["sounds_heard"] = sounds;
   nlohmann::ordered_json samplesJson = nlohmann::ordered_json::array();
   for (const auto& s : samples)
     samplesJson.push_back({Round(s.t, 0.01), Cents(s.cash), s.coins, s.level, s.playerLevel});

@@ -53,6 +53,8 @@ struct EconomyReport {
   std::vector<ReportSample> samples;
   // Screens the player pressed a button on, with how often.
   std::map<std::string, int64_t> screensUsed;
+  // The sound effects that began, by name, as the player would have heard them.
+  std::map<std::string, int64_t> soundsHeard;
 
   std::string ToJson() const;
   std::string SummaryTable() const;

@@ -52,7 +52,7 @@ void AudioQuaroManager::PlayAudio(const std::string& name) {
   const std::shared_ptr<runtime::AudioClip> clip = cached->second;
   if (!clip) return;
 
-  runtime::GameObject* node = runtime::GameObject::Create("audio-" + name);
+  runtime::GameObject* node = runtime::GameObject::Create(kEffectNodePrefix + name);
   if (runtime::Transform* parent = Parent()) node->transform().SetParent(parent, false);
   auto& source = node->AddComponent<runtime::AudioSource>();
   source.SetClip(clip);

@@ -41,6 +41,8 @@ public:
   static constexpr const char* kAudiosNodeName = "Audios";
   static constexpr const char* kMusicName = "BGM";
   static constexpr const char* kMusicNodeName = "bgm-ui_01";
+  // An effect's node is named this followed by the sound's name.
+  static constexpr const char* kEffectNodePrefix = "audio-";
 
 private:
   friend class Singleton<AudioQuaroManager>;

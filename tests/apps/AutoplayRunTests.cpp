@@ -91,6 +91,18 @@ TEST_F(AutoplayRun, PlaysTheBoardThroughTheDragControlAndTheSameSeedGivesTheSame
   EXPECT_GE(j["launches"].get<int>(), 40);
   EXPECT_GE(j["merges"].get<int>(), 30);
   EXPECT_GE(j["highest_number"].get<int>(), 64);
+  // What the player heard (no sound device here: the effects that began, as the report counts
+  // them): one merge sound per merge, one start sound per launch, the building falling once per
+  // level passed, and a combo sound only on a merge.
+  const auto& sounds = j["sounds_heard"];
+  ASSERT_TRUE(sounds.is_object()) << a.report;
+  EXPECT_EQ(sounds.value("Car_Merge", -1), j["merges"].get<int>());
+  EXPECT_EQ(sounds.value("Car_Go", -1), j["launches"].get<int>());
+  EXPECT_EQ(sounds.value("Build_Destroy", 0), j["levels_passed"].get<int>());
+  int combos = 0;
+  for (const char* combo : {"combo_1", "combo_2", "combo_3", "combo_4"}) combos += sounds.value(combo, 0);
+  EXPECT_GT(combos, 0);
+  EXPECT_LE(combos, j["merges"].get<int>());
   // The summary table went to standard output.
   EXPECT_NE(a.output.find("merges per minute"), std::string::npos) << a.output;
   EXPECT_NE(a.svg.find("<polyline"), std::string::npos);
