@@ -4,12 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sqlite3.h>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "runtime/services/SqliteKeyValueStore.h"
 #include "tests/apps/QuaroProcess.h"
 
 namespace {
@@ -50,7 +52,7 @@ protected:
     Run run;
     std::string error;
     auto server = ServerProcess::Start(_dir / name / "server", &error,
-                                       {"--economy", (_dir / "economy.json").string(), "--rate-limit", "0"});
+                                       {"--economy", (_dir / "economy.json").string(), "--rate-limit", "0", "--test-clock"});
     EXPECT_NE(server, nullptr) << error;
     if (!server) return run;
     const fs::path report = _dir / name / "report.json", svg = _dir / name / "report.svg";
@@ -106,6 +108,59 @@ TEST_F(AutoplayRun, PlaysTheBoardThroughTheDragControlAndTheSameSeedGivesTheSame
   // The summary table went to standard output.
   EXPECT_NE(a.output.find("merges per minute"), std::string::npos) << a.output;
   EXPECT_NE(a.svg.find("<polyline"), std::string::npos);
+}
+
+// A fast run's days pass on the game's calendar, and the server, started with its test clock,
+// counts login days and account age on the same calendar: the player meets a tier and withdraws
+// for real. Here the first tier asks for 35.00, player level 2, two login days and a day of
+// account age, and a day of play lasts three minutes.
+TEST_F(AutoplayRun, OnTheGamesCalendarTheServerSeesTheDaysPassAndAWithdrawalIsPaidOut) {
+  const char* source = std::getenv("QUARO_SOURCE_DIR");
+  auto economy = nlohmann::json::parse(ReadFile(fs::path(source ? source : ".") / "server/economy/default.json"));
+  economy["cashTiers"][0] = {{"target", "100"}, {"minBalance", "35.00"}, {"loginDays", 2}, {"level", 2},
+                             {"limit", 1}, {"tag", 1}, {"minAccountHours", 24}};
+  std::ofstream(_dir / "easy.json") << economy.dump();
+  std::string error;
+  auto server = ServerProcess::Start(_dir / "w" / "server", &error,
+                                     {"--economy", (_dir / "easy.json").string(), "--rate-limit", "0", "--test-clock"});
+  ASSERT_NE(server, nullptr) << error;
+  const fs::path data = _dir / "w" / "data", report = _dir / "w" / "report.json";
+  GameProcess game({"--headless", "--fast", "--autoplay", "--seconds", "900", "--seed", "2", "--day-minutes", "3",
+                    "--server", server->BaseUrl(), "--data-dir", data.string(), "--country", "US", "--report",
+                    report.string()},
+                   _dir / "w" / "out.txt");
+  ASSERT_EQ(game.Wait(std::chrono::seconds(240)), 0) << ReadFile(_dir / "w" / "out.txt");
+  const auto j = nlohmann::json::parse(ReadFile(report), nullptr, false);
+  ASSERT_TRUE(j.is_object());
+  EXPECT_GT(j["cash_withdrawn"].get<double>(), 0) << j.dump();
+
+  auto store = runtime::SqliteKeyValueStore::Open((data / "PlayerData.db").string());
+  ASSERT_TRUE(store);
+  const auto record = nlohmann::json::parse(store->GetString("UserData"), nullptr, false);
+  const std::string uuid = record.value("UUId", "");
+  ASSERT_FALSE(uuid.empty());
+
+  // The server's pending payouts of this player, and when it made them.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((_dir / "w" / "server" / "server.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* query = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db,
+                               "select amount_cents, created_ms from payouts where player_uuid = ? and "
+                               "tier_kind = 'cash' and state = 'pending'",
+                               -1, &query, nullptr),
+            SQLITE_OK);
+  sqlite3_bind_text(query, 1, uuid.c_str(), -1, SQLITE_TRANSIENT);
+  std::vector<std::pair<int64_t, int64_t>> payouts;
+  while (sqlite3_step(query) == SQLITE_ROW) payouts.emplace_back(sqlite3_column_int64(query, 0), sqlite3_column_int64(query, 1));
+  sqlite3_finalize(query);
+  sqlite3_close(db);
+  ASSERT_EQ(payouts.size(), 1u) << "the first tier pays once";
+  EXPECT_GE(payouts[0].first, 3500);
+  // Made on the game's second day of play or later (the calendar starts 2 March 2026, 09:00), not
+  // on the machine's date: days that passed only in the game.
+  const int64_t secondMorningMs = 1772528400000;
+  EXPECT_GE(payouts[0].second, secondMorningMs);
+  EXPECT_LT(payouts[0].second, secondMorningMs + 10 * 86400000LL);
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ TEST(WindowedPlay, ANewPlayerInARealWindowReachesGameLevelThree) {
   std::string error;
   VirtualDisplay x;
   ASSERT_TRUE(x.Start(xvfb, &error)) << error;
-  auto server = ServerProcess::Start(dir / "server", &error, {"--rate-limit", "0"});
+  auto server = ServerProcess::Start(dir / "server", &error, {"--rate-limit", "0", "--test-clock"});
   ASSERT_NE(server, nullptr) << error;
 
   const fs::path data = dir / "data", shot = dir / "level3.png";
