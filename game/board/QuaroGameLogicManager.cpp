@@ -120,6 +120,9 @@ void QuaroGameLogicManager::ReportCarCount() {
   TimeUtil::Instance().DelayCallback(kLevelFailDelay, [limit] {
     auto& logic = QuaroGameLogicManager::Instance();
     logic._failWatchPending = false;
+    // A street that fills while a level is being passed does not fail it: the level change
+    // clears the board anyway.
+    if (logic.GameData && logic.GameData->IsLevelAnimPlaying) return;
     if (logic._oldEnemyCount >= limit) logic.Screens().OpenPassLevelFail();
   });
 }
@@ -308,6 +311,10 @@ void QuaroGameLogicManager::LevelFailed() {
 
 void QuaroGameLogicManager::ChangeCarSkin() {
   if (!GameData) return;
+  // While a level is being passed the board is rebuilt when the level completes, from the new
+  // skin's templates; clearing it now would take the new-maximum show's car with it and the
+  // level would never complete.
+  if (GameData->IsLevelAnimPlaying) return;
   GameData->SaveEnemyContainer(true);
   ClearEnemy();
   ClearHero();

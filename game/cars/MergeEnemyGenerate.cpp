@@ -157,6 +157,7 @@ void NewCarMax::ShakeCamera() {
 }
 
 void NewCarMax::DoMove(bool isShowRushCar) {
+  _passesLevel = isShowRushCar;
   runtime::Tweens::Move(transform(), kRisePoint, 1.0f);
   runtime::Ref<NewCarMax> self(this);
   TimeUtil::Instance().DelayCallback(1.0f, [self, isShowRushCar] {
@@ -180,7 +181,9 @@ void NewCarMax::AfterSpin(bool isShowRushCar) {
     // The move and the scaling end together; the level goes on from the move's end, before the car
     // (the scaling's target) is removed.
     runtime::Tweens::Scale(transform(), 0.2f, 1.0f);
-    runtime::Tweens::Move(transform(), target, 1.0f).OnComplete([car, isShowRushCar] {
+    runtime::Ref<NewCarMax> self(this);
+    runtime::Tweens::Move(transform(), target, 1.0f).OnComplete([car, self, isShowRushCar] {
+      if (self) self->_handedOver = true;
       if (isShowRushCar) {
         ShakeCamera();
         QuaroGameLogicManager::Instance().BeforeLevelCompleted();
@@ -195,7 +198,19 @@ void NewCarMax::AfterSpin(bool isShowRushCar) {
     rb->SetUseGravity(true);
   }
   if (auto* enemy = gameObject().GetComponent<EnemyCar>()) enemy->RecoverColliderState();
+  _handedOver = true;  // the level goes on from here whatever becomes of the car
   TimeUtil::Instance().DelayCallback(1.0f, [] {
+    ShakeCamera();
+    QuaroGameLogicManager::Instance().BeforeLevelCompleted();
+  });
+}
+
+void NewCarMax::OnDestroy() {
+  if (!_passesLevel || _handedOver) return;
+  _handedOver = true;
+  if (!QuaroGameLogicManager::Instance().Game) return;  // the board itself is going
+  runtime::Log::Error("the new-maximum show's car was removed before its show ended; the level is passed now");
+  TimeUtil::Instance().DelayCallback(0.0f, [] {
     ShakeCamera();
     QuaroGameLogicManager::Instance().BeforeLevelCompleted();
   });

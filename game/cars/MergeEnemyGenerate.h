@@ -53,8 +53,14 @@ public:
   // A position shake of the board camera: 1 s, strength 3.
   static void ShakeCamera();
 
+  // A show car taken off the board before its show handed the level on (the board cleared under
+  // it) still passes the level: the rush follows at once.
+  void OnDestroy() override;
+
 private:
   void AfterSpin(bool isShowRushCar);
+  bool _passesLevel = false;   // the show ends in the rush
+  bool _handedOver = false;    // the rush has been asked for, or will be without this car
 };
 
 }  // namespace GameLogic

@@ -2,6 +2,7 @@
 // board from the filtered snapshot), failing it and continuing, a new car skin, and a stored board
 // that survives a restart or is damaged.
 #include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -220,6 +221,50 @@ TEST(Board, PlayerLevelUp_WhileTheMergeRewardIsOpen_QueuesTheLevelUpScreen) {
     EXPECT_EQ(world.screens().queued.size(), rewardOpen ? 1u : 0u);
     // With isPop false the lucky draw is not opened by a level-up merge.
     EXPECT_EQ(world.screens().Count("RefreshLuckyDrawRedPoint(false)"), 1);
+  }
+}
+
+// Whatever happens to the board while the new maximum is shown (the player picks another car
+// skin, the board is cleared), the level is still passed and play resumes.
+TEST(Board, ANewMaximumShow_SurvivesASkinChangeOrAClearedBoard_AndTheLevelStillCompletes) {
+  struct Case {
+    const char* what;
+    std::function<void(BoardWorld&)> during;
+    int32_t skin;  // the car skin the next board is built from
+  };
+  const Case cases[] = {
+      {"a new car skin",
+       [](BoardWorld& w) {
+         w.record().CarId = 2;
+         w.logic().ChangeCarSkin();
+       },
+       2},
+      {"the board cleared", [](BoardWorld& w) { w.logic().ClearEnemy(); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BoardOptions o;
+    o.record = [](UserData& r) { r.GuideIndex = 1; };
+    BoardWorld world(o);  // largest number 128, game level 1
+    world.ClearStreet();
+    world.Car(4, {-2.0f, 21.0f});
+    world.Car(8, {2.0f, 21.0f});
+    world.Car(16, {-2.0f, 9.0f});
+    world.Frames(10);
+    ASSERT_NE(world.WaitingHero(), nullptr);
+    Crash(world, 128, 15.0f);
+    ASSERT_TRUE(world.Until([&] { return world.record().GameLevel == 2; }, 2.0f));
+    world.Seconds(1.5f);  // the car spins in front of the camera
+    c.during(world);
+    auto& logic = world.logic();
+    ASSERT_TRUE(world.Until([&] { return logic.CanPlay && !logic.GameData->IsLevelAnimPlaying; }, 10.0f));
+    EXPECT_EQ(world.record().GameLevel, 2);
+    EXPECT_EQ(world.game().RushCarContainer->childCount(), 0);
+    GameLogic::HeroCar* hero = world.WaitingHero();
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(world.record().CarId, c.skin);
+    // The next board is the one the level pass kept: without the new maximum and the 16.
+    EXPECT_EQ(world.Numbers(), (std::vector<int32_t>{4, 8}));
   }
 }
 
