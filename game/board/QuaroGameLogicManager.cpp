@@ -233,7 +233,11 @@ bool QuaroGameLogicManager::ShowComboTip() {
   if (_comboTip) runtime::Destroy(_comboTip.Get());
   _comboTip = nullptr;
   if (runtime::GameObject* tip = ResourceQuaroManager::Instance().InstanceGameObject(ComboTip::kTemplatePath)) {
-    if (runtime::GameObject* top = runtime::GameObject::Find("TopCanvas")) tip->transform().SetParent(&top->transform(), false);
+    // Over the street, under the screens: a combo that ends in a level-up must not write across
+    // the level-up screen. (The top canvas only where there is no game canvas.)
+    runtime::GameObject* canvas = runtime::GameObject::Find("GameCanvas");
+    if (!canvas) canvas = runtime::GameObject::Find("TopCanvas");
+    if (canvas) tip->transform().SetParent(&canvas->transform(), false);
     const auto* text = TableQuaroManager::Instance().TextTable.get();
     const std::string format = text ? text->GetTextById(18) : "Combo x{0}";
     if (auto* combo = tip->GetComponent<ComboTip>()) combo->SetTip(Format1(format, std::to_string(GameData->ComboCount)));

@@ -61,4 +61,21 @@ TEST(Combo, QuickMergesCountUp_OneTextAtATime_TheNewestReplacingTheOlder_EachGon
   EXPECT_EQ(logic.GameData->ComboCount, 0);
 }
 
+TEST(Combo, TheTextShowsOverTheStreet_UnderTheScreens) {
+  BoardWorld world;
+  ASSERT_TRUE(world.built());
+  // The UI scene's canvases, bottom to top: the game's, the screens', the top one.
+  runtime::GameObject& game = *world.scene().CreateGameObject("GameCanvas");
+  world.scene().CreateGameObject("PanelCanvas");
+  runtime::GameObject& top = *world.scene().CreateGameObject("TopCanvas");
+  auto& logic = world.logic();
+  logic.ShowComboTip();
+  world.Seconds(0.3f);
+  ASSERT_TRUE(logic.ShowComboTip());
+  world.Frames(1);
+  ASSERT_EQ(game.transform().childCount(), 1);
+  EXPECT_NE(game.transform().GetChild(0)->gameObject().GetComponent<ComboTip>(), nullptr);
+  EXPECT_EQ(top.transform().childCount(), 0);
+}
+
 }  // namespace
