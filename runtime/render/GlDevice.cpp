@@ -3,6 +3,7 @@
 #include <GL/glcorearb.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -26,7 +27,7 @@ namespace {
   X(PFNGLGETSTRINGPROC, GetString) X(PFNGLGETERRORPROC, GetError) X(PFNGLVIEWPORTPROC, Viewport)   \
   X(PFNGLSCISSORPROC, Scissor) X(PFNGLENABLEPROC, Enable) X(PFNGLDISABLEPROC, Disable)            \
   X(PFNGLCLEARPROC, Clear) X(PFNGLCLEARCOLORPROC, ClearColor) X(PFNGLBLENDFUNCPROC, BlendFunc)    \
-  X(PFNGLDEPTHMASKPROC, DepthMask) X(PFNGLDEPTHFUNCPROC, DepthFunc) X(PFNGLCULLFACEPROC, CullFace) \
+  X(PFNGLDEPTHMASKPROC, DepthMask) X(PFNGLCOLORMASKPROC, ColorMask) X(PFNGLDEPTHFUNCPROC, DepthFunc) X(PFNGLCULLFACEPROC, CullFace) \
   X(PFNGLFRONTFACEPROC, FrontFace) X(PFNGLREADPIXELSPROC, ReadPixels)                              \
   X(PFNGLPIXELSTOREIPROC, PixelStorei) X(PFNGLGENTEXTURESPROC, GenTextures)                        \
   X(PFNGLDELETETEXTURESPROC, DeleteTextures) X(PFNGLBINDTEXTUREPROC, BindTexture)                  \
@@ -49,13 +50,27 @@ namespace {
   X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation) X(PFNGLUNIFORM1IPROC, Uniform1i)              \
   X(PFNGLUNIFORM3FPROC, Uniform3f) X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)                  \
   X(PFNGLDELETEPROGRAMPROC, DeleteProgram) X(PFNGLDELETESHADERPROC, DeleteShader)                  \
-  X(PFNGLFINISHPROC, Finish) X(PFNGLFLUSHPROC, Flush)
+  X(PFNGLFINISHPROC, Finish) X(PFNGLFLUSHPROC, Flush) X(PFNGLFENCESYNCPROC, FenceSync)                \
+  X(PFNGLCLIENTWAITSYNCPROC, ClientWaitSync) X(PFNGLDELETESYNCPROC, DeleteSync)
 
 struct Gl {
 #define X(type, name) type name = nullptr;
   QUARO_GL_FUNCTIONS(X)
 #undef X
+  // glDepthRangef where there is one (OpenGL ES, 4.1), else the desktop's double form.
+  PFNGLDEPTHRANGEFPROC DepthRangef = nullptr;
+  PFNGLDEPTHRANGEPROC DepthRanged = nullptr;
+  void DepthRange(float nearValue, float farValue) const {
+    if (DepthRangef) DepthRangef(nearValue, farValue);
+    else DepthRanged(nearValue, farValue);
+  }
   bool Load(GlLoader loader, std::string* missing) {
+    DepthRangef = reinterpret_cast<PFNGLDEPTHRANGEFPROC>(loader("glDepthRangef"));
+    DepthRanged = reinterpret_cast<PFNGLDEPTHRANGEPROC>(loader("glDepthRange"));
+    if (!DepthRangef && !DepthRanged) {
+      *missing = "glDepthRange";
+      return false;
+    }
 #define X(type, name)                                                       \
   name = reinterpret_cast<type>(loader("gl" #name));                        \
   if (!name) {                                                              \
@@ -224,6 +239,8 @@ struct AtlasEntry {
 };
 
 uint32_t g_deviceGeneration = 0;
+// The overlay's items take window depths below this; the world's cameras draw above it.
+constexpr float kOverlayDepth = 0.001f;
 constexpr int kAtlasSize = 2048;
 
 }  // namespace
@@ -251,10 +268,11 @@ public:
   void (*present)(void*) = nullptr;
   // A software renderer draws on the game's own cores, queued behind the game: left to run ahead,
   // the game queues frames until one swap waits for all of them (hitches of 100-200 ms every few
-  // tenths of a second). Each frame is handed to the renderer at the swap and waited for before
-  // the next one is drawn: one frame in flight, drawn by the renderer's threads while the game
-  // plays the next.
+  // tenths of a second). Each frame is handed to the renderer at its swap, and the one before it
+  // is waited for just before that: the renderer's threads draw one frame while the game plays
+  // and lays out the next, and no more than that queues up.
   bool finishEachFrame = false;
+  GLsync lastFrame = nullptr;
   void* presentContext = nullptr;
   // Per-frame scratch, kept between frames so an idle frame allocates nothing.
   std::vector<const MeshDraw*> sorted;
@@ -341,18 +359,20 @@ public:
       q.tex = gl.GetUniformLocation(q.id, "uTex");
     }
     gl.GenBuffers(1, &instanceVbo);
-    gl.GenVertexArrays(1, &quadVao);
-    gl.GenBuffers(1, &quadVbo);
     gl.GenBuffers(1, &quadIbo);
-    gl.BindVertexArray(quadVao);
-    gl.BindBuffer(GL_ARRAY_BUFFER, quadVbo);
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo);
-    gl.EnableVertexAttribArray(0);
-    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(0));
-    gl.EnableVertexAttribArray(1);
-    gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(12));
-    gl.EnableVertexAttribArray(2);
-    gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(20));
+    for (auto [vao, vbo] : {std::pair{&quadVao, &quadVbo}, std::pair{&overlayVao, &overlayVbo}}) {
+      gl.GenVertexArrays(1, vao);
+      gl.GenBuffers(1, vbo);
+      gl.BindVertexArray(*vao);
+      gl.BindBuffer(GL_ARRAY_BUFFER, *vbo);
+      gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo);
+      gl.EnableVertexAttribArray(0);
+      gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(0));
+      gl.EnableVertexAttribArray(1);
+      gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(12));
+      gl.EnableVertexAttribArray(2);
+      gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(20));
+    }
     gl.BindVertexArray(0);
     gl.GenTextures(1, &atlas);
     gl.BindTexture(GL_TEXTURE_2D, atlas);
@@ -515,10 +535,9 @@ public:
     for (const MeshDraw* d : sorted) instances.push_back({d->model, d->color});
     gl.BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     size_t bytes = instances.size() * sizeof(Instance);
-    if (bytes > instanceCapacity) {
-      instanceCapacity = std::max(bytes, instanceCapacity * 2);
-      gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
-    }
+    // Fresh storage for every upload: the renderer may still be drawing from the last one.
+    if (bytes > instanceCapacity) instanceCapacity = std::max(bytes, instanceCapacity * 2);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
     gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
     const glm::mat4 vp = cam.projection * cam.view;
     const glm::vec3 ld = glm::normalize(list.lightDirection);
@@ -643,53 +662,146 @@ public:
     GLuint texture;
     int mode;
     bool additive;
+    bool opaque;  // every pixel it covers ends fully covered (drawn without blending)
     glm::vec4 clip;
     uint32_t first, count;  // quads
   };
   std::vector<Batch> batches;
 
-  void AddItem(const Layer2D& layer, const LayerItem& it) {
-    uint32_t first = static_cast<uint32_t>(verts.size() / 4);
-    GLuint tex;
-    int mode;
-    if (it.kind == LayerItem::Kind::Text) {
-      AppendText(layer.texts[it.first]);
-      tex = atlas;
-      mode = 2;
-    } else {
-      for (uint32_t q = it.first; q < it.first + it.count && q < layer.quads.size(); ++q) {
-        const Quad& quad = layer.quads[q];
-        for (int c = 0; c < 4; ++c) verts.push_back({quad.corner[c], quad.uv[c], quad.color});
+  // Where a texture is not fully opaque, counted over rectangles: a summed table of its
+  // see-through texels, made the first time an overlay quad asks.
+  struct SeeThrough {
+    uint64_t version = 0;
+    int w = 0, h = 0;
+    std::vector<uint32_t> sum;  // (w + 1) x (h + 1)
+  };
+  std::unordered_map<const Texture*, SeeThrough> seeThrough;
+
+  const SeeThrough& SeeThroughOf(const Texture* t) {
+    SeeThrough& st = seeThrough[t];
+    if (st.version == t->version() && st.w == t->width()) return st;
+    st.version = t->version();
+    st.w = t->width();
+    st.h = t->height();
+    st.sum.assign(static_cast<size_t>(st.w + 1) * (st.h + 1), 0);
+    const auto& px = t->pixels();
+    for (int y = 0; y < st.h; ++y) {
+      uint32_t row = 0;
+      for (int x = 0; x < st.w; ++x) {
+        row += px[(static_cast<size_t>(y) * st.w + x) * 4 + 3] != 255 ? 1 : 0;
+        st.sum[static_cast<size_t>(y + 1) * (st.w + 1) + x + 1] = st.sum[static_cast<size_t>(y) * (st.w + 1) + x + 1] + row;
       }
-      tex = TextureOf(it.texture);
-      mode = it.shader == ShaderKind::Grayscale ? 1 : 0;
     }
-    uint32_t count = static_cast<uint32_t>(verts.size() / 4) - first;
+    return st;
+  }
+
+  // True when the quad draws fully opaque pixels everywhere it covers: opaque colour, and every
+  // texel its sampling can reach (filtering, and the smaller pictures of a shrunk texture) opaque.
+  bool QuadOpaque(const Quad& q, const Texture* t) {
+    if (q.color.a < 1.0f) return false;
+    if (!t) t = Texture::White().get();
+    if (t->width() <= 0 || t->height() <= 0 || t->pixels().size() < static_cast<size_t>(t->width()) * t->height() * 4)
+      return false;
+    glm::vec2 uvMin = q.uv[0], uvMax = q.uv[0];
+    for (int c = 1; c < 4; ++c) {
+      uvMin = glm::min(uvMin, q.uv[c]);
+      uvMax = glm::max(uvMax, q.uv[c]);
+    }
+    const glm::vec2 size(static_cast<float>(t->width()), static_cast<float>(t->height()));
+    int margin = 1;
+    if (t->mipmaps && !t->IsPlaceholder()) {
+      // Texels per screen pixel along each edge; a shrunk texture reads coarser levels, each texel
+      // of level L spanning 2^L texels of the picture.
+      const float du = glm::length(glm::vec2(q.corner[1] - q.corner[0])), dv = glm::length(glm::vec2(q.corner[3] - q.corner[0]));
+      const float su = std::abs(q.uv[1].x - q.uv[0].x) * size.x / std::max(du, 1e-3f);
+      const float sv = std::abs(q.uv[3].y - q.uv[0].y) * size.y / std::max(dv, 1e-3f);
+      const float lod = std::log2(std::max(std::max(su, sv), 1e-6f));
+      if (lod > 0.0f) margin = 1 << std::min(30, static_cast<int>(std::floor(lod)) + 2);
+    }
+    int x0, x1, y0, y1;
+    if (t->wrap == TextureWrap::Repeat && (uvMin.x < 0 || uvMin.y < 0 || uvMax.x > 1 || uvMax.y > 1)) {
+      x0 = y0 = 0;
+      x1 = t->width();
+      y1 = t->height();
+    } else {
+      // Rows of the picture run top to bottom: v = 1 is row 0.
+      x0 = static_cast<int>(std::floor(uvMin.x * size.x)) - margin;
+      x1 = static_cast<int>(std::ceil(uvMax.x * size.x)) + margin;
+      y0 = static_cast<int>(std::floor((1.0f - uvMax.y) * size.y)) - margin;
+      y1 = static_cast<int>(std::ceil((1.0f - uvMin.y) * size.y)) + margin;
+      x0 = std::clamp(x0, 0, t->width());
+      x1 = std::clamp(x1, 0, t->width());
+      y0 = std::clamp(y0, 0, t->height());
+      y1 = std::clamp(y1, 0, t->height());
+    }
+    if (x1 <= x0 || y1 <= y0) return false;
+    const SeeThrough& st = SeeThroughOf(t);
+    auto at = [&](int x, int y) { return st.sum[static_cast<size_t>(y) * (st.w + 1) + x]; };
+    return at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0) == 0;
+  }
+
+  void PushBatch(GLuint tex, int mode, bool additive, bool opaque, const glm::vec4& clip, uint32_t first, uint32_t count) {
     if (count == 0) return;
     if (!batches.empty()) {
       Batch& b = batches.back();
-      if (b.texture == tex && b.mode == mode && b.additive == it.additive && b.clip == it.clip &&
+      if (b.texture == tex && b.mode == mode && b.additive == additive && b.opaque == opaque && b.clip == clip &&
           b.first + b.count == first) {
         b.count += count;
         return;
       }
     }
-    batches.push_back({tex, mode, it.additive, it.clip, first, count});
+    batches.push_back({tex, mode, additive, opaque, clip, first, count});
   }
 
-  void FlushQuads(const glm::mat4& viewProj, const glm::vec4& viewport) {
-    if (verts.empty()) {
-      batches.clear();
+  // Each overlay quad's own depth, nearer the later it is drawn (see GatherOverlay).
+  struct OverlayDepth {
+    double step = 0;
+    size_t left = 0;  // quads still to come, this one included
+    float Next() {
+      const double k = static_cast<double>(left);
+      if (left > 0) --left;
+      return static_cast<float>(1000.0 * (1.0 - 2.0 * step * k));
+    }
+  };
+
+  // Appends an item's quads. With `depth`, each quad takes the next overlay depth and the quads
+  // that cover what is under them are marked opaque.
+  void AddItem(const Layer2D& layer, const LayerItem& it, OverlayDepth* depth = nullptr) {
+    const uint32_t first = static_cast<uint32_t>(verts.size() / 4);
+    if (it.kind == LayerItem::Kind::Text) {
+      AppendText(layer.texts[it.first]);
+      if (depth) {
+        const float z = depth->Next();
+        for (size_t v = first * 4; v < verts.size(); ++v) verts[v].pos.z = z;
+      }
+      PushBatch(atlas, 2, it.additive, false, it.clip, first, static_cast<uint32_t>(verts.size() / 4) - first);
       return;
     }
-    size_t quads = verts.size() / 4;
-    gl.BindVertexArray(quadVao);
-    gl.BindBuffer(GL_ARRAY_BUFFER, quadVbo);
-    size_t bytes = verts.size() * sizeof(QuadVertex);
-    if (bytes > quadCapacity) {
-      quadCapacity = std::max(bytes, quadCapacity * 2);
-      gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadCapacity), nullptr, GL_STREAM_DRAW);
+    const GLuint tex = TextureOf(it.texture);
+    const int mode = it.shader == ShaderKind::Grayscale ? 1 : 0;
+    for (uint32_t q = it.first; q < it.first + it.count && q < layer.quads.size(); ++q) {
+      const Quad& quad = layer.quads[q];
+      const auto index = static_cast<uint32_t>(verts.size() / 4);
+      for (int c = 0; c < 4; ++c) verts.push_back({quad.corner[c], quad.uv[c], quad.color});
+      bool opaque = false;
+      if (depth) {
+        const float z = depth->Next();
+        for (size_t v = index * 4; v < verts.size(); ++v) verts[v].pos.z = z;
+        opaque = !it.additive && QuadOpaque(quad, it.texture);
+      }
+      PushBatch(tex, mode, it.additive, opaque, it.clip, index, 1);
     }
+  }
+
+  // The vertices gathered so far into `vbo` (new storage each time: the renderer may still read
+  // the last), with enough quad indices.
+  void Upload(GLuint vao, GLuint vbo, size_t& capacity) {
+    const size_t quads = verts.size() / 4;
+    gl.BindVertexArray(vao);
+    gl.BindBuffer(GL_ARRAY_BUFFER, vbo);
+    const size_t bytes = verts.size() * sizeof(QuadVertex);
+    if (bytes > capacity) capacity = std::max(bytes, capacity * 2);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
     gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), verts.data());
     if (quads * 6 > quadIndexCapacity) {
       quadIndexCapacity = std::max(quads * 6, quadIndexCapacity * 2);
@@ -702,30 +814,55 @@ public:
       gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo);
       gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
     }
+    gl.BindVertexArray(0);
+  }
+
+  enum class Pass { All, OpaqueDepthOnly };
+
+  void DrawBatches(const std::vector<Batch>& list, GLuint vao, const glm::mat4& viewProj, const glm::vec4& viewport,
+                   Pass pass) {
+    gl.BindVertexArray(vao);
     for (const QuadProgram& q : quadPrograms) {
       gl.UseProgram(q.id);
       gl.UniformMatrix4fv(q.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
       gl.Uniform1i(q.tex, 0);
     }
     int mode = 2;
+    int blend = -1;  // 0 off, 1 over, 2 additive
     gl.ActiveTexture(GL_TEXTURE0);
-    for (const Batch& b : batches) {
+    for (const Batch& b : list) {
+      if (pass == Pass::OpaqueDepthOnly && !b.opaque) continue;
       gl.BindTexture(GL_TEXTURE_2D, b.texture);
       if (b.mode != mode) {
         mode = b.mode;
         gl.UseProgram(quadPrograms[mode].id);
       }
-      if (b.additive) gl.BlendFunc(GL_SRC_ALPHA, GL_ONE);
-      else gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      const int want = pass == Pass::OpaqueDepthOnly || b.opaque ? 0 : b.additive ? 2 : 1;
+      if (want != blend) {
+        if (want == 0) gl.Disable(GL_BLEND);
+        else gl.Enable(GL_BLEND);
+        if (want == 1) gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        if (want == 2) gl.BlendFunc(GL_SRC_ALPHA, GL_ONE);
+        blend = want;
+      }
       glm::vec4 c = b.clip.z >= 0 ? b.clip : viewport;
       gl.Scissor(origin.x + static_cast<GLint>(c.x), origin.y + static_cast<GLint>(c.y),
                  static_cast<GLsizei>(std::max(0.0f, c.z)), static_cast<GLsizei>(std::max(0.0f, c.w)));
       gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.count * 6), GL_UNSIGNED_INT,
                       reinterpret_cast<void*>(static_cast<uintptr_t>(b.first) * 6 * 4));
     }
+    gl.Enable(GL_BLEND);
+    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     gl.Scissor(origin.x + static_cast<GLint>(viewport.x), origin.y + static_cast<GLint>(viewport.y),
                static_cast<GLsizei>(viewport.z), static_cast<GLsizei>(viewport.w));
     gl.BindVertexArray(0);
+  }
+
+  void FlushQuads(const glm::mat4& viewProj, const glm::vec4& viewport) {
+    if (!verts.empty()) {
+      Upload(quadVao, quadVbo, quadCapacity);
+      DrawBatches(batches, quadVao, viewProj, viewport, Pass::All);
+    }
     verts.clear();
     batches.clear();
   }
@@ -750,10 +887,45 @@ public:
     FlushQuads(viewProj, viewport);
   }
 
+  // The overlay canvases (over everything, in screen pixels), gathered before anything is drawn.
+  // Each quad gets its own depth, nearer the later it is drawn, all nearer than the world. Its
+  // opaque quads are drawn into the depth buffer first, so that whatever they hide (the street
+  // under a panel, the dimmer and HUD under its card) fails the depth test instead of being
+  // shaded; then the overlay is drawn in order, its opaque quads without blending. The picture is
+  // the same: a hidden pixel is one an opaque quad paints over.
+  GLuint overlayVao = 0, overlayVbo = 0;
+  size_t overlayCapacity = 0;
+  std::vector<Batch> overlayBatches;
+  std::vector<const CanvasLayer*> overlays;
+  bool overlayOccludes = false;
+
+  void GatherOverlay(const DrawList& list) {
+    overlays.clear();
+    for (size_t i = 0; i < list.canvasCount; ++i)
+      if (!list.canvases[i].camera) overlays.push_back(&list.canvases[i]);
+    std::stable_sort(overlays.begin(), overlays.end(), [](auto* a, auto* b) { return a->sortingOrder < b->sortingOrder; });
+    // Quad k of N takes the window depth (N - k) * step, below kOverlayDepth, mapped back through
+    // the overlay's projection (z = 1000 * (1 - 2 * depth) for depths -1000..1000).
+    size_t quads = 0;
+    for (const CanvasLayer* c : overlays)
+      for (const LayerItem& it : c->content.items) quads += it.kind == LayerItem::Kind::Text ? 1 : it.count;
+    OverlayDepth depth{kOverlayDepth / static_cast<double>(quads + 1), quads};
+    verts.clear();
+    batches.clear();
+    for (const CanvasLayer* c : overlays)
+      for (const LayerItem& it : c->content.items) AddItem(c->content, it, &depth);
+    overlayOccludes = std::any_of(batches.begin(), batches.end(), [](const Batch& b) { return b.opaque; });
+    overlayBatches.swap(batches);
+    batches.clear();
+    if (!verts.empty()) Upload(overlayVao, overlayVbo, overlayCapacity);
+    verts.clear();
+  }
+
   void Render(const DrawList& list) {
-    if (finishEachFrame) gl.Finish();
     ReleaseQueued();
     glm::vec4 full(0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+    const glm::mat4 ortho = glm::ortho(0.0f, full.z, 0.0f, full.w, -1000.0f, 1000.0f);
+    GatherOverlay(list);
     gl.Disable(GL_SCISSOR_TEST);
     gl.Viewport(0, 0, window.x, window.y);
     gl.ClearColor(0, 0, 0, 1);
@@ -774,6 +946,21 @@ public:
         gl.Clear(GL_DEPTH_BUFFER_BIT);
       }
       gl.Enable(GL_DEPTH_TEST);
+      gl.DepthRange(kOverlayDepth, 1.0f);  // the world stays behind every overlay item
+      if (overlayOccludes && cam.clear <= 1) {
+        // What the overlay's opaque parts will hide, into the depth buffer.
+        Viewport(full);
+        gl.Disable(GL_CULL_FACE);
+        gl.DepthFunc(GL_ALWAYS);
+        gl.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        gl.DepthRange(0.0f, 1.0f);
+        DrawBatches(overlayBatches, overlayVao, ortho, full, Pass::OpaqueDepthOnly);
+        gl.DepthRange(kOverlayDepth, 1.0f);
+        gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        Viewport(cam.viewport);
+        gl.Scissor(origin.x + static_cast<GLint>(cam.viewport.x), origin.y + static_cast<GLint>(cam.viewport.y),
+                   static_cast<GLsizei>(cam.viewport.z), static_cast<GLsizei>(cam.viewport.w));
+      }
       gl.DepthFunc(GL_LEQUAL);
       gl.Enable(GL_CULL_FACE);
       gl.Disable(GL_BLEND);
@@ -786,26 +973,30 @@ public:
       glm::mat4 vp = cam.projection * cam.view;
       DrawLayer(list.world, vp, cam.viewport, &cam);
       gl.Disable(GL_DEPTH_TEST);
-      std::vector<const CanvasLayer*> mine;
+      mine.clear();
       for (size_t i = 0; i < list.canvasCount; ++i)
         if (list.canvases[i].camera == cam.camera) mine.push_back(&list.canvases[i]);
       std::stable_sort(mine.begin(), mine.end(), [](auto* a, auto* b) { return a->sortingOrder < b->sortingOrder; });
       for (const CanvasLayer* c : mine) DrawLayer(c->content, vp, cam.viewport, nullptr);
     }
-    // Overlay canvases over everything, in screen pixels.
+    // The overlay over everything; where opaque parts hide earlier ones, the depth test skips them.
+    gl.DepthRange(0.0f, 1.0f);
     Viewport(full);
     gl.Scissor(origin.x, origin.y, Screen::width(), Screen::height());
-    gl.Disable(GL_DEPTH_TEST);
     gl.Disable(GL_CULL_FACE);
+    gl.DepthMask(GL_FALSE);
+    if (overlayOccludes) {
+      gl.Enable(GL_DEPTH_TEST);
+      gl.DepthFunc(GL_LEQUAL);
+    } else {
+      gl.Disable(GL_DEPTH_TEST);
+    }
     gl.Enable(GL_BLEND);
-    glm::mat4 ortho = glm::ortho(0.0f, full.z, 0.0f, full.w, -1000.0f, 1000.0f);
-    std::vector<const CanvasLayer*> overlays;
-    for (size_t i = 0; i < list.canvasCount; ++i)
-      if (!list.canvases[i].camera) overlays.push_back(&list.canvases[i]);
-    std::stable_sort(overlays.begin(), overlays.end(), [](auto* a, auto* b) { return a->sortingOrder < b->sortingOrder; });
-    for (const CanvasLayer* c : overlays) DrawLayer(c->content, ortho, full, nullptr);
+    if (!overlayBatches.empty()) DrawBatches(overlayBatches, overlayVao, ortho, full, Pass::All);
+    gl.Disable(GL_DEPTH_TEST);
     gl.DepthMask(GL_TRUE);
   }
+  std::vector<const CanvasLayer*> mine;
 };
 
 GlDevice::GlDevice() : _impl(std::make_unique<GlDeviceImpl>()) {}
@@ -850,10 +1041,17 @@ bool GlDevice::ReadPixels(ImageRgba& out) {
 }
 
 void GlDevice::Present() {
-  if (_impl->present) _impl->present(_impl->presentContext);
-  // Hands the frame to the renderer's threads now (a swap need not), so they draw it while the
-  // game plays the next one.
-  if (_impl->finishEachFrame) _impl->gl.Flush();
+  GlDeviceImpl& d = *_impl;
+  if (d.finishEachFrame && d.lastFrame) {
+    d.gl.ClientWaitSync(d.lastFrame, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+    d.gl.DeleteSync(d.lastFrame);
+    d.lastFrame = nullptr;
+  }
+  if (d.present) d.present(d.presentContext);
+  if (d.finishEachFrame) {
+    d.lastFrame = d.gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    d.gl.Flush();  // to the renderer's threads now: a swap need not hand it over
+  }
 }
 
 void GlDevice::SetWindow(glm::ivec2 windowSize, glm::ivec2 viewOrigin) {

@@ -17,6 +17,7 @@
 #include "runtime/render/RenderSystem.h"
 #include "runtime/render/Screen.h"
 #include "runtime/render/TextEngine.h"
+#include "runtime/render/Sprite.h"
 #include "runtime/render/TextMesh.h"
 #include "runtime/render/Texture.h"
 #include "runtime/ui/Button.h"
@@ -326,6 +327,83 @@ TEST(Window, PalettePaintedFacesAndPatternedSurfacesShowTheirExactColours) {
       EXPECT_GT(std::abs(a.r - b.r), 200) << "checker row at " << z << ": " << a.r << " vs " << b.r;
       EXPECT_TRUE(std::min(a.r, b.r) < 30 && std::max(a.r, b.r) > 225) << a.r << " " << b.r;
     }
+  }
+  std::filesystem::remove(shot);
+  unsetenv("SDL_VIDEODRIVER");
+  unsetenv("SDL_AUDIODRIVER");
+}
+
+// The opaque parts of the UI keep what they hide from being drawn; the picture is the same: an
+// opaque card shows its own colour over the street and the dimmer, what is drawn after it still
+// shows over it, and a picture that is see-through in places shows the world through them.
+TEST(Window, OpaqueUiHidesOnlyWhatItCovers) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  runtime::RegisterRenderComponents();
+  runtime::RegisterUiComponents();
+  runtime::Input::Reset();
+  const std::string shot = (std::filesystem::temp_directory_path() /
+                            ("quaro-opaque-ui-" + std::to_string(::getpid()) + ".png")).string();
+  {
+    runtime::Scene scene;
+    runtime::AppOptions o;
+    o.fast = true;
+    o.screenshot = shot;
+    o.screenshotAt = 0.1;
+    runtime::WindowHost host;
+    std::string error;
+    if (!host.Open(scene, o, &error)) {
+      unsetenv("SDL_VIDEODRIVER");
+      QUARO_MISSING_PART("no OpenGL context can be made here: " << error);
+    }
+    auto* camGo = GameObject::Create("GameCamera");
+    auto& cam = camGo->AddComponent<runtime::Camera>();
+    cam.backgroundColor = {0, 0, 1, 1};
+    camGo->transform().SetPosition({0, 0, -5});
+    GameObject::Create("Light")->AddComponent<runtime::Light>().transform().SetEulerAngles({0, 0, 0});
+    // A wall filling the view.
+    auto* wall = GameObject::Create("wall");
+    auto& wr = wall->AddComponent<runtime::MeshRenderer>();
+    wr.material()->SetShader(runtime::ShaderKind::Unlit);
+    wr.material()->SetColor({0.2f, 0.8f, 0.4f, 1});
+    wall->transform().SetLocalScale({20, 20, 1});
+
+    auto* canvasGo = GameObject::Create("Canvas");
+    canvasGo->AddComponent<runtime::Canvas>();
+    auto image = [&](const char* name, glm::vec2 at, glm::vec2 size, glm::vec4 colour) -> runtime::Image& {
+      auto* go = GameObject::Create(name);
+      go->transform().SetParent(&canvasGo->transform(), false);
+      auto& rt = go->AddComponent<runtime::RectTransform>();
+      rt.SetSizeDelta(size);
+      rt.SetAnchoredPosition(at);
+      auto& img = go->AddComponent<runtime::Image>();
+      img.color = colour;
+      return img;
+    };
+    image("Dimmer", {0, 0}, {1080, 1920}, {0, 0, 0, 0.5f});
+    image("Card", {0, 300}, {600, 600}, {0.9f, 0.8f, 0.6f, 1});
+    image("Badge", {0, 300}, {100, 100}, {1, 0, 0, 0.5f});
+    // Left half see-through, right half opaque white.
+    std::vector<uint8_t> half;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) half.insert(half.end(), {255, 255, 255, static_cast<uint8_t>(x < 4 ? 0 : 255)});
+    image("Window", {0, -400}, {400, 400}, {1, 1, 1, 1})
+        .SetSprite(runtime::Sprite::FromTexture(std::make_shared<runtime::Texture>(8, 8, half)));
+
+    auto clock = runtime::MakeVirtualClock();
+    host.Run(scene, *clock, {});
+    ASSERT_TRUE(host.systems().render->screenshotOk());
+    runtime::ImageRgba img;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(runtime::ReadFileBytes(shot, bytes));
+    ASSERT_TRUE(runtime::DecodeImage(bytes, img));
+    auto seen = [&](glm::vec2 canvasPoint) { return At(img, glm::vec2(270, 480) + canvasPoint * 0.5f); };
+    const glm::vec3 dimmedWall = glm::vec3(0.2f, 0.8f, 0.4f) * 0.5f;
+    ExpectColour(seen({400, 0}), dimmedWall, "the wall under the dimmer");
+    ExpectColour(seen({-200, 500}), {0.9f, 0.8f, 0.6f}, "the card, over the wall and the dimmer");
+    ExpectColour(seen({0, 300}), {0.95f, 0.4f, 0.3f}, "the badge drawn over the card");
+    ExpectColour(seen({-150, -400}), dimmedWall, "the wall through the picture's see-through half");
+    ExpectColour(seen({150, -400}), {1, 1, 1}, "the picture's opaque half");
   }
   std::filesystem::remove(shot);
   unsetenv("SDL_VIDEODRIVER");
