@@ -118,7 +118,8 @@ void MessageQuaroPanel::ShowWait() {
   _shownSeconds = seconds;
   runtime::Text* caption = Ok ? Ok->gameObject().GetComponentInChildren<runtime::Text>(true) : nullptr;
   if (!caption) return;
-  caption->text = seconds > 0 ? std::to_string(seconds) : TextFormat::Text(kOkTextId);
+  const std::string ok = TextFormat::Text(kOkTextId);
+  caption->text = seconds > 0 ? ok + " (" + std::to_string(seconds) + ")" : ok;
 }
 
 void MessageQuaroPanel::Update() { ShowWait(); }

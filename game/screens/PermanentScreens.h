@@ -47,7 +47,7 @@ private:
 //
 // A retry that fails again brings the box back at once, and the server would be asked again as
 // fast as the player can press. So when the box comes back within kCalmSeconds of its last OK, the
-// OK button waits before it can be pressed (greyed, its caption counting the seconds down): first
+// OK button waits before it can be pressed (greyed, its caption counting the seconds down: "OK (3)"): first
 // kFirstWait seconds, twice as long each time it comes back again, at most kLongestWait. The first
 // message, and one after a calm spell, can be answered at once.
 class MessageQuaroPanel : public MessagePanelBase {

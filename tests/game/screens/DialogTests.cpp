@@ -167,13 +167,13 @@ TEST(MessageQuaroPanel, AMessageBackSoonAfterItsOkWaitsLongerEachTime_AndACalmSp
   box->ShowMessage(81, [&] { ++ran; }, "#1");
   w.Frames(1);
   EXPECT_FALSE(box->Ok->IsInteractable());
-  EXPECT_EQ(caption->text, "2");
+  EXPECT_EQ(caption->text, "OK (2)");
   box->Ok->Press();
   box->OkCallback();
   EXPECT_EQ(ran, 1);
   EXPECT_TRUE(box->gameObject().activeSelf());
   w.Seconds(1.2f);
-  EXPECT_EQ(caption->text, "1");
+  EXPECT_EQ(caption->text, "OK (1)");
   w.Seconds(0.9f);
   EXPECT_TRUE(box->Ok->IsInteractable());
   EXPECT_EQ(caption->text, "OK");
