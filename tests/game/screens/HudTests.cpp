@@ -17,10 +17,13 @@
 #include "runtime/core/ComponentRegistry.h"
 #include "runtime/core/Core.h"
 #include "runtime/assets/Resources.h"
+#include "runtime/render/Screen.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/Slider.h"
+#include "runtime/ui/RectTransform.h"
 #include "runtime/ui/Text.h"
+#include "runtime/ui/UiConvert.h"
 #include "tests/game/screens/ScreensWorld.h"
 
 namespace {
@@ -260,6 +263,17 @@ TEST(MainQuaroPanel, AGainsPlusStaysClearOfTheBalanceAndAQuickSecondGainReplaces
     EXPECT_GE(apart, (hud.CoinText->fontSize + shown[0]->fontSize) * 0.5f);
     EXPECT_LT(shown[0]->fontSize, hud.CoinText->fontSize);
   }
+  // At the top of its rise, the "+" is still wholly on the screen (the balance bar is near the
+  // top edge).
+  w.Seconds(0.45f);
+  const auto shown = gains();
+  ASSERT_EQ(shown.size(), 1u);
+  auto* rect = shown[0]->gameObject().GetComponent<runtime::RectTransform>();
+  ASSERT_NE(rect, nullptr);
+  const auto corners = rect->GetWorldCorners();
+  const float top = runtime::RectTransformUtility::WorldToScreenPoint(runtime::EventCameraOf(*rect), corners[1]).y;
+  const float textTop = top - (rect->rect().height - shown[0]->fontSize) * 0.5f;
+  EXPECT_LE(textTop, static_cast<float>(runtime::Screen::height())) << "the plus rises off the top of the screen";
   w.Seconds(2.0f);
   EXPECT_TRUE(gains().empty());
   EXPECT_EQ(hud.CoinImage->transform().parent()->localScale(), glm::vec3(1.0f));
