@@ -21,6 +21,8 @@
 #include "game/net/HttpQuaroManager.h"
 #include "game/profile/UserQuaroManager.h"
 #include "game/records/UserData.h"
+#include "game/ui/PanelBases.h"
+#include "game/ui/UIQuaroManager.h"
 #include "runtime/app/HostLoop.h"
 #include "runtime/app/Options.h"
 #include "runtime/app/WindowHost.h"
@@ -64,6 +66,18 @@ bool WriteFile(const std::string& path, const std::string& text) {
   out.close();
   if (!out) runtime::Log::Error("cannot write " + path);
   return static_cast<bool>(out);
+}
+
+// Nothing over the board: no screen open but the HUD, no message box, no input mask.
+bool BoardInView() {
+  UIQuaroManager* ui = UIQuaroManager::Instance();
+  if (!ui) return true;
+  if (ui->MaskCount() > 0) return false;
+  if (auto* box = ui->MessageQuaroPanel.Get(); box && box->gameObject().activeInHierarchy()) return false;
+  const runtime::Component* hud = ui->MainQuaroPanel.Get();
+  for (const auto& [name, panel] : ui->Panels)
+    if (BasePanel* p = panel.Get(); p && p != hud && p->gameObject().activeInHierarchy()) return false;
+  return true;
 }
 
 // The calendar's first morning in fast autoplay runs: fixed, so a run does not depend on its date.
@@ -167,19 +181,26 @@ int main(int argc, char** argv) {
   loop.seconds = options.seconds;
   FrameStats* stats = nullptr;
   if (!options.frameStats.empty()) stats = &scene.AddSystem<FrameStats>(std::move(*frameStats));
-  bool levelReached = false;
-  loop.afterFrame = [&player, stats, &options, render, shotAtEnd, &levelReached] {
+  bool levelReached = false, ending = false;
+  double reachedAt = 0;
+  loop.afterFrame = [&player, stats, &options, render, shotAtEnd, &levelReached, &ending, &reachedAt] {
     if (player) player->AfterFrame();
     if (options.untilLevel > 0) {
+      const double now = runtime::Time::timeAsDouble();
       const auto& record = UserQuaroManager::Instance().UserData;
       if (!levelReached && record && record->GameLevel >= options.untilLevel) {
         levelReached = true;
+        reachedAt = now;
         runtime::Log::Info("quaro: game level " + std::to_string(record->GameLevel) + " reached at " +
-                           std::to_string(runtime::Time::timeAsDouble()) + " s");
-        if (shotAtEnd && render) render->RequestScreenshot(options.screenshot, runtime::Time::timeAsDouble());
+                           std::to_string(now) + " s");
       }
-      // The screenshot of the last frame is drawn on the frame after.
-      if (levelReached && !(render && render->screenshotPending())) return false;
+      // The run ends on the first frame after that with the board in view (no screen over it;
+      // at most a minute later), and that frame is the last picture, drawn on the frame after.
+      if (levelReached && !ending && (BoardInView() || now - reachedAt > 60)) {
+        ending = true;
+        if (shotAtEnd && render) render->RequestScreenshot(options.screenshot, now);
+      }
+      if (ending && !(render && render->screenshotPending())) return false;
     }
     if (stats) {
       const auto& logic = GameLogic::QuaroGameLogicManager::Instance();

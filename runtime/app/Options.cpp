@@ -139,7 +139,8 @@ Quaro: launch numbered cars down the street; equal cars that touch merge.
                       game's clock follows game time from a fixed first morning
   --draw-every N      with --fast and a window: draw one frame in N, so the game plays about N
                       times faster than it can draw (default 1: every frame)
-  --until-level N     end the run (saving as a quit does) once the game level reaches N; with
+  --until-level N     end the run (saving as a quit does) once the game level reaches N, on the
+                      first frame after with no screen over the board (at most 60 s later); with
                       --screenshot and no --at, the picture is that last frame
   --server URL        game server base URL (default: the local server scripts/play starts)
   --country CC        the country the desktop SDK reports (default: the system's, else US)
