@@ -104,6 +104,8 @@ struct GameService::Context {
   bool found = false;
   bool signOk = true;
   bool limited = false;
+  bool limitCounted = false;  // the rate limit has counted this request
+  bool limitRefused = false;
   wire::S2CBase base;
   std::variant<std::monostate, std::string, ConfigAnswer, PaidAnswer, OfferAnswer, DrawAnswer,
                wire::GoldRewardS2CData, wire::UploadQuaroS2CData>
@@ -260,8 +262,13 @@ void GameService::Work(Context& ctx, SqlConnection& conn) {
       ctx.signOk = false;
       return;
     }
-    // Counted only for the real player, so nobody can use up another player's allowance.
-    if (wire::IsCrediting(ctx.op) && !_limiter.Allow(*ctx.body.appUuid, _clock.steadySeconds())) {
+    // Counted only for the real player, so nobody can use up another player's allowance; and
+    // once, however often the store runs this work.
+    if (!ctx.limitCounted) {
+      ctx.limitCounted = true;
+      ctx.limitRefused = wire::IsCrediting(ctx.op) && !_limiter.Allow(*ctx.body.appUuid, _clock.steadySeconds());
+    }
+    if (ctx.limitRefused) {
       ctx.limited = true;
       return;
     }
@@ -353,6 +360,7 @@ void GameService::Register(wire::RequestBody body, const ServiceRequest& request
   Started();
   Registration* owned = registration.release();
   _store.Submit([this, owned](SqlConnection& conn) {
+                  owned->limited = false;
                   // Counted in the database, so every server on it sees the same count.
                   const std::int32_t limit = _economy.limits.registrationsPerAddressPerHour;
                   if (limit > 0 && !owned->address.empty() &&

@@ -2,6 +2,7 @@
 // The few things the store needs from a SQL database. Statements use $1, $2 … placeholders and
 // every outside value is bound, never spliced into the text.
 #include <cstdint>
+#include <memory>
 #include <cstring>
 #include <initializer_list>
 #include <optional>
@@ -128,6 +129,25 @@ class SqlConnection {
   std::int64_t Insert(std::string_view sql, std::initializer_list<SqlValue> params) {
     return Insert(sql, std::span<const SqlValue>(params.begin(), params.size()));
   }
+
+  // Rows the connection remembers as its own statements left them (sql::RunOnPlayer keeps the
+  // players it changed), so a player changed again need not be read again. Only for the one
+  // writer of a database, and only while nothing is rolled back: whoever rolls back anything,
+  // or sees another connection's commit, calls ForgetRows first. Off unless turned on.
+  struct KeptRows {
+    virtual ~KeptRows() = default;
+  };
+  void KeepRows(bool on) {
+    _keepRows = on;
+    _kept.reset();
+  }
+  bool KeepsRows() const { return _keepRows; }
+  std::unique_ptr<KeptRows>& Kept() { return _kept; }
+  void ForgetRows() { _kept.reset(); }
+
+ private:
+  bool _keepRows = false;
+  std::unique_ptr<KeptRows> _kept;
 };
 
 // Reading cells whatever the database sent: a number as text reads as a number and back.

@@ -232,14 +232,47 @@ void InsertPlayer(SqlConnection& conn, const PlayerRow& row) {
   conn.Query(InsertPlayerSql(), std::span<const SqlValue>(values));
 }
 
+namespace {
+// The players the one writer of a SQLite file changed, as it left them. Bounded: past the limit
+// it starts again empty.
+struct KeptPlayers final : SqlConnection::KeptRows {
+  static constexpr std::size_t kMost = 100000;
+  std::unordered_map<std::string, StoredPlayer> rows;
+};
+}  // namespace
+
 bool RunOnPlayer(SqlConnection& conn, const std::string& uuid, std::int64_t nowMs,
                  const std::function<void(PlayerTx&)>& work) {
-  const bool lock = conn.Dialect() == SqlDialect::Postgres;  // SQLite already holds the write lock
-  const auto rows = conn.Query(SelectPlayerSql(lock), {uuid});
-  if (rows.empty()) return false;
-  SqlPlayerTx tx(conn, ReadPlayer(rows[0]), nowMs);
-  work(tx);
-  WritePlayerChanges(conn, RowValues(rows[0]), tx.Stored());
+  if (!conn.KeepsRows()) {
+    const bool lock = conn.Dialect() == SqlDialect::Postgres;  // SQLite already holds the write lock
+    const auto rows = conn.Query(SelectPlayerSql(lock), {uuid});
+    if (rows.empty()) return false;
+    SqlPlayerTx tx(conn, ReadPlayer(rows[0]), nowMs);
+    work(tx);
+    WritePlayerChanges(conn, RowValues(rows[0]), tx.Stored());
+    return true;
+  }
+  auto& kept = conn.Kept();
+  if (!kept) kept = std::make_unique<KeptPlayers>();
+  auto& players = static_cast<KeptPlayers&>(*kept).rows;
+  auto it = players.find(uuid);
+  if (it == players.end()) {
+    const auto rows = conn.Query(SelectPlayerSql(false), {uuid});
+    if (rows.empty()) return false;
+    if (players.size() >= KeptPlayers::kMost) players.clear();
+    it = players.emplace(uuid, ReadPlayer(rows[0])).first;
+  }
+  StoredPlayer& before = it->second;
+  try {
+    SqlPlayerTx tx(conn, before, nowMs);
+    work(tx);
+    WritePlayerChanges(conn, StoredValues(before), tx.Stored());
+    before = tx.Stored();
+  } catch (...) {
+    // What the failed work wrote is rolled back by the caller; the row is read afresh next time.
+    players.erase(it);
+    throw;
+  }
   return true;
 }
 

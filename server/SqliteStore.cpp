@@ -83,6 +83,9 @@ SqliteStore::SqliteStore(const std::string& path)
     if (!_log->Sync(&failure)) throw StoreError(failure);
   }
   _checkpointConn = SqliteConnection::Open(path);
+  // The writer is the only one changing players, so it keeps the rows it wrote (checked against
+  // other connections' commits at every transaction).
+  _conn->KeepRows(true);
   _conn->OnCommit([this](int walFrames) { AfterCommit(walFrames); });
   _checkpointer = std::thread([this] { CheckpointLoop(); });
   for (int i = 0; i < kAnswerThreads; ++i) _answerers.emplace_back([this] { AnswerLoop(); });
@@ -274,6 +277,7 @@ void SqliteStore::RunJob(Job& job) {
     _conn->Exec("RELEASE job");
   } catch (...) {
     job.error = std::current_exception();
+    _conn->ForgetRows();
     // Undo this job alone. When that fails while the transaction is still open, part of the
     // job may remain, so the batch must not commit.
     try {
@@ -285,6 +289,25 @@ void SqliteStore::RunJob(Job& job) {
   }
 }
 
+void SqliteStore::RunJobWithoutSavepoint(Job& job) {
+  try {
+    job.work(*_conn);
+    return;
+  } catch (...) {
+    job.error = std::current_exception();
+    _conn->ForgetRows();
+  }
+  // Part of the failed job may be in the transaction: undo all of it and run the jobs before it
+  // again, each in a savepoint of its own from now on, so that a later failure undoes only itself.
+  // SQLite may have rolled the transaction back itself; the caller then fails the whole batch.
+  if (!_conn->InTransaction()) return;
+  _conn->Exec("ROLLBACK");
+  _conn->Exec("BEGIN IMMEDIATE");
+  _careful = true;
+  for (Job& earlier : _open)
+    if (!earlier.error) RunJob(earlier);
+}
+
 void SqliteStore::RunJobs(std::vector<Job>& jobs) {
   if (jobs.empty()) return;
   if (!_openTx) {
@@ -292,6 +315,13 @@ void SqliteStore::RunJobs(std::vector<Job>& jobs) {
       _conn->Exec("BEGIN IMMEDIATE");
       _openTx = true;
       _lost = nullptr;
+      _careful = false;
+      // Another connection's commit (a tool, a second process by mistake) may have changed rows
+      // the writer kept: then they are read afresh.
+      const auto version = _conn->Query("PRAGMA data_version", {});
+      const std::int64_t seen = version.empty() ? -1 : AsInt(version[0][0]);
+      if (seen != _dataVersion) _conn->ForgetRows();
+      _dataVersion = seen;
     } catch (...) {
       const auto error = std::current_exception();
       for (Job& job : jobs) {
@@ -308,8 +338,13 @@ void SqliteStore::RunJobs(std::vector<Job>& jobs) {
     if (_lost) {
       job.error = _lost;
     } else {
+      // Almost every job succeeds: it runs without a savepoint (two statements fewer and no
+      // copy of the pages it changes), and only a failure pays for running the others again.
       try {
-        RunJob(job);
+        if (_careful)
+          RunJob(job);
+        else
+          RunJobWithoutSavepoint(job);
       } catch (...) {
         _lost = std::current_exception();
       }
@@ -317,6 +352,7 @@ void SqliteStore::RunJobs(std::vector<Job>& jobs) {
       // the jobs before this one are gone too and must not be acknowledged.
       if (!_lost && !_conn->InTransaction())
         _lost = std::make_exception_ptr(StoreError("SQLite rolled the transaction back"));
+      if (_lost) _conn->ForgetRows();
     }
     _open.push_back(std::move(job));
   }
@@ -328,6 +364,7 @@ void SqliteStore::CommitOpen() {
     _conn->Exec("COMMIT");
   } catch (...) {
     // Nothing of this batch is kept: every caller hears a failure, none an acknowledgement.
+    _conn->ForgetRows();
     const auto error = std::current_exception();
     for (Job& job : _open)
       if (!job.error) job.error = error;

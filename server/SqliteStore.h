@@ -17,13 +17,17 @@ struct sqlite3_file;
 
 namespace server {
 
-// One SQLite file written by one writer thread. Each piece of work runs inside its own savepoint
-// (so a failing one leaves the others intact) as soon as it arrives; the transaction commits
+// One SQLite file written by one writer thread. Each piece of work runs as soon as it arrives, in
+// the one open transaction; should one fail, the transaction is rolled back and the others run
+// again, each in a savepoint from then on, so a failing one leaves the others intact (a piece of
+// work may therefore run more than once: only its last run counts). The transaction commits
 // when the log's previous sync has finished, so everything that arrived during a sync shares
 // the next one. A commit only writes the log; a thread of its own then syncs the log once for
 // every commit handed to it and only then calls their `done`s, in commit order. A credit is
 // therefore atomic and durable before it is acknowledged, while the writer never waits for
-// the disk: it runs the next jobs while the previous ones are being synced.
+// the disk: it runs the next jobs while the previous ones are being synced. Being the only
+// writer, it keeps the player rows it wrote and does not read them again (see
+// SqlConnection::KeepRows), dropping them at any rollback or commit of another connection.
 //
 // Copying the write-ahead log into the database file (a checkpoint) happens on another
 // thread with a connection of its own, so the writer does not stop for it; the writer only
@@ -84,7 +88,10 @@ class SqliteStore final : public Store {
   void RunJobs(std::vector<Job>& jobs);
   // Commits the open transaction and hands its answers to the answering thread.
   void CommitOpen();
+  // In a savepoint of its own: a failure undoes this job alone.
   void RunJob(Job& job);
+  // Without one; a failure rolls the transaction back and runs the jobs before it again.
+  void RunJobWithoutSavepoint(Job& job);
   void AfterCommit(int walFrames);
   void CheckpointLoop();
 
@@ -97,6 +104,8 @@ class SqliteStore final : public Store {
   int _syncsBusy = 0;  // commits handed to the answering threads and not yet answered
   // The writer's own: the transaction under way and what ran in it.
   bool _openTx = false;
+  bool _careful = false;
+  std::int64_t _dataVersion = -1;  // PRAGMA data_version at the last transaction's start  // a job of the open transaction failed: the rest run in savepoints
   std::vector<Job> _open;
   std::exception_ptr _lost;  // why the open transaction can no longer commit, if it cannot
   std::thread _writer;

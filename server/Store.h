@@ -112,7 +112,9 @@ class Store {
   // or the commit failed: nothing of the work is kept). `done` must be cheap and must not throw
   // or block; it is how an answer goes back to the network thread. Once the store is being
   // destroyed, Submit calls `done` at once with a StoreError; whatever was submitted before is
-  // still run and answered.
+  // still run and answered. `work` may run more than once before its commit (when other work of
+  // the same commit failed and was undone); only its last run counts, so it must leave nothing
+  // behind outside the connection that a second run would repeat.
   virtual void Submit(std::function<void(SqlConnection&)> work, StoreDone done) = 0;
 
   // Commits by how many requests each carried, for the operator's metrics: counts[i] for sizes

@@ -4,6 +4,8 @@
 // ceiling) and with cpp-httplib doing the same trivial work; then the latency of credits offered
 // at a fixed rate (10,000 a second) in an open loop, each counted from the moment it was due.
 // 4 server threads, 10 s per run, on 127.0.0.1 only. The last line is "credits per second: N".
+// --open-seconds N runs the open loop longer (past half a million ledger rows, where a stall
+// would show), --closed-loops 0 leaves the closed loops out.
 #include <arpa/inet.h>
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -44,6 +46,8 @@ struct Settings {
   int keepAlive = 0;  // 0: the server's default
   double rate = 10000;  // credits offered a second in the open loop
   int openConnections = 512;
+  int openSeconds = 0;  // 0: as long as --seconds
+  bool closedLoops = true;
 };
 
 std::string ReadAll(const std::string& path) {
@@ -222,6 +226,7 @@ struct OpenLoopResult {
   long long errors = 0;
   double seconds = 0;
   std::vector<double> latenciesMs;
+  std::vector<double> worstMsBySecond;  // the slowest request due in each second of the run
   double Percentile(double p) const {
     if (latenciesMs.empty()) return 0;
     std::vector<double> sorted = latenciesMs;
@@ -354,7 +359,12 @@ OpenLoopResult OpenLoop(int port, const std::vector<std::pair<std::string, std::
           const std::string_view answer(c.in.data(), head + 4 + length);
           if (answer.find(R"("resCode":"SUC-ERR")") != std::string_view::npos) ++out.ok;
           else ++out.failed;
-          out.latenciesMs.push_back(std::chrono::duration<double, std::milli>(done - c.due).count());
+          const double ms = std::chrono::duration<double, std::milli>(done - c.due).count();
+          out.latenciesMs.push_back(ms);
+          const auto second = static_cast<std::size_t>(std::max<long long>(
+              0, std::chrono::duration_cast<std::chrono::seconds>(c.due - start).count()));
+          if (out.worstMsBySecond.size() <= second) out.worstMsBySecond.resize(second + 1, 0.0);
+          out.worstMsBySecond[second] = std::max(out.worstMsBySecond[second], ms);
           c.in.erase(0, head + 4 + length);
           c.busy = false;
           const std::size_t index = static_cast<std::size_t>(&c - conns.data());
@@ -381,6 +391,9 @@ OpenLoopResult OpenLoop(int port, const std::vector<std::pair<std::string, std::
     all.failed += p.failed;
     all.errors += p.errors;
     all.latenciesMs.insert(all.latenciesMs.end(), p.latenciesMs.begin(), p.latenciesMs.end());
+    if (all.worstMsBySecond.size() < p.worstMsBySecond.size()) all.worstMsBySecond.resize(p.worstMsBySecond.size(), 0.0);
+    for (std::size_t i = 0; i < p.worstMsBySecond.size(); ++i)
+      all.worstMsBySecond[i] = std::max(all.worstMsBySecond[i], p.worstMsBySecond[i]);
   }
   return all;
 }
@@ -420,6 +433,8 @@ int main(int argc, char** argv) {
     else if (arg == "--keep-alive") s.keepAlive = value;
     else if (arg == "--rate") s.rate = value;
     else if (arg == "--open-connections") s.openConnections = value;
+    else if (arg == "--open-seconds") s.openSeconds = value;
+    else if (arg == "--closed-loops") s.closedLoops = value != 0;
   }
   if (std::system("command -v wrk > /dev/null 2>&1") != 0) {
     std::fprintf(stderr, "server_bench: wrk is not installed (Debian package wrk)\n");
@@ -494,42 +509,62 @@ int main(int argc, char** argv) {
     slice.seconds = std::max(1, s.seconds / kSlices);
     trivial.durationUs = credits.durationUs = 0;
     trivial.valid = credits.valid = true;
-    for (int i = 0; i < kSlices; ++i) {
+    for (int i = 0; i < kSlices && s.closedLoops; ++i) {
       Merge(trivial, RunWrk(slice, port, dir, "/vendra/bench/trivial"));
       Merge(credits, RunWrk(slice, port, dir, "/vendra/pop/award/action"));
     }
   }
-  const OpenLoopResult open = OpenLoop(port, registered, s.rate, s.seconds, s.openConnections / 2, 2);
+  const int openSeconds = s.openSeconds > 0 ? s.openSeconds : s.seconds;
+  const OpenLoopResult open = OpenLoop(port, registered, s.rate, openSeconds, s.openConnections / 2, 2);
   kill(pid, SIGTERM);
   int status = 0;
   waitpid(pid, &status, 0);
-  const Run library = LibraryCeiling(s, dir);
+  Run library;
+  library.valid = true;
+  if (s.closedLoops) library = LibraryCeiling(s, dir);
   const long long rows = LedgerRows(dir + "/bench.db");
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
   if (!trivial.valid || !credits.valid || !library.valid) return 1;
 
-  std::printf("closed loops in %d turns each; p50 and p99 are the worst turn's\n", kSlices);
-  std::printf("trivial handler: %.0f requests/s, p50 %.2f ms, p99 %.2f ms, %lld refused, %lld socket errors\n",
-              trivial.PerSecond(), trivial.p50Us / 1000.0, trivial.p99Us / 1000.0, trivial.failed, trivial.errors);
-  std::printf("credited direct merge rewards: %.0f credits/s, p50 %.2f ms, p99 %.2f ms, %lld refused, %lld socket errors\n",
-              credits.PerSecond(), credits.p50Us / 1000.0, credits.p99Us / 1000.0, credits.failed, credits.errors);
-  std::printf("cpp-httplib trivial handler: %.0f requests/s, p50 %.2f ms, p99 %.2f ms\n", library.PerSecond(),
-              library.p50Us / 1000.0, library.p99Us / 1000.0);
+  if (s.closedLoops) {
+    std::printf("closed loops in %d turns each; p50 and p99 are the worst turn's\n", kSlices);
+    std::printf("trivial handler: %.0f requests/s, p50 %.2f ms, p99 %.2f ms, %lld refused, %lld socket errors\n",
+                trivial.PerSecond(), trivial.p50Us / 1000.0, trivial.p99Us / 1000.0, trivial.failed, trivial.errors);
+    std::printf(
+        "credited direct merge rewards: %.0f credits/s, p50 %.2f ms, p99 %.2f ms, %lld refused, %lld socket errors\n",
+        credits.PerSecond(), credits.p50Us / 1000.0, credits.p99Us / 1000.0, credits.failed, credits.errors);
+    std::printf("cpp-httplib trivial handler: %.0f requests/s, p50 %.2f ms, p99 %.2f ms\n", library.PerSecond(),
+                library.p50Us / 1000.0, library.p99Us / 1000.0);
+  }
   const double openP99 = open.Percentile(99);
-  std::printf("open loop at %.0f credits/s offered: %lld sent, %lld credited, %lld refused, %lld socket errors; "
+  std::printf("open loop at %.0f credits/s offered for %d s: %lld sent, %lld credited, %lld refused, %lld socket errors; "
               "latency from the due time p50 %.2f ms, p99 %.2f ms, p99.9 %.2f ms, max %.2f ms\n",
-              s.rate, open.sent, open.ok, open.failed, open.errors, open.Percentile(50), openP99, open.Percentile(99.9),
-              open.Percentile(100));
+              s.rate, openSeconds, open.sent, open.ok, open.failed, open.errors, open.Percentile(50), openP99,
+              open.Percentile(99.9), open.Percentile(100));
+  // Where the slow requests fell: a stall shows as a few slow seconds in a row, a loaded
+  // machine as many scattered ones.
+  std::string slowSeconds;
+  for (std::size_t i = 0; i < open.worstMsBySecond.size(); ++i)
+    if (open.worstMsBySecond[i] > 10.0)
+      slowSeconds += " " + std::to_string(i) + "s:" +
+                     std::to_string(static_cast<long long>(open.worstMsBySecond[i])) + "ms";
+  std::printf("open-loop seconds with a request over 10 ms:%s\n", slowSeconds.empty() ? " none" : slowSeconds.c_str());
   std::printf("load average at the end: %s\n", LoadAverage().c_str());
   std::printf("ledger rows written: %lld (acknowledged: %lld)\n", rows, credits.ok + open.ok);
-  const double ratio = credits.PerSecond() / std::max(1.0, trivial.PerSecond());
-  std::printf("ratio to the trivial handler: %.2f\n", ratio);
-  std::printf("ratio to the cpp-httplib trivial handler: %.2f\n", credits.PerSecond() / std::max(1.0, library.PerSecond()));
   const bool openKept = open.sent > 0 && open.ok == open.sent;
-  std::printf("goals: >= 20000 credits/s %s; >= 0.5 of the trivial handler %s; open-loop p99 <= 10 ms at %.0f/s %s\n",
-              credits.PerSecond() >= 20000 ? "met" : "NOT met", ratio >= 0.5 ? "met" : "NOT met", s.rate,
-              openKept && openP99 <= 10.0 ? "met" : "NOT met");
-  std::printf("credits per second: %.0f\n", credits.PerSecond());
+  if (s.closedLoops) {
+    const double ratio = credits.PerSecond() / std::max(1.0, trivial.PerSecond());
+    std::printf("ratio to the trivial handler: %.2f\n", ratio);
+    std::printf("ratio to the cpp-httplib trivial handler: %.2f\n",
+                credits.PerSecond() / std::max(1.0, library.PerSecond()));
+    std::printf("goals: >= 20000 credits/s %s; >= 0.5 of the trivial handler %s; open-loop p99 <= 10 ms at %.0f/s %s\n",
+                credits.PerSecond() >= 20000 ? "met" : "NOT met", ratio >= 0.5 ? "met" : "NOT met", s.rate,
+                openKept && openP99 <= 10.0 ? "met" : "NOT met");
+    std::printf("credits per second: %.0f\n", credits.PerSecond());
+  } else {
+    std::printf("goal: open-loop p99 <= 10 ms at %.0f/s %s\n", s.rate, openKept && openP99 <= 10.0 ? "met" : "NOT met");
+    std::printf("credits per second: %.0f\n", static_cast<double>(open.ok) / std::max(1, openSeconds));
+  }
   return rows >= credits.ok + open.ok ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "server/GameService.h"
+#include "server/SqlPlayerOps.h"
 #include "server/SqliteStore.h"
 #include "tests/server/ServerProcess.h"
 
@@ -404,6 +405,88 @@ TEST_F(ServiceTest, ManyThreadsAtOnce_EachGetsOneAnswer_AndTheLedgerHoldsExactly
     EXPECT_EQ(sum, paid[player]) << player;
     EXPECT_EQ(ledger.back().balanceAfter, sum) << player;
   }
+}
+
+// The store may run a request a second time when another of its commit fails and is undone: the
+// credits are still paid once, and the rate limit counts each request once.
+TEST_F(ServiceTest, ARequestRunAgainAfterAFailureBesideIt_IsPaidAndCountedOnce) {
+  Make();
+  Register();
+  constexpr int kBurst = 3;
+  RateLimiter limiter(0.001, kBurst);  // no refill within the test
+  ServiceClock frozen;
+  frozen.nowMs = [] { return kStart; };
+  frozen.steadySeconds = [] { return 1.0; };
+  GameService service(*_store, DefaultEconomy(), limiter, _sealer, frozen);
+
+  // Hold the writer so that everything below runs in one transaction.
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool held = false;
+  bool release = false;
+  _store->Submit(
+      [&](SqlConnection&) {
+        std::unique_lock lock(mutex);
+        held = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return release; });
+      },
+      [](std::exception_ptr) {});
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return held; }));
+  }
+
+  std::vector<std::string> codes(kBurst + 1);
+  std::atomic<int> answered{0};
+  std::exception_ptr failed;
+  const std::string body = json{{"prd-code", "7"}, {"app-uuid", _uuid}}.dump();
+  auto credit = [&](int i) {
+    ServiceRequest request;
+    request.op = wire::Operation::MergeDirect;
+    request.body = body;
+    request.signCount = "g";
+    service.Handle(request, [&, i](ServiceAnswer answer) {
+      codes[static_cast<std::size_t>(i)] = json::parse(answer.body)["resCode"];
+      answered.fetch_add(1);
+    });
+  };
+  credit(0);
+  credit(1);
+  // Writes, then fails: undone with everything before it in the transaction.
+  PlayerRow stray;
+  stray.uuid = "stray";
+  _store->Submit(
+      [&stray](SqlConnection& conn) {
+        sql::InsertPlayer(conn, stray);
+        throw std::runtime_error("refused after writing");
+      },
+      [&](std::exception_ptr error) {
+        failed = error;
+        answered.fetch_add(1);
+      });
+  credit(2);
+  credit(3);  // past the burst: refused
+  {
+    std::lock_guard lock(mutex);
+    release = true;
+  }
+  changed.notify_all();
+  for (int i = 0; i < 1000 && answered.load() < kBurst + 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(answered.load(), kBurst + 2);
+
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(codes, (std::vector<std::string>{"SUC-ERR", "SUC-ERR", "SUC-ERR", "RATE-LIMITED"}));
+  const auto ledger = _store->Ledger(_uuid);
+  ASSERT_EQ(ledger.size(), 3u);
+  Cents balance = 0;
+  for (const auto& row : ledger) {
+    EXPECT_EQ(row.kind, "mergeDirect");
+    balance += row.amount;
+    EXPECT_EQ(row.balanceAfter, balance) << "each credit builds on the one before it";
+  }
+  EXPECT_TRUE(_store->Ledger("stray").empty());
+  EXPECT_FALSE(_store->WithPlayer("stray", kStart, [](PlayerTx&) {}));
 }
 
 }  // namespace

@@ -327,6 +327,59 @@ TEST(SqliteStoreBatch, FailedCommit_AnswersEveryJobOfTheBatchWithAFailure) {
   EXPECT_EQ(AsInt(conn->Query("SELECT COUNT(*) FROM ledger", {})[0][0]), 0);
 }
 
+// The writer keeps the player rows it wrote instead of reading them again. What it keeps must
+// never outlive a rollback or another connection's commit: a credit built on a stale balance
+// would pay from money that is not there, or lose money that is.
+TEST(SqliteStoreBatch, KeptPlayerRows_FollowAFailedCommitAndAnotherConnectionsChange) {
+  servertest::TempDir dir;
+  const std::string path = dir.File("quaro.db");
+  SqliteStore store(path);
+  store.CreatePlayer(Player("p"));
+  auto credit = [&](Cents amount) {
+    Cents after = -1;
+    EXPECT_TRUE(store.WithPlayer("p", 0, [&](PlayerTx& tx) {
+      tx.Post("mergeDirect", amount, "");
+      after = tx.Player().balance;
+    }));
+    return after;
+  };
+  EXPECT_EQ(credit(100), 100);
+
+  // A credit whose commit fails together with its batch: nothing of it may remain.
+  Gate gate;
+  Answers answers;
+  store.Submit([&](SqlConnection&) { gate.Wait(); }, answers.For(0));
+  ASSERT_TRUE(gate.WaitEntered());
+  store.Submit([](SqlConnection& conn) {
+    sql::RunOnPlayer(conn, "p", 0, [](PlayerTx& tx) { tx.Post("mergeDirect", 50, ""); });
+  }, answers.For(1));
+  store.Submit(
+      [](SqlConnection& conn) {
+        conn.Exec("PRAGMA defer_foreign_keys = ON");
+        conn.Query(
+            "INSERT INTO ledger (player_uuid, kind, amount_cents, balance_cents, ref, created_ms, prev_id) "
+            "VALUES ('nobody', 'mergeDirect', 5, 5, '', 0, 0)",
+            {});
+      },
+      answers.For(2));
+  gate.Open();
+  ASSERT_TRUE(answers.WaitFor(3));
+  ASSERT_TRUE(answers.Error(1)) << "the batch was expected to fail at its commit";
+  EXPECT_EQ(credit(1), 101);
+
+  // Another connection changes the player while the store runs (a repair by hand, say).
+  {
+    auto other = SqliteConnection::Open(path);
+    other->Exec("UPDATE players SET balance_cents = 500, login_days = 9 WHERE uuid = 'p'");
+  }
+  int loginDays = 0;
+  ASSERT_TRUE(store.WithPlayer("p", 0, [&](PlayerTx& tx) { loginDays = tx.Player().loginDays; }));
+  EXPECT_EQ(loginDays, 9);
+  EXPECT_EQ(credit(2), 502);
+  auto conn = SqliteConnection::Open(path);
+  EXPECT_EQ(AsInt(conn->Query("SELECT balance_cents FROM players WHERE uuid = 'p'", {})[0][0]), 502);
+}
+
 // A commit only writes the log; its answer waits for the log's sync. A log that cannot be
 // synced is never acknowledged, whatever SQLite itself made of the commit.
 TEST(SqliteStoreBatch, ALogThatCannotBeSynced_IsNeverAcknowledged) {
