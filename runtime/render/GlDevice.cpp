@@ -32,7 +32,7 @@ namespace {
   X(PFNGLPIXELSTOREIPROC, PixelStorei) X(PFNGLGENTEXTURESPROC, GenTextures)                        \
   X(PFNGLDELETETEXTURESPROC, DeleteTextures) X(PFNGLBINDTEXTUREPROC, BindTexture)                  \
   X(PFNGLTEXIMAGE2DPROC, TexImage2D) X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D)                      \
-  X(PFNGLTEXPARAMETERIPROC, TexParameteri) X(PFNGLGENERATEMIPMAPPROC, GenerateMipmap)             \
+  X(PFNGLTEXPARAMETERIPROC, TexParameteri)                                                         \
   X(PFNGLACTIVETEXTUREPROC, ActiveTexture) X(PFNGLGENBUFFERSPROC, GenBuffers)                      \
   X(PFNGLDELETEBUFFERSPROC, DeleteBuffers) X(PFNGLBINDBUFFERPROC, BindBuffer)                      \
   X(PFNGLBUFFERDATAPROC, BufferData) X(PFNGLBUFFERSUBDATAPROC, BufferSubData)                      \
@@ -83,52 +83,12 @@ struct Gl {
   }
 };
 
-// Meshes: the per-pixel program samples the texture and lights every pixel. A mesh whose
-// triangles each have one normal and one texture point (boxes painted from a palette) looks the
-// same lit and painted once per corner, so the per-corner program does that in the vertex shader
-// and its pixels only take the colour: the software renderer pays for every shaded pixel.
+// Meshes are lit per corner (diffuse light changes slowly across a face: on these boxes and
+// wheels the picture is the same) and painted per corner too when each triangle shows one
+// texture point (boxes painted from a palette), so their pixels only take the colour: the software
+// renderer pays for every shaded pixel. A texture that varies across a triangle (a shadow's soft
+// edge) is sampled per pixel (PIXEL_TEXTURE).
 const char* kMeshVs = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in mat4 iModel;
-layout(location = 7) in vec4 iColor;
-uniform mat4 uViewProj;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-  vec4 w = iModel * vec4(aPos, 1.0);
-  vNormal = transpose(inverse(mat3(iModel))) * aNormal;
-  vUv = aUv;
-  vColor = iColor;
-  gl_Position = uViewProj * w;
-})";
-
-const char* kMeshFs = R"(
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-uniform sampler2D uTex;
-uniform int uLit;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-out vec4 oColor;
-void main() {
-  vec4 c = texture(uTex, vec2(vUv.x, 1.0 - vUv.y)) * vColor;
-  if (uLit == 1) {
-    vec3 n = normalize(vNormal);
-    float d = max(dot(n, -uLightDir), 0.0);
-    float sky = 0.55 + 0.45 * n.y;  // light from the sky, darker underneath
-    c.rgb *= uAmbient * sky + uLightColor * d;
-  }
-  oColor = c;
-})";
-
-// Lit per corner; painted per corner too, or (PIXEL_TEXTURE) per pixel for a texture that varies
-// across a triangle (a shadow's soft edge).
-const char* kCornerMeshVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -162,7 +122,7 @@ void main() {
   gl_Position = uViewProj * (iModel * vec4(aPos, 1.0));
 })";
 
-const char* kCornerMeshFs = R"(
+const char* kMeshFs = R"(
 in vec4 vColor;
 #ifdef PIXEL_TEXTURE
 in vec2 vUv;
@@ -218,8 +178,7 @@ struct QuadVertex {
 struct MeshGpu {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei count = 0;
-  bool flatNormals = false;  // each triangle's corners share one normal
-  bool flatUvs = false;      // ... and one texture point
+  bool flatUvs = false;  // each triangle's corners share one texture point
 };
 
 // The two mesh programs and where their settings are.
@@ -250,7 +209,7 @@ public:
   Gl gl;
   bool gles = false;
   uint32_t generation = 0;
-  MeshProgram pixelMesh, cornerMesh, cornerLitMesh;
+  MeshProgram cornerMesh, pixelTextureMesh;
   struct QuadProgram {
     GLuint id = 0;
     GLint viewProj = -1, tex = -1;
@@ -346,9 +305,8 @@ public:
       finishEachFrame = renderer.find("llvmpipe") != std::string::npos ||
                         renderer.find("softpipe") != std::string::npos || renderer.find("swrast") != std::string::npos;
     }
-    if (!LinkMesh(pixelMesh, kMeshVs, kMeshFs, "", error) ||
-        !LinkMesh(cornerMesh, kCornerMeshVs, kCornerMeshFs, "", error) ||
-        !LinkMesh(cornerLitMesh, kCornerMeshVs, kCornerMeshFs, "#define PIXEL_TEXTURE\n", error))
+    if (!LinkMesh(cornerMesh, kMeshVs, kMeshFs, "", error) ||
+        !LinkMesh(pixelTextureMesh, kMeshVs, kMeshFs, "#define PIXEL_TEXTURE\n", error))
       return false;
     const char* quadDefines[3] = {"", "#define GREY\n", "#define TEXT\n"};
     for (int m = 0; m < 3; ++m) {
@@ -412,6 +370,34 @@ public:
     }
   }
 
+  // The smaller pictures of a texture, each texel the average of the four under it, made here
+  // rather than by the driver: a software renderer makes them by drawing, with a shader it first
+  // has to compile.
+  std::vector<uint8_t> mipA, mipB;
+  void UploadMipmaps(int w, int h, const std::vector<uint8_t>& base) {
+    const std::vector<uint8_t>* src = &base;
+    std::vector<uint8_t>* dst = &mipA;
+    for (int level = 1; w > 1 || h > 1; ++level) {
+      const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+      dst->resize(static_cast<size_t>(nw) * nh * 4);
+      for (int y = 0; y < nh; ++y)
+        for (int x = 0; x < nw; ++x) {
+          const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+          const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+          for (int c = 0; c < 4; ++c) {
+            auto at = [&](int xx, int yy) { return static_cast<int>((*src)[(static_cast<size_t>(yy) * w + xx) * 4 + c]); };
+            (*dst)[(static_cast<size_t>(y) * nw + x) * 4 + c] =
+                static_cast<uint8_t>((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
+          }
+        }
+      gl.TexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, dst->data());
+      w = nw;
+      h = nh;
+      src = dst;
+      dst = dst == &mipA ? &mipB : &mipA;
+    }
+  }
+
   GLuint TextureOf(const Texture* t) {
     if (!t) t = Texture::White().get();
     auto* tex = const_cast<Texture*>(t);
@@ -426,7 +412,7 @@ public:
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width(), tex->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                   tex->pixels().data());
     bool mips = tex->mipmaps && !tex->IsPlaceholder();
-    if (mips) gl.GenerateMipmap(GL_TEXTURE_2D);
+    if (mips) UploadMipmaps(tex->width(), tex->height(), tex->pixels());
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, tex->IsPlaceholder() ? GL_NEAREST : GL_LINEAR);
     GLint wrap = tex->wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
@@ -487,12 +473,11 @@ public:
     }
     gl.BindVertexArray(0);
     g.count = static_cast<GLsizei>(idx.size());
-    g.flatNormals = g.flatUvs = true;
+    g.flatUvs = true;
     for (size_t t = 0; t + 2 < idx.size(); t += 3) {
       const float* a = &data[idx[t] * 8];
       const float* b = &data[idx[t + 1] * 8];
       const float* c = &data[idx[t + 2] * 8];
-      if (std::memcmp(a + 3, b + 3, 12) != 0 || std::memcmp(a + 3, c + 3, 12) != 0) g.flatNormals = false;
       if (std::memcmp(a + 6, b + 6, 8) != 0 || std::memcmp(a + 6, c + 6, 8) != 0) g.flatUvs = false;
     }
     mesh->gpu.version = mesh->version();
@@ -541,7 +526,7 @@ public:
     gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
     const glm::mat4 vp = cam.projection * cam.view;
     const glm::vec3 ld = glm::normalize(list.lightDirection);
-    for (const MeshProgram* p : {&pixelMesh, &cornerLitMesh, &cornerMesh}) {
+    for (const MeshProgram* p : {&pixelTextureMesh, &cornerMesh}) {
       gl.UseProgram(p->id);
       gl.UniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(vp));
       gl.Uniform1i(p->tex, 0);
@@ -556,7 +541,7 @@ public:
       const MeshGpu& g = MeshOf(sorted[i]->mesh);
       const bool lit = sorted[i]->material->shader() == ShaderKind::Lit;
       const bool plain = sorted[i]->texture == Texture::White().get();
-      const MeshProgram* p = lit && !g.flatNormals ? &pixelMesh : plain || g.flatUvs ? &cornerMesh : &cornerLitMesh;
+      const MeshProgram* p = plain || g.flatUvs ? &cornerMesh : &pixelTextureMesh;
       if (p != current) {
         gl.UseProgram(p->id);
         current = p;
