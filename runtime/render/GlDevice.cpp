@@ -444,19 +444,27 @@ public:
       mesh->gpu.device = generation;
     }
     MeshGpu& g = meshes[mesh->gpu.id];
+    // Corners that are the same in every attribute become one vertex (meshes read from files
+    // repeat them per triangle), so the vertex shader runs once for each.
     std::vector<float> data;
     const auto& v = mesh->vertices();
     const auto& n = mesh->normals();
     const auto& uv = mesh->uvs();
     data.reserve(v.size() * 8);
+    std::vector<uint32_t> remap(v.size());
+    std::unordered_map<std::string, uint32_t> unique;
     for (size_t i = 0; i < v.size(); ++i) {
       glm::vec3 nn = i < n.size() ? n[i] : glm::vec3(0, 1, 0);
       glm::vec2 tt = i < uv.size() ? uv[i] : glm::vec2(0.0f);
-      data.insert(data.end(), {v[i].x, v[i].y, v[i].z, nn.x, nn.y, nn.z, tt.x, tt.y});
+      const float corner[8] = {v[i].x, v[i].y, v[i].z, nn.x, nn.y, nn.z, tt.x, tt.y};
+      auto [it, added] = unique.try_emplace(std::string(reinterpret_cast<const char*>(corner), sizeof corner),
+                                            static_cast<uint32_t>(data.size() / 8));
+      if (added) data.insert(data.end(), std::begin(corner), std::end(corner));
+      remap[i] = it->second;
     }
     std::vector<uint32_t> idx;
     for (uint32_t i : mesh->triangles())
-      if (i < v.size()) idx.push_back(i);
+      if (i < v.size()) idx.push_back(remap[i]);
     idx.resize(idx.size() / 3 * 3);
     gl.BindVertexArray(g.vao);
     gl.BindBuffer(GL_ARRAY_BUFFER, g.vbo);
