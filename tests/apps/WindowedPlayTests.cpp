@@ -178,4 +178,36 @@ TEST(WindowedPlay, ANewPlayerInARealWindowReachesGameLevelThree) {
   if (!std::getenv("QUARO_KEEP_WINDOWED_RUN")) fs::remove_all(dir, ignored);
 }
 
+// The same from outside the game: scripts/xplay plays a new player in a real window by xdotool,
+// looking only at the window's pixels, until the game has saved a record on game level 2.
+TEST(WindowedPlay, APlayerOutsideTheGameReachesGameLevelTwoThroughTheXServer) {
+  for (const char* tool : {"Xvfb", "xdotool", "xwd", "python3"})
+    if (FindProgram(tool).empty()) QUARO_MISSING_PART(tool << " is not installed (scripts/packages.txt)");
+  const char* source = std::getenv("QUARO_SOURCE_DIR");
+  const char* binary = std::getenv("QUARO_BINARY_DIR");
+  ASSERT_TRUE(source && binary);
+  std::string pattern = (fs::temp_directory_path() / "quaro-xplay-test-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path dir = pattern;
+  const std::string command = std::string("QUARO_BUILD_DIR='") + binary + "' '" + source +
+                              "/scripts/xplay' --no-build --fast --draw-every 4 --until-level 2 --minutes 10 --dir '" +
+                              (dir / "run").string() + "' > '" + (dir / "out.txt").string() + "' 2>&1";
+  const int status = std::system(command.c_str());
+  const std::string out = ReadFile(dir / "out.txt");
+  std::printf("%s", out.c_str());
+  ASSERT_EQ(status, 0) << out << ReadFile(dir / "run" / "xplay.log");
+  EXPECT_NE(out.find("xplay PASS: game level 2"), std::string::npos) << out;
+
+  // The player's moves went through the X server: launches and taps, and the game's record.
+  auto store = runtime::SqliteKeyValueStore::Open((dir / "run" / "data" / "PlayerData.db").string());
+  ASSERT_TRUE(store);
+  const auto record = nlohmann::json::parse(store->GetString("UserData"), nullptr, false);
+  EXPECT_GE(record.value("GameLevel", 0), 2);
+  const std::string log = ReadFile(dir / "run" / "xplay.log");
+  EXPECT_NE(log.find("launch"), std::string::npos);
+  EXPECT_NE(log.find("tap"), std::string::npos);
+  std::error_code ignored;
+  fs::remove_all(dir, ignored);
+}
+
 }  // namespace
