@@ -209,8 +209,9 @@ void Autoplayer::Observe(double now) {
     _tierDay = day;
     RefreshTiers();
   }
-  // Login days as the player lives them: the days of play on the game's calendar (a fast run's
-  // days pass only there; the server counts on its own clock), or the server's count when higher.
+  // Login days as the player lives them: the days of play on the game's calendar, or the server's
+  // count when higher (a server with its test clock counts the same days; one without counts
+  // on its own clock, where a fast run's days never pass).
   const int32_t loginDays = std::max(users.LoginDays, day + 1);
   for (auto& tier : _report.tiers)
     if (!tier.reachedAt && cash + 1e-4 >= tier.minBalance && loginDays >= tier.loginDays && record->Level >= tier.level)
