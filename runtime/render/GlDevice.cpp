@@ -200,6 +200,8 @@ struct AtlasEntry {
 uint32_t g_deviceGeneration = 0;
 // The overlay's items take window depths below this; the world's cameras draw above it.
 constexpr float kOverlayDepth = 0.001f;
+// The share of the screen the overlay's opaque quads must cover before they hide what is under them.
+constexpr double kOccluderShare = 1.0 / 16.0;
 constexpr int kAtlasSize = 2048;
 
 }  // namespace
@@ -820,7 +822,7 @@ public:
       gl.UniformMatrix4fv(q.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
       gl.Uniform1i(q.tex, 0);
     }
-    int mode = 2;
+    int mode = -1;  // no program chosen yet: the loop above left the last one bound
     int blend = -1;  // 0 off, 1 over, 2 additive
     gl.ActiveTexture(GL_TEXTURE0);
     for (const Batch& b : list) {
@@ -907,7 +909,17 @@ public:
     batches.clear();
     for (const CanvasLayer* c : overlays)
       for (const LayerItem& it : c->content.items) AddItem(c->content, it, &depth);
-    overlayOccludes = std::any_of(batches.begin(), batches.end(), [](const Batch& b) { return b.opaque; });
+    // Worth a depth pass and a depth test on every overlay pixel only when the opaque parts
+    // cover a good share of the screen (a card, a full-screen panel); small ones just skip blending.
+    double opaqueArea = 0;
+    for (const Batch& b : batches)
+      if (b.opaque)
+        for (uint32_t q = b.first; q < b.first + b.count; ++q) {
+          const QuadVertex* v = &verts[static_cast<size_t>(q) * 4];
+          const glm::vec2 e1(v[1].pos - v[0].pos), e2(v[3].pos - v[0].pos);
+          opaqueArea += std::abs(e1.x * e2.y - e1.y * e2.x);
+        }
+    overlayOccludes = opaqueArea >= kOccluderShare * static_cast<double>(Screen::width()) * Screen::height();
     overlayBatches.swap(batches);
     batches.clear();
     if (!verts.empty()) Upload(overlayVao, overlayVbo, overlayCapacity);

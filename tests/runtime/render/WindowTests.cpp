@@ -192,15 +192,17 @@ TEST(Window, ScreenshotShowsALitTexturedBoxALabelAndAButton) {
     EXPECT_GT(pf.g, pf.b + 40);
     EXPECT_GT(ps.g, ps.r + 10);
     EXPECT_GT(std::abs(pf.g - ps.g), 8) << "both faces lit the same: no lighting";
-    // The 3D label on the top face: white strokes among the green.
+    // The 3D label on the top face: white strokes among the green (glyphs, not a white block).
     glm::vec2 top(cam.WorldToScreenPoint(box->transform().TransformPoint({0, 0.5f, 0})));
-    int white = 0;
+    int white = 0, green = 0, around = 0;
     for (int dy = -20; dy <= 20; ++dy)
-      for (int dx = -30; dx <= 30; ++dx) {
+      for (int dx = -30; dx <= 30; ++dx, ++around) {
         Pixel p = At(img2, top + glm::vec2(dx, dy));
         if (p.r > 180 && p.g > 180 && p.b > 180) ++white;
+        if (p.g > p.r + 40 && p.g > p.b + 40) ++green;
       }
     EXPECT_GT(white, 15) << "no label on the box";
+    EXPECT_GT(green, around / 4) << "the label covers the box instead of writing on it";
     // The button: its colour around the text, and dark text strokes in the middle.
     glm::vec2 bc = glm::vec2(270, 480) + glm::vec2(0, -650) * 0.5f;
     Pixel edge = At(img2, bc + glm::vec2(-140, 40));
