@@ -24,6 +24,7 @@ struct StoredPlayer {
   PlayerRow row;
   std::int64_t lastLedgerId = 0;
   std::int64_t lastOfferId = 0;
+  std::int64_t rowid = 0;  // SQLite's own key of the row, when it was read with it; 0 otherwise
 };
 
 std::string ColumnList() {
@@ -87,6 +88,12 @@ const std::string& InsertPlayerSql() {
   return sql;
 }
 
+// With SQLite's rowid, so later changes find the row without searching the uuid index.
+const std::string& SelectPlayerWithRowidSql() {
+  static const std::string sql = "SELECT " + ColumnList() + ", rowid FROM players WHERE uuid = $1";
+  return sql;
+}
+
 const std::string& SelectPlayerSql(bool forUpdate) {
   static const std::string plain = "SELECT " + ColumnList() + " FROM players WHERE uuid = $1";
   static const std::string locked = plain + " FOR UPDATE";
@@ -96,9 +103,9 @@ const std::string& SelectPlayerSql(bool forUpdate) {
 // "UPDATE players SET a = $2, b = $3 … WHERE uuid = $1" for the columns set in `changed`. A
 // credit changes a handful of columns; writing only those keeps the statement short. Each
 // thread keeps its own texts, so the PostgreSQL workers share nothing.
-const std::string& UpdatePlayerSql(std::uint32_t changed) {
-  thread_local std::unordered_map<std::uint32_t, std::string> texts;
-  std::string& sql = texts[changed];
+const std::string& UpdatePlayerSql(std::uint32_t changed, bool byRowid) {
+  thread_local std::unordered_map<std::uint32_t, std::string> texts[2];
+  std::string& sql = texts[byRowid ? 1 : 0][changed];
   if (sql.empty()) {
     sql = "UPDATE players SET ";
     int next = 2;
@@ -108,7 +115,7 @@ const std::string& UpdatePlayerSql(std::uint32_t changed) {
       sql += kPlayerColumnNames[i];
       sql += " = $" + std::to_string(next++);
     }
-    sql += " WHERE uuid = $1";
+    sql += byRowid ? " WHERE rowid = $1" : " WHERE uuid = $1";
   }
   return sql;
 }
@@ -132,7 +139,11 @@ PlayerValueList RowValues(const SqlRows::Row& r) {
 void WritePlayerChanges(SqlConnection& conn, const PlayerValueList& was, const StoredPlayer& after) {
   const PlayerValueList now = StoredValues(after);
   PlayerValueList params;
-  params[0] = was[0];  // the key never changes
+  // The key never changes.
+  if (after.rowid != 0)
+    params[0] = after.rowid;
+  else
+    params[0] = was[0];
   std::size_t count = 1;
   std::uint32_t changed = 0;
   for (std::size_t i = 1; i < now.size(); ++i) {
@@ -140,7 +151,8 @@ void WritePlayerChanges(SqlConnection& conn, const PlayerValueList& was, const S
     changed |= 1u << i;
     params[count++] = now[i];
   }
-  if (changed != 0) conn.Query(UpdatePlayerSql(changed), std::span<const SqlValue>(params.data(), count));
+  if (changed != 0)
+    conn.Query(UpdatePlayerSql(changed, after.rowid != 0), std::span<const SqlValue>(params.data(), count));
 }
 
 class SqlPlayerTx final : public PlayerTx {
@@ -257,10 +269,12 @@ bool RunOnPlayer(SqlConnection& conn, const std::string& uuid, std::int64_t nowM
   auto& players = static_cast<KeptPlayers&>(*kept).rows;
   auto it = players.find(uuid);
   if (it == players.end()) {
-    const auto rows = conn.Query(SelectPlayerSql(false), {uuid});
+    const auto rows = conn.Query(SelectPlayerWithRowidSql(), {uuid});
     if (rows.empty()) return false;
     if (players.size() >= KeptPlayers::kMost) players.clear();
-    it = players.emplace(uuid, ReadPlayer(rows[0])).first;
+    StoredPlayer read = ReadPlayer(rows[0]);
+    read.rowid = AsInt(rows[0][kPlayerColumnNames.size()]);
+    it = players.emplace(uuid, std::move(read)).first;
   }
   StoredPlayer& before = it->second;
   try {
