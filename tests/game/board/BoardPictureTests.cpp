@@ -22,6 +22,7 @@
 #include "runtime/render/RenderSystem.h"
 #include "runtime/render/Screen.h"
 #include "tests/game/board/BoardWorld.h"
+#include "tests/support/MissingPart.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ TEST(BoardPicture, AfterAFewLaunches_TheFrameIsNotBlank_AndEveryPlateStandsOutFr
   BoardOptions o;
   o.windowed = true;
   BoardWorld world(o);
-  if (!world.windowed()) GTEST_SKIP() << "no OpenGL context here";
+  if (!world.windowed()) QUARO_MISSING_PART("no OpenGL context here");
   ASSERT_TRUE(world.built());
   auto& drag = *world.game().gameObject().GetComponentInChildren<GameLogic::DragController>();
   for (float x : {-1.6f, 0.0f, 1.6f}) {
@@ -155,7 +156,7 @@ TEST(BoardPicture, TheTenNumbers_StayApartInColourInTheLight_ForNormalAndColourB
   o.canPlay = false;
   o.record = [](UserData& r) { r.GuideIndex = 1; };  // no hero in the way
   BoardWorld world(o);
-  if (!world.windowed()) GTEST_SKIP() << "no OpenGL context here";
+  if (!world.windowed()) QUARO_MISSING_PART("no OpenGL context here");
   ASSERT_TRUE(world.built());
   world.ClearStreet();
   // Two rows of five, facing the camera as placed cars do, held still.

@@ -25,6 +25,7 @@
 #include "runtime/render/TextMesh.h"
 #include "runtime/render/TtfTextEngine.h"
 #include "tests/game/board/BoardWorld.h"
+#include "tests/support/MissingPart.h"
 
 namespace {
 
@@ -185,10 +186,7 @@ TEST(CarLabels, NothingOfTheCarStandsInFrontOfAnyPlate_OnEverySkin) {
 // face, and no number is made smaller than it needs to be.
 TEST(CarLabels, EveryNumberFitsThePlateOfEveryFace_MeasuredWithTheGamesFont) {
   auto engine = runtime::MakeTtfTextEngine();
-  if (!engine) {
-    if (std::getenv("CI")) FAIL() << "no font for the text engine";
-    GTEST_SKIP() << "no font for the text engine";
-  }
+  if (!engine) QUARO_MISSING_PART("no font for the text engine");
   runtime::TextEngine::SetCurrent(std::move(engine));
   struct Restore {
     ~Restore() { runtime::TextEngine::SetCurrent(nullptr); }
