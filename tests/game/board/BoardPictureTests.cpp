@@ -60,6 +60,17 @@ Rgb Mode(const runtime::ImageRgba& image, glm::vec2 centre, int radius) {
 
 int Distance(Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
 
+// The next drawn frame, read back; kept at the path in the environment variable `keep` when set.
+bool Shoot(BoardWorld& world, const std::string& name, const char* keep, runtime::ImageRgba& image) {
+  const fs::path shot = fs::temp_directory_path() / (name + "_" + std::to_string(::getpid()) + ".png");
+  std::vector<uint8_t> bytes;
+  const bool ok = world.Screenshot(shot.string()) && runtime::ReadFileBytes(shot.string(), bytes) &&
+                  runtime::DecodeImage(bytes, image);
+  if (const char* to = std::getenv(keep); ok && to) fs::copy_file(shot, to, fs::copy_options::overwrite_existing);
+  fs::remove(shot);
+  return ok;
+}
+
 TEST(BoardPicture, AfterAFewLaunches_TheFrameIsNotBlank_AndEveryPlateStandsOutFromItsBody) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -79,14 +90,8 @@ TEST(BoardPicture, AfterAFewLaunches_TheFrameIsNotBlank_AndEveryPlateStandsOutFr
     world.Seconds(2.5f);
   }
   world.Seconds(1.0f);
-  const fs::path shot = fs::temp_directory_path() / ("board_picture_" + std::to_string(::getpid()) + ".png");
-  ASSERT_TRUE(world.Screenshot(shot.string()));
-  std::vector<uint8_t> bytes;
   runtime::ImageRgba image;
-  ASSERT_TRUE(runtime::ReadFileBytes(shot.string(), bytes));
-  ASSERT_TRUE(runtime::DecodeImage(bytes, image));
-  if (const char* keep = std::getenv("QUARO_KEEP_BOARD_PICTURE")) fs::copy_file(shot, keep, fs::copy_options::overwrite_existing);
-  fs::remove(shot);
+  ASSERT_TRUE(Shoot(world, "board_picture", "QUARO_KEEP_BOARD_PICTURE", image));
   ASSERT_EQ(image.width, runtime::Screen::width());
 
   // Not blank: many colours, none covering most of the frame.
@@ -169,14 +174,8 @@ TEST(BoardPicture, TheTenNumbers_StayApartInColourInTheLight_ForNormalAndColourB
     cars.push_back(car);
   }
   world.Seconds(0.5f);
-  const fs::path shot = fs::temp_directory_path() / ("board_numbers_" + std::to_string(::getpid()) + ".png");
-  ASSERT_TRUE(world.Screenshot(shot.string()));
-  std::vector<uint8_t> bytes;
   runtime::ImageRgba image;
-  ASSERT_TRUE(runtime::ReadFileBytes(shot.string(), bytes));
-  ASSERT_TRUE(runtime::DecodeImage(bytes, image));
-  if (const char* keep = std::getenv("QUARO_KEEP_NUMBERS_PICTURE")) fs::copy_file(shot, keep, fs::copy_options::overwrite_existing);
-  fs::remove(shot);
+  ASSERT_TRUE(Shoot(world, "board_numbers", "QUARO_KEEP_NUMBERS_PICTURE", image));
   auto* camera = world.game().GameCamera.Get();
   auto pixel = [&](const glm::vec3& p) {
     const glm::vec3 s = camera->WorldToScreenPoint(p);
