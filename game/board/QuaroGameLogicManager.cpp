@@ -59,6 +59,7 @@ BoardScreens& QuaroGameLogicManager::Screens() {
 
 void QuaroGameLogicManager::Init() {
   const UserData* record = Record();
+  _guideHeroSupplied = false;
   CarNumberManager = std::make_unique<GameLogic::CarNumberManager>();
   CarNumberManager->Init(record ? record->GameLevel : 1);
   GameData = std::make_unique<GameLogic::GameData>();
@@ -81,8 +82,18 @@ void QuaroGameLogicManager::update(float) {
   const float elapsed = now - _lastUpdateTime;
   _lastUpdateTime = RealNow();
   _updateTimes += 1;
-  if (!CanPlay) return;
-  if (!HeroCar && GameGenerate && GameGenerate->HeroGenerate) GameGenerate->HeroGenerate->spawn(HeroCarType::normalCar);
+  const bool supply = !HeroCar && GameGenerate && GameGenerate->HeroGenerate;
+  if (!CanPlay) {
+    // A new player reads the guide before play begins; the car it tells them to drag is already
+    // waiting at the start line. One car: the next comes once the guide lets play begin.
+    if (supply && !_guideHeroSupplied && UserQuaroManager::Instance().IsGuiding() &&
+        !(GameData && GameData->IsLevelAnimPlaying)) {
+      _guideHeroSupplied = true;
+      GameGenerate->HeroGenerate->spawn(HeroCarType::normalCar);
+    }
+    return;
+  }
+  if (supply) GameGenerate->HeroGenerate->spawn(HeroCarType::normalCar);
   if (_updateTimes > 30) {
     LeavingCarCheck();
     _updateTimes = 0;

@@ -119,6 +119,8 @@ private:
   int32_t _updateTimes = 0;
   // A 2 s level-fail watch is waiting (one per full street).
   bool _failWatchPending = false;
+  // The car that waits while a new player reads the guide has been supplied.
+  bool _guideHeroSupplied = false;
   // The combo text on show: a newer combo replaces it rather than rising over it.
   runtime::Ref<runtime::GameObject> _comboTip;
 };

@@ -11,6 +11,7 @@
 #include "game/board/CarSingleLevel.h"
 #include "game/board/Game.h"
 #include "game/board/GameConfig.h"
+#include "game/cars/DragController.h"
 #include "game/cars/EnemyCar.h"
 #include "game/cars/GameGenerate.h"
 #include "game/cars/HeroCar.h"
@@ -95,6 +96,7 @@ TEST(Board, IsInGame_IncludesBothWalls) {
 TEST(Board, Tick_SuppliesAHero_OnlyWhilePlaying_AndReportsTheCarCount) {
   BoardOptions o;
   o.canPlay = false;
+  o.record = [](UserData& r) { r.GuideIndex = 1; };  // the guide is done
   BoardWorld world(o);
   world.Seconds(1.0f);
   EXPECT_EQ(world.Hero(), nullptr);
@@ -109,6 +111,34 @@ TEST(Board, Tick_SuppliesAHero_OnlyWhilePlaying_AndReportsTheCarCount) {
   EXPECT_NEAR(world.Hero()->transform().localPosition().z,
               world.logic().GameGenerate->heroSpawnTrans->localPosition().z, 1e-3f);
   EXPECT_EQ(world.Hero()->gameObject().name().rfind("hero_normalCar_", 0), 0u);
+}
+
+
+TEST(Board, WhileANewPlayerReadsTheGuide_AHeroWaitsAtTheStartLine_AndTheNextComesOncePlayBegins) {
+  BoardOptions o;
+  o.canPlay = false;  // the guide is open: play begins with its start button
+  BoardWorld world(o);
+  ASSERT_TRUE(world.built());
+  ASSERT_LE(world.record().GuideIndex, 0);
+  GameLogic::HeroCar* hero = world.WaitingHero();
+  ASSERT_NE(hero, nullptr);
+  EXPECT_TRUE(world.logic().GoStartLine->activeSelf());
+  EXPECT_NEAR(hero->transform().localPosition().z, world.logic().GameGenerate->heroSpawnTrans->localPosition().z, 1e-3f);
+  // Dragged as the guide says, it follows the finger and drives off.
+  auto& drag = *world.game().gameObject().GetComponentInChildren<GameLogic::DragController>();
+  const glm::vec3 at = hero->transform().position();
+  drag.PointerDown(world.ScreenOf(at));
+  drag.Drag(world.ScreenOf({at.x + 1.5f, at.y, at.z}));
+  EXPECT_GT(hero->transform().position().x, at.x + 0.5f);
+  drag.PointerUp();
+  EXPECT_EQ(hero->CurState(), GameLogic::HeroState::running);
+  EXPECT_EQ(world.screens().Count("CarRun normalCar"), 1);
+  // Past the start line it is one of the cars; the next one waits for play to begin.
+  ASSERT_TRUE(world.Until([&] { return world.Hero() == nullptr; }, 3.0f));
+  world.Seconds(1.0f);
+  EXPECT_EQ(world.Hero(), nullptr);
+  world.logic().CanPlay = true;
+  EXPECT_NE(world.WaitingHero(), nullptr);
 }
 
 TEST(Board, CarsThatLeftTheStreet_AreRemovedOnTheLeavingCarCheck_WithoutPayingTheirCoin) {
