@@ -501,10 +501,16 @@ void GameService::Withdraw(Context& ctx, PlayerTx& tx) {
       chosen = Choice{"cash", index, t.target};  // the last met tier is the best one
   }
   if (!chosen) {
+    // A 2048-car payout spends its cars: the next one needs as many again, made since. Without
+    // that, a tier with no limit would pay out the balance again and again for the same cars.
+    std::int64_t spent = 0;
+    for (std::size_t i = 0; i < _economy.carTiers.size(); ++i)
+      spent += std::int64_t{tx.CountPayouts("car", static_cast<std::int32_t>(i))} * _economy.carTiers[i].cars2048;
+    const std::int64_t unspent = std::int64_t{p.cars2048} - spent;
     for (std::size_t i = 0; i < _economy.carTiers.size(); ++i) {
       const CarTier& t = _economy.carTiers[i];
       const auto index = static_cast<std::int32_t>(i);
-      if (p.cars2048 >= t.cars2048 && p.loginDays >= t.loginDays && oldEnough(t.minAccountHours) &&
+      if (unspent >= t.cars2048 && p.loginDays >= t.loginDays && oldEnough(t.minAccountHours) &&
           playerLevel >= t.level && (t.limit == 0 || tx.CountPayouts("car", index) < t.limit))
         chosen = Choice{"car", index, t.target};
     }

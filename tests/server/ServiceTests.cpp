@@ -173,6 +173,33 @@ TEST_F(ServiceTest, Withdrawal_ThroughA2048CarTier) {
   EXPECT_EQ(Call(wire::Operation::TierList)["resData"]["spgList"][0]["dwCount"], 1);
 }
 
+TEST_F(ServiceTest, Withdrawal_ACarTierSpendsItsCars_SoTheSameCarsNeverPayTwice) {
+  Economy economy = DefaultEconomy();
+  economy.cashTiers = {CashTier{"100", 10000, 1, 1, 0, 0}};
+  economy.carTiers = {CarTier{"50", 5000, 2, 1, 0}};  // no limit on the number of payouts
+  Make(economy);
+  Register();
+  const json details = {{"req-val", 3}, {"getChannel", 0}, {"userEmail", "ana@example.org"}};
+  auto makeCar = [&] {
+    _now += economy.limits.car2048MinIntervalSeconds * 1000LL;
+    Call(wire::Operation::Car2048);
+  };
+  Call(wire::Operation::NewPlayerReward);
+  makeCar();
+  makeCar();
+  EXPECT_EQ(Call(wire::Operation::Withdraw, details)["resData"], "0");
+
+  // A new balance, but no new cars: the two cars have paid already.
+  for (int i = 0; i < 5; ++i) Call(wire::Operation::MergeDirect);
+  EXPECT_EQ(Call(wire::Operation::Withdraw, details)["resCode"], "WITHDRAW-REFUSED");
+  makeCar();
+  EXPECT_EQ(Call(wire::Operation::Withdraw, details)["resCode"], "WITHDRAW-REFUSED");  // one of the two
+  makeCar();
+  EXPECT_EQ(Call(wire::Operation::Withdraw, details)["resData"], "0");
+  EXPECT_EQ(_store->PendingPayouts().size(), 2u);
+  EXPECT_EQ(Call(wire::Operation::TierList)["resData"]["spAllAct"], 4);  // the count of cars made stays
+}
+
 TEST_F(ServiceTest, Car2048Uploads_PassAtAPlayersPace_AndAreRefusedSoonerOrPastTheDaysCap) {
   Economy economy = DefaultEconomy();
   economy.limits.car2048MinIntervalSeconds = 600;
