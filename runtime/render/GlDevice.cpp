@@ -229,11 +229,14 @@ public:
   void (*present)(void*) = nullptr;
   // A software renderer draws on the game's own cores, queued behind the game: left to run ahead,
   // the game queues frames until one swap waits for all of them (hitches of 100-200 ms every few
-  // tenths of a second). Each frame is handed to the renderer at its swap, and the one before it
-  // is waited for just before that: the renderer's threads draw one frame while the game plays
-  // and lays out the next, and no more than that queues up.
+  // tenths of a second). Each frame is handed to the renderer's threads when the game is done
+  // with it, and the one before it is waited for just before that, so they draw one frame while
+  // the game plays and lays out the next and no more than that queues up. Its swap comes when
+  // the next frame begins drawing: on X11 a swap waits until the frame is drawn, which would
+  // leave the game idle meanwhile.
   bool finishEachFrame = false;
   GLsync lastFrame = nullptr;
+  bool swapPending = false;
   void* presentContext = nullptr;
   // Per-frame scratch, kept between frames so an idle frame allocates nothing.
   std::vector<const MeshDraw*> sorted;
@@ -926,7 +929,14 @@ public:
     verts.clear();
   }
 
+  void SwapIfPending() {
+    if (!swapPending) return;
+    swapPending = false;
+    if (present) present(presentContext);
+  }
+
   void Render(const DrawList& list) {
+    SwapIfPending();
     ReleaseQueued();
     glm::vec4 full(0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
     const glm::mat4 ortho = glm::ortho(0.0f, full.z, 0.0f, full.w, -1000.0f, 1000.0f);
@@ -1047,16 +1057,18 @@ bool GlDevice::ReadPixels(ImageRgba& out) {
 
 void GlDevice::Present() {
   GlDeviceImpl& d = *_impl;
-  if (d.finishEachFrame && d.lastFrame) {
+  if (!d.finishEachFrame) {
+    if (d.present) d.present(d.presentContext);
+    return;
+  }
+  if (d.lastFrame) {
     d.gl.ClientWaitSync(d.lastFrame, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
     d.gl.DeleteSync(d.lastFrame);
     d.lastFrame = nullptr;
   }
-  if (d.present) d.present(d.presentContext);
-  if (d.finishEachFrame) {
-    d.lastFrame = d.gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    d.gl.Flush();  // to the renderer's threads now: a swap need not hand it over
-  }
+  d.lastFrame = d.gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  d.gl.Flush();  // to the renderer's threads now
+  d.swapPending = true;
 }
 
 void GlDevice::SetWindow(glm::ivec2 windowSize, glm::ivec2 viewOrigin) {
