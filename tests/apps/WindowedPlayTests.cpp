@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,47 +45,58 @@ std::string FindProgram(const std::string& name) {
   return {};
 }
 
-// An X server of its own on a display number it picks itself (-displayfd), stopped with the test.
+// An X server of its own on a free display number picked at random (other X servers, of other
+// runs, may start beside it), stopped with the test.
 class VirtualDisplay {
 public:
   bool Start(const std::string& xvfb, std::string* error) {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    _pid = fork();
-    if (_pid == 0) {
-      close(fds[0]);
-      const int null = open("/dev/null", O_WRONLY);
-      if (null >= 0) {
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
+    std::random_device seed;
+    std::mt19937 pick(seed());
+    for (int attempt = 0; attempt < 8; ++attempt) {
+      const int number = std::uniform_int_distribution<int>(200, 3999)(pick);
+      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+      if (fs::exists(socket) || fs::exists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
+      const std::string name = ":" + std::to_string(number);
+      _pid = fork();
+      if (_pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+          dup2(null, STDOUT_FILENO);
+          dup2(null, STDERR_FILENO);
+        }
+        execl(xvfb.c_str(), xvfb.c_str(), name.c_str(), "-screen", "0", "540x960x24", "-nolisten", "tcp",
+              static_cast<char*>(nullptr));
+        _exit(127);
       }
-      const std::string fd = std::to_string(fds[1]);
-      execl(xvfb.c_str(), xvfb.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "540x960x24", "-nolisten", "tcp",
-            static_cast<char*>(nullptr));
-      _exit(127);
+      // Up once its socket is there, and still running a moment later.
+      for (int i = 0; i < 100 && !fs::exists(socket); ++i) {
+        int status = 0;
+        if (waitpid(_pid, &status, WNOHANG) == _pid) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      int status = 0;
+      if (fs::exists(socket) && waitpid(_pid, &status, WNOHANG) == 0) {
+        display = name;
+        return true;
+      }
+      Stop();
     }
-    close(fds[1]);
-    std::string number;
-    char c = 0;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) {
-      if (error) *error = "Xvfb did not say which display it took";
-      return false;
-    }
-    display = ":" + number;
-    return true;
+    if (error) *error = "no X server of its own came up (Xvfb)";
+    return false;
   }
-  ~VirtualDisplay() {
+  ~VirtualDisplay() { Stop(); }
+  std::string display;
+
+private:
+  void Stop() {
     if (_pid > 0) {
       kill(_pid, SIGTERM);
       int status = 0;
       waitpid(_pid, &status, 0);
     }
+    _pid = -1;
   }
-  std::string display;
-
-private:
   pid_t _pid = -1;
 };
 
