@@ -384,7 +384,7 @@ void FillStreet(BoardWorld& world, int count) {
     world.Car(numbers[i % 9], {-2.4f + 1.2f * (i % 5), 5.5f + 2.2f * static_cast<float>(i / 5)});
 }
 
-TEST(Board, AFullStreet_OpensTheFailScreenAfterTwoSeconds_OnlyIfStillFull) {
+TEST(Board, AFullStreet_OpensTheFailScreenAfterTwoSeconds_OnlyIfStillFullAndNoLevelIsBeingPassed) {
   BoardWorld world;
   world.ClearStreet();
   FillStreet(world, 40);
@@ -400,6 +400,15 @@ TEST(Board, AFullStreet_OpensTheFailScreenAfterTwoSeconds_OnlyIfStillFull) {
   again.logic().destroySingleEnemy(&again.Cars()[3]->gameObject(), true);
   again.Seconds(1.5f);
   EXPECT_EQ(again.screens().Count("OpenPassLevelFail"), 0);
+
+  // A level being passed meanwhile: the street is cleared by the level change, not failed.
+  BoardWorld passing;
+  passing.ClearStreet();
+  FillStreet(passing, 40);
+  passing.Seconds(1.0f);
+  passing.logic().GameData->IsLevelAnimPlaying = true;
+  passing.Seconds(1.5f);
+  EXPECT_EQ(passing.screens().Count("OpenPassLevelFail"), 0);
 }
 
 TEST(Board, ContinueAfterAFailure_ClearsTheShareOfCars_ThenTheWholeStreet) {
