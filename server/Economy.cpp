@@ -168,11 +168,13 @@ class Reader {
     const json& item = *it;
     // "reasoning" is the operator's note on how the figures were chosen; the server ignores it.
     if (!OnlyKeys(item, "limits",
-                  {"registrationsPerAddressPerHour", "car2048MinIntervalSeconds", "car2048PerDay", "reasoning"}))
+                  {"registrationsPerAddressPerHour", "car2048MinIntervalSeconds", "car2048Burst", "car2048PerDay",
+                   "reasoning"}))
       return false;
     std::string note;
     return Int(item, "registrationsPerAddressPerHour", "limits", out.registrationsPerAddressPerHour, 0) &&
            Int(item, "car2048MinIntervalSeconds", "limits", out.car2048MinIntervalSeconds, 0) &&
+           Int(item, "car2048Burst", "limits", out.car2048Burst, 1) &&
            Int(item, "car2048PerDay", "limits", out.car2048PerDay, 0) && Text(item, "reasoning", "limits", note);
   }
 };

@@ -53,8 +53,11 @@ struct CarTier {
 // servers on one PostgreSQL hold them together. 0 turns one off.
 struct AbuseLimits {
   std::int32_t registrationsPerAddressPerHour = 20;
-  // A 2048 car reported sooner than this after the player's last one is refused.
-  std::int32_t car2048MinIntervalSeconds = 600;
+  // Over time at most one 2048 car per this many seconds is counted; up to car2048Burst of them
+  // may come together (a lucky-draw 2048 right after a merged one), and a report past that is
+  // refused until the interval has passed.
+  std::int32_t car2048MinIntervalSeconds = 180;
+  std::int32_t car2048Burst = 3;
   std::int32_t car2048PerDay = 24;
   bool operator==(const AbuseLimits&) const = default;
 };

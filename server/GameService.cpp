@@ -1,5 +1,7 @@
 #include "server/GameService.h"
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstdio>
 #include <future>
@@ -645,14 +647,22 @@ void GameService::Car2048(Context& ctx, PlayerTx& tx) {
     ctx.payload = wire::UploadQuaroS2CData{p.cars2048, p.cars2048Today};
     return;
   }
+  // One car per interval over time, with a few allowed together: the stored time is when the next
+  // car is due, and a report is refused while that lies more than (burst - 1) intervals ahead.
   const std::int64_t intervalMs = static_cast<std::int64_t>(limits.car2048MinIntervalSeconds) * 1000;
-  if (intervalMs > 0 && p.lastCar2048Ms > 0 && ctx.nowMs - p.lastCar2048Ms < intervalMs) {
-    ctx.base.resCode = std::string(code::kUploadTooSoon);
-    ctx.base.resMsg = "a 2048 car cannot be built this soon after the last one";
-    ctx.payload = wire::UploadQuaroS2CData{p.cars2048, p.cars2048Today};
-    return;
+  if (intervalMs > 0) {
+    const std::int64_t due = std::max(p.lastCar2048Ms, ctx.nowMs);
+    const std::int64_t allowedAhead = static_cast<std::int64_t>(std::max(limits.car2048Burst, 1) - 1) * intervalMs;
+    if (due - ctx.nowMs > allowedAhead) {
+      ctx.base.resCode = std::string(code::kUploadTooSoon);
+      ctx.base.resMsg = "a 2048 car cannot be built this soon after the last ones";
+      ctx.payload = wire::UploadQuaroS2CData{p.cars2048, p.cars2048Today};
+      return;
+    }
+    p.lastCar2048Ms = due + intervalMs;
+  } else {
+    p.lastCar2048Ms = ctx.nowMs;
   }
-  p.lastCar2048Ms = ctx.nowMs;
   ++p.cars2048;
   ++p.cars2048Today;
   ctx.payload = wire::UploadQuaroS2CData{p.cars2048, p.cars2048Today};

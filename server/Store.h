@@ -38,7 +38,9 @@ struct PlayerRow {
   std::int32_t cars2048 = 0;
   std::int32_t cars2048Today = 0;
   std::int32_t cars2048Day = 0;
-  std::int64_t lastCar2048Ms = 0;  // when the last 2048 car was taken; 0 = never
+  // When the player's next 2048 car is due if none were saved up: each counted car moves it one
+  // interval on from itself or from now, whichever is later. 0 = never counted one.
+  std::int64_t lastCar2048Ms = 0;
   std::int32_t drawCount = 0;  // the highest lucky-draw spin count paid
   Cents lastDrawAmount = 0;
   Cents lastDrawBalance = 0;

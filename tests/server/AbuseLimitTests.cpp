@@ -11,7 +11,7 @@ namespace {
 
 // Registrations and 2048 cars are limited, the rest of the economy is the built-in one.
 const char* kLimitedEconomy = R"({
-  "limits": {"registrationsPerAddressPerHour": 4, "car2048MinIntervalSeconds": 3600, "car2048PerDay": 10}
+  "limits": {"registrationsPerAddressPerHour": 4, "car2048MinIntervalSeconds": 3600, "car2048Burst": 1, "car2048PerDay": 10}
 })";
 
 int CountLines(const std::vector<std::string>& lines, const std::string& text) {
@@ -81,7 +81,7 @@ TEST_P(AbuseLimitTest, LimitsHoldAcrossServersSharingOneDatabase) {
 TEST_P(AbuseLimitTest, FreshAccountsReachNoPayoutWithTheBuiltInEconomy) {
   // Fifty new players from one address, each reporting 2048 cars as fast as it can and a high
   // level, then asking for every tier's payout: the registrations stop at the hour's share, the
-  // cars at one, and no tier pays an account made a moment ago.
+  // cars at the few that may come together, and no tier pays an account made a moment ago.
   Start();
   int registered = 0;
   int limited = 0;
@@ -98,8 +98,8 @@ TEST_P(AbuseLimitTest, FreshAccountsReachNoPayoutWithTheBuiltInEconomy) {
     client.set_uuid(reply.json["resData"]["userUuid"].get<std::string>());
     client.Call("/pop/newer/draw");
     std::vector<std::string> cars;
-    for (int j = 0; j < 3; ++j) cars.push_back(Code(client.Call("/pop/sp/action")));
-    EXPECT_EQ(cars, (std::vector<std::string>{"SUC-ERR", "UPLOAD-TOO-SOON", "UPLOAD-TOO-SOON"}));
+    for (int j = 0; j < 5; ++j) cars.push_back(Code(client.Call("/pop/sp/action")));
+    EXPECT_EQ(cars, (std::vector<std::string>{"SUC-ERR", "SUC-ERR", "SUC-ERR", "UPLOAD-TOO-SOON", "UPLOAD-TOO-SOON"}));
     const HttpReply withdrawal =
         client.Call("/pop/target/obj/trans", {{"req-val", 99}, {"getChannel", 0}, {"userEmail", "fast@example.org"}});
     withdrawals.push_back(Code(withdrawal) + ":" + withdrawal.json.value("resData", std::string("?")));

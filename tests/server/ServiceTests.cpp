@@ -200,10 +200,11 @@ TEST_F(ServiceTest, Withdrawal_ACarTierSpendsItsCars_SoTheSameCarsNeverPayTwice)
   EXPECT_EQ(Call(wire::Operation::TierList)["resData"]["spAllAct"], 4);  // the count of cars made stays
 }
 
-TEST_F(ServiceTest, Car2048Uploads_PassAtAPlayersPace_AndAreRefusedSoonerOrPastTheDaysCap) {
+TEST_F(ServiceTest, Car2048Uploads_PassAtAPlayersPaceAndTwoTogether_AndAreRefusedFasterOrPastTheDaysCap) {
   Economy economy = DefaultEconomy();
   economy.limits.car2048MinIntervalSeconds = 600;
-  economy.limits.car2048PerDay = 3;
+  economy.limits.car2048Burst = 2;
+  economy.limits.car2048PerDay = 5;
   Make(economy);
   Register();
   const struct {
@@ -213,12 +214,17 @@ TEST_F(ServiceTest, Car2048Uploads_PassAtAPlayersPace_AndAreRefusedSoonerOrPastT
     int today;
   } steps[] = {
       {0, "SUC-ERR", 1, 1},
-      {599000, "UPLOAD-TOO-SOON", 1, 1},  // a second short of the shortest build
-      {1000, "SUC-ERR", 2, 2},
-      {600000, "SUC-ERR", 3, 3},
-      {600000, "UPLOAD-DAY-LIMIT", 3, 3},  // the day's three are used up
-      {kDay, "SUC-ERR", 4, 1},             // a new day
-      {0, "UPLOAD-TOO-SOON", 4, 1},        // a refusal does not move the interval
+      {0, "SUC-ERR", 2, 2},                // two together (a merged 2048 and a lucky-draw one)
+      {0, "UPLOAD-TOO-SOON", 2, 2},        // a third is past the burst
+      {599000, "UPLOAD-TOO-SOON", 2, 2},   // a second short of the interval
+      {1000, "SUC-ERR", 3, 3},
+      {600000, "SUC-ERR", 4, 4},           // one an interval goes on passing
+      {1800000, "SUC-ERR", 5, 5},          // a pause saves nothing up beyond the burst
+      {600000, "UPLOAD-DAY-LIMIT", 5, 5},  // the day's five are used up
+      {kDay, "SUC-ERR", 6, 1},             // a new day, after a long pause: two together again
+      {0, "SUC-ERR", 7, 2},
+      {0, "UPLOAD-TOO-SOON", 7, 2},
+      {0, "UPLOAD-TOO-SOON", 7, 2},        // a refusal does not move the interval
   };
   for (const auto& step : steps) {
     _now += step.after;
@@ -227,7 +233,7 @@ TEST_F(ServiceTest, Car2048Uploads_PassAtAPlayersPace_AndAreRefusedSoonerOrPastT
     EXPECT_EQ(answer["resData"]["allSpActs"], step.all) << _now - kStart;
     EXPECT_EQ(answer["resData"]["todSpActs"], step.today) << _now - kStart;
   }
-  EXPECT_EQ(Call(wire::Operation::TierList)["resData"]["spAllAct"], 4);
+  EXPECT_EQ(Call(wire::Operation::TierList)["resData"]["spAllAct"], 7);
 }
 
 TEST_F(ServiceTest, Withdrawal_WaitsForTheTiersAccountAge_AndA2048TierForItsLoginDays) {
