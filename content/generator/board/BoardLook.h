@@ -13,7 +13,7 @@ content::Node& Part(content::Node& parent, const std::string& name, const char* 
                     float pz, float sx, float sy, float sz, const char* color);
 
 // The body colour of each number's texture "Texture/Cars/<rank + 1>". Chosen so every two of
-// them stay apart (CIEDE2000 of at least 16 for normal sight, at least 8 for protan, deutan
+// them stay apart (CIEDE2000 of at least 15 for normal sight, at least 8 for protan, deutan
 // and tritan sight) on the sunlit roof and bonnet, the front and the shaded sides alike, with
 // neighbours on the ladder apart in lightness too; each stays clear of the street's grey and of
 // the light number plate. The number is written on every car anyway.
