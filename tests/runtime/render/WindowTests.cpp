@@ -88,6 +88,44 @@ TEST(Hosts, AWindowThatCannotOpenEndsWithCodeTwoAndSuggestsHeadless) {
   EXPECT_NE(log.Errors()[0].find("--headless"), std::string::npos);
 }
 
+// A window test's drivers: SDL's offscreen video and a silent audio driver while it lives, with
+// the components a scene of meshes and UI needs.
+struct OffscreenDrivers {
+  OffscreenDrivers() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    runtime::RegisterRenderComponents();
+    runtime::RegisterUiComponents();
+    runtime::Input::Reset();
+  }
+  ~OffscreenDrivers() {
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("SDL_AUDIODRIVER");
+  }
+  OffscreenDrivers(const OffscreenDrivers&) = delete;
+  OffscreenDrivers& operator=(const OffscreenDrivers&) = delete;
+};
+
+// Opens the window on the fast clock, to write the frame at 0.1 s of game time to `shot`; false
+// (with the reason) when no OpenGL context can be made here.
+bool OpenForShot(runtime::WindowHost& host, runtime::Scene& scene, const std::string& shot, std::string& error) {
+  runtime::AppOptions o;
+  o.fast = true;
+  o.screenshot = shot;
+  o.screenshotAt = 0.1;
+  return host.Open(scene, o, &error);
+}
+
+// Plays the scene until its screenshot is written and reads the picture back.
+void RunAndReadShot(runtime::WindowHost& host, runtime::Scene& scene, const std::string& shot, runtime::ImageRgba& img) {
+  auto clock = runtime::MakeVirtualClock();
+  host.Run(scene, *clock, {});
+  ASSERT_TRUE(host.systems().render->screenshotOk());
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(runtime::ReadFileBytes(shot, bytes));
+  ASSERT_TRUE(runtime::DecodeImage(bytes, img));
+}
+
 struct Pixel {
   int r, g, b;
 };
@@ -102,24 +140,13 @@ Pixel At(const runtime::ImageRgba& img, glm::vec2 screen) {
 TEST(Window, ScreenshotShowsALitTexturedBoxALabelAndAButton) {
   testpng::ContentFolder content;
   content.Png("Texture/Cars/1", 8, 8, 40, 200, 60);
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  runtime::RegisterRenderComponents();
-  runtime::RegisterUiComponents();
-  runtime::Input::Reset();
+  OffscreenDrivers drivers;
   std::string shot = (content.dir() / "shot.png").string();
   {
     runtime::Scene scene;
-    runtime::AppOptions o;
-    o.fast = true;
-    o.screenshot = shot;
-    o.screenshotAt = 0.1;
     runtime::WindowHost host;
     std::string error;
-    if (!host.Open(scene, o, &error)) {
-      unsetenv("SDL_VIDEODRIVER");
-      QUARO_MISSING_PART("no OpenGL context can be made here: " << error);
-    }
+    if (!OpenForShot(host, scene, shot, error)) QUARO_MISSING_PART("no OpenGL context can be made here: " << error);
     EXPECT_STREQ(host.systems().render->BackendName(), "opengl");
     EXPECT_STREQ(host.systems().input->BackendName(), "sdl");
     EXPECT_EQ(runtime::Screen::width(), 540);
@@ -167,14 +194,8 @@ TEST(Window, ScreenshotShowsALitTexturedBoxALabelAndAButton) {
     text.alignment = runtime::TextAnchor::MiddleCenter;
     text.color = {0, 0, 0, 1};
 
-    auto clock = runtime::MakeVirtualClock();
-    host.Run(scene, *clock, {});
-    ASSERT_TRUE(host.systems().render->screenshotOk());
-
     runtime::ImageRgba img2;
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(runtime::ReadFileBytes(shot, bytes));
-    ASSERT_TRUE(runtime::DecodeImage(bytes, img2));
+    ASSERT_NO_FATAL_FAILURE(RunAndReadShot(host, scene, shot, img2));
     if (const char* keep = std::getenv("QUARO_KEEP_SCREENSHOT")) std::filesystem::copy_file(shot, keep, std::filesystem::copy_options::overwrite_existing);
     EXPECT_EQ(img2.width, 540);
     EXPECT_EQ(img2.height, 960);
@@ -218,8 +239,6 @@ TEST(Window, ScreenshotShowsALitTexturedBoxALabelAndAButton) {
     EXPECT_GT(dark, total / 12) << "no text on the button";
     EXPECT_LT(dark, total * 2 / 3);
   }
-  unsetenv("SDL_VIDEODRIVER");
-  unsetenv("SDL_AUDIODRIVER");
 }
 }  // namespace
 
@@ -245,25 +264,14 @@ void ExpectColour(const Pixel& p, glm::vec3 want, const char* what) {
 // a texture that varies across a triangle is still sampled per pixel: the picture is what per-pixel
 // shading gives.
 TEST(Window, PalettePaintedFacesAndPatternedSurfacesShowTheirExactColours) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  runtime::RegisterRenderComponents();
-  runtime::RegisterUiComponents();
-  runtime::Input::Reset();
+  OffscreenDrivers drivers;
   const std::string shot = (std::filesystem::temp_directory_path() /
                             ("quaro-palette-" + std::to_string(::getpid()) + ".png")).string();
   {
     runtime::Scene scene;
-    runtime::AppOptions o;
-    o.fast = true;
-    o.screenshot = shot;
-    o.screenshotAt = 0.1;
     runtime::WindowHost host;
     std::string error;
-    if (!host.Open(scene, o, &error)) {
-      unsetenv("SDL_VIDEODRIVER");
-      QUARO_MISSING_PART("no OpenGL context can be made here: " << error);
-    }
+    if (!OpenForShot(host, scene, shot, error)) QUARO_MISSING_PART("no OpenGL context can be made here: " << error);
     auto* camGo = GameObject::Create("GameCamera");
     auto& cam = camGo->AddComponent<runtime::Camera>();
     cam.backgroundColor = {0, 0, 0, 1};
@@ -308,13 +316,8 @@ TEST(Window, PalettePaintedFacesAndPatternedSurfacesShowTheirExactColours) {
     floor->transform().SetPosition({1.2f, 0, 0});
     floor->transform().SetLocalScale({1.6f, 1, 1.6f});
 
-    auto clock = runtime::MakeVirtualClock();
-    host.Run(scene, *clock, {});
-    ASSERT_TRUE(host.systems().render->screenshotOk());
     runtime::ImageRgba img;
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(runtime::ReadFileBytes(shot, bytes));
-    ASSERT_TRUE(runtime::DecodeImage(bytes, img));
+    ASSERT_NO_FATAL_FAILURE(RunAndReadShot(host, scene, shot, img));
     auto seen = [&](runtime::Transform& t, glm::vec3 local) {
       return At(img, glm::vec2(cam.WorldToScreenPoint(t.TransformPoint(local))));
     };
@@ -331,33 +334,20 @@ TEST(Window, PalettePaintedFacesAndPatternedSurfacesShowTheirExactColours) {
     }
   }
   std::filesystem::remove(shot);
-  unsetenv("SDL_VIDEODRIVER");
-  unsetenv("SDL_AUDIODRIVER");
 }
 
 // The opaque parts of the UI keep what they hide from being drawn; the picture is the same: an
 // opaque card shows its own colour over the street and the dimmer, what is drawn after it still
 // shows over it, and a picture that is see-through in places shows the world through them.
 TEST(Window, OpaqueUiHidesOnlyWhatItCovers) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  runtime::RegisterRenderComponents();
-  runtime::RegisterUiComponents();
-  runtime::Input::Reset();
+  OffscreenDrivers drivers;
   const std::string shot = (std::filesystem::temp_directory_path() /
                             ("quaro-opaque-ui-" + std::to_string(::getpid()) + ".png")).string();
   {
     runtime::Scene scene;
-    runtime::AppOptions o;
-    o.fast = true;
-    o.screenshot = shot;
-    o.screenshotAt = 0.1;
     runtime::WindowHost host;
     std::string error;
-    if (!host.Open(scene, o, &error)) {
-      unsetenv("SDL_VIDEODRIVER");
-      QUARO_MISSING_PART("no OpenGL context can be made here: " << error);
-    }
+    if (!OpenForShot(host, scene, shot, error)) QUARO_MISSING_PART("no OpenGL context can be made here: " << error);
     auto* camGo = GameObject::Create("GameCamera");
     auto& cam = camGo->AddComponent<runtime::Camera>();
     cam.backgroundColor = {0, 0, 1, 1};
@@ -392,13 +382,8 @@ TEST(Window, OpaqueUiHidesOnlyWhatItCovers) {
     image("Window", {0, -400}, {400, 400}, {1, 1, 1, 1})
         .SetSprite(runtime::Sprite::FromTexture(std::make_shared<runtime::Texture>(8, 8, half)));
 
-    auto clock = runtime::MakeVirtualClock();
-    host.Run(scene, *clock, {});
-    ASSERT_TRUE(host.systems().render->screenshotOk());
     runtime::ImageRgba img;
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(runtime::ReadFileBytes(shot, bytes));
-    ASSERT_TRUE(runtime::DecodeImage(bytes, img));
+    ASSERT_NO_FATAL_FAILURE(RunAndReadShot(host, scene, shot, img));
     auto seen = [&](glm::vec2 canvasPoint) { return At(img, glm::vec2(270, 480) + canvasPoint * 0.5f); };
     const glm::vec3 dimmedWall = glm::vec3(0.2f, 0.8f, 0.4f) * 0.5f;
     ExpectColour(seen({400, 0}), dimmedWall, "the wall under the dimmer");
@@ -408,6 +393,4 @@ TEST(Window, OpaqueUiHidesOnlyWhatItCovers) {
     ExpectColour(seen({150, -400}), {1, 1, 1}, "the picture's opaque half");
   }
   std::filesystem::remove(shot);
-  unsetenv("SDL_VIDEODRIVER");
-  unsetenv("SDL_AUDIODRIVER");
 }
