@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -48,10 +50,17 @@ namespace {
   X(PFNGLLINKPROGRAMPROC, LinkProgram) X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                      \
   X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog) X(PFNGLUSEPROGRAMPROC, UseProgram)              \
   X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation) X(PFNGLUNIFORM1IPROC, Uniform1i)              \
-  X(PFNGLUNIFORM3FPROC, Uniform3f) X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)                  \
+  X(PFNGLUNIFORM3FPROC, Uniform3f) X(PFNGLUNIFORM4FPROC, Uniform4f)                                \
+  X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)                                                   \
   X(PFNGLDELETEPROGRAMPROC, DeleteProgram) X(PFNGLDELETESHADERPROC, DeleteShader)                  \
   X(PFNGLFINISHPROC, Finish) X(PFNGLFLUSHPROC, Flush) X(PFNGLFENCESYNCPROC, FenceSync)                \
-  X(PFNGLCLIENTWAITSYNCPROC, ClientWaitSync) X(PFNGLDELETESYNCPROC, DeleteSync)
+  X(PFNGLCLIENTWAITSYNCPROC, ClientWaitSync) X(PFNGLDELETESYNCPROC, DeleteSync)                  \
+  X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                                                     \
+  X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer) X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D) \
+  X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)                                       \
+  X(PFNGLGENRENDERBUFFERSPROC, GenRenderbuffers)                                                   \
+  X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer) X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage) \
+  X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer) X(PFNGLDRAWARRAYSPROC, DrawArrays)
 
 struct Gl {
 #define X(type, name) type name = nullptr;
@@ -156,18 +165,52 @@ const char* kQuadFs = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTex;
+uniform vec4 uTint;  // the dimmers over it: colour * a + rgb
 out vec4 oColor;
 void main() {
 #ifdef TEXT
-  oColor = vec4(vColor.rgb, vColor.a * texture(uTex, vUv).r);
+  oColor = vec4(vColor.rgb * uTint.a + uTint.rgb, vColor.a * texture(uTex, vUv).r);
 #else
   vec4 c = texture(uTex, vUv) * vColor;
 #ifdef GREY
   c.rgb = vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114)));
 #endif
-  oColor = c;
+  oColor = vec4(c.rgb * uTint.a + uTint.rgb, c.a);
 #endif
 })";
+
+// A picture of the world onto the window, texel for pixel, with the tint of the dimmers over it.
+const char* kCopyVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+out vec2 vUv;
+void main() {
+  vUv = aUv;
+  gl_Position = vec4(aPos, 1.0);
+})";
+
+const char* kCopyFs = R"(
+in vec2 vUv;
+uniform sampler2D uTex;
+uniform vec4 uTint;  // the dimmers over it: colour * a + rgb
+out vec4 oColor;
+void main() {
+  vec4 c = texture(uTex, vUv);
+  oColor = vec4(c.rgb * uTint.a + uTint.rgb, c.a);
+})";
+
+// What the dimmers drawn after a batch do to its colour: c * mul + add. A dimmer (a see-through
+// plain quad over the whole screen) turns what is under it into c * (1 - a) + colour * a, and
+// blending over is linear in both colours, so drawing a batch with the tint of the dimmers over
+// it gives the picture they would.
+struct Tint {
+  float mul = 1.0f;
+  glm::vec3 add{0.0f};
+  void Under(const glm::vec4& dimmer) {
+    mul *= 1.0f - dimmer.a;
+    add = add * (1.0f - dimmer.a) + glm::vec3(dimmer) * dimmer.a;
+  }
+};
 
 struct QuadVertex {
   glm::vec3 pos;
@@ -214,9 +257,106 @@ public:
   MeshProgram cornerMesh, pixelTextureMesh;
   struct QuadProgram {
     GLuint id = 0;
-    GLint viewProj = -1, tex = -1;
+    GLint viewProj = -1, tex = -1, tint = -1;
   };
   QuadProgram quadPrograms[3];  // by batch mode: 0 picture, 1 grey, 2 text
+  // A world that stands still (a board under a screen) is not drawn anew each frame. What stands
+  // still (the cameras' clears, the meshes and labels) is drawn into a picture of its own once it
+  // has not changed for a frame, and then copied onto the window for as long as it stays so; what
+  // moves on it (particles, camera canvases) is drawn over a copy of it in a second picture that
+  // shares its depth buffer, so it is hidden where it should be. A world that changes is drawn
+  // straight onto the window.
+  QuadProgram copyProgram;
+  GLuint copyVao = 0, copyVbo = 0;
+  struct Target {
+    GLuint fbo = 0, color = 0;
+  };
+  // Two frame pictures, taken in turn: the one the last frame copied from may still be being
+  // read by the renderer's threads, and drawing into it would wait for them.
+  Target stillTarget, frameTargets[2];
+  int frameTurn = 0;
+  const Target& NextFrameTarget() {
+    frameTurn ^= 1;
+    return frameTargets[frameTurn];
+  }
+  GLuint worldDepth = 0;
+  glm::ivec2 worldSize{0, 0};
+  bool worldTargetsOk = false;
+  uint64_t stillKey = 0;      // what the still picture was drawn from
+  uint64_t lastStillKey = 0;  // ... and what the last frame's would have been
+  bool stillValid = false;
+
+  // A digest of everything the still picture depends on: the window, the cameras, the light,
+  // every mesh drawn (with its mesh's, material's and texture's versions) and the world's labels.
+  // (The still picture is whole: what the overlay hides of it is left out when it is copied.)
+  struct Digest {
+    uint64_t h = 1469598103934665603ull;
+    void Bytes(const void* p, size_t n) {
+      const auto* b = static_cast<const unsigned char*>(p);
+      for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    }
+    template <class T>
+    void Add(const T& v) { Bytes(&v, sizeof v); }
+    void Add(const std::string& v) {
+      Add(v.size());
+      Bytes(v.data(), v.size());
+    }
+  };
+  static void AddTexts(Digest& d, const Layer2D& layer) {
+    for (const LayerItem& it : layer.items) {
+      if (it.kind != LayerItem::Kind::Text || it.first >= layer.texts.size()) continue;
+      const TextItem& t = layer.texts[it.first];
+      d.Add(it.additive);
+      d.Add(it.clip);
+      d.Add(it.layer);
+      d.Add(t.text);
+      d.Add(t.font);
+      d.Add(t.rasterSize);
+      d.Add(t.unitsPerPixel);
+      d.Add(t.model);
+      d.Add(t.boxMin);
+      d.Add(t.boxSize);
+      d.Add(t.alignment);
+      d.Add(t.wrap);
+      d.Add(t.lineSpacing);
+      d.Add(t.color);
+    }
+  }
+  uint64_t StillKey(const DrawList& list) const {
+    Digest d;
+    d.Add(window);
+    d.Add(origin);
+    d.Add(Screen::width());
+    d.Add(Screen::height());
+    for (const CameraView& c : list.cameras) {
+      d.Add(c.camera);
+      d.Add(c.view);
+      d.Add(c.projection);
+      d.Add(c.position);
+      d.Add(c.viewport);
+      d.Add(c.clear);
+      d.Add(c.background);
+      d.Add(c.cullingMask);
+    }
+    d.Add(list.lightDirection);
+    d.Add(list.lightColor);
+    d.Add(list.ambient);
+    d.Add(list.meshes.size());
+    for (const MeshDraw& m : list.meshes) {
+      d.Add(m.mesh);
+      d.Add(m.mesh ? m.mesh->version() : 0);
+      d.Add(m.material);
+      d.Add(m.material ? m.material->shader() : ShaderKind::UI);
+      d.Add(m.texture);
+      d.Add(m.texture ? m.texture->version() : 0);
+      d.Add(m.model);
+      d.Add(m.color);
+      d.Add(m.layer);
+      d.Add(m.transparent);
+    }
+    AddTexts(d, list.world);
+    return d.h;
+  }
   GLuint instanceVbo = 0, quadVao = 0, quadVbo = 0, quadIbo = 0;
   size_t instanceCapacity = 0, quadCapacity = 0, quadIndexCapacity = 0;
   std::vector<MeshGpu> meshes{MeshGpu{}};  // slot 0 unused
@@ -320,10 +460,15 @@ public:
       if (!q.id) return false;
       q.viewProj = gl.GetUniformLocation(q.id, "uViewProj");
       q.tex = gl.GetUniformLocation(q.id, "uTex");
+      q.tint = gl.GetUniformLocation(q.id, "uTint");
     }
+    copyProgram.id = Link(kCopyVs, kCopyFs, error);
+    if (!copyProgram.id) return false;
+    copyProgram.tex = gl.GetUniformLocation(copyProgram.id, "uTex");
+    copyProgram.tint = gl.GetUniformLocation(copyProgram.id, "uTint");
     gl.GenBuffers(1, &instanceVbo);
     gl.GenBuffers(1, &quadIbo);
-    for (auto [vao, vbo] : {std::pair{&quadVao, &quadVbo}, std::pair{&overlayVao, &overlayVbo}}) {
+    for (auto [vao, vbo] : {std::pair{&quadVao, &quadVbo}, std::pair{&overlayVao, &overlayVbo}, std::pair{&copyVao, &copyVbo}}) {
       gl.GenVertexArrays(1, vao);
       gl.GenBuffers(1, vbo);
       gl.BindVertexArray(*vao);
@@ -336,6 +481,13 @@ public:
       gl.EnableVertexAttribArray(2);
       gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(20));
     }
+    const QuadVertex copyCorners[4] = {{{-1, -1, 0}, {0, 0}, glm::vec4(1)},
+                                       {{1, -1, 0}, {1, 0}, glm::vec4(1)},
+                                       {{-1, 1, 0}, {0, 1}, glm::vec4(1)},
+                                       {{1, 1, 0}, {1, 1}, glm::vec4(1)}};
+    gl.BindVertexArray(copyVao);
+    gl.BindBuffer(GL_ARRAY_BUFFER, copyVbo);
+    gl.BufferData(GL_ARRAY_BUFFER, sizeof copyCorners, copyCorners, GL_STATIC_DRAW);
     gl.BindVertexArray(0);
     gl.GenTextures(1, &atlas);
     gl.BindTexture(GL_TEXTURE_2D, atlas);
@@ -344,6 +496,10 @@ public:
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (!SizeWorldTargets()) {
+      *error = "the world cannot be drawn into a picture of its own (framebuffer incomplete)";
+      return false;
+    }
     generation = ++g_deviceGeneration;
     return true;
   }
@@ -663,6 +819,9 @@ public:
     bool opaque;  // every pixel it covers ends fully covered (drawn without blending)
     glm::vec4 clip;
     uint32_t first, count;  // quads
+    bool dimmer = false;     // one dimmer quad (see Tint), of this colour
+    glm::vec4 dimmerColor{0.0f};
+    Tint tint;               // of the dimmers drawn after it
   };
   std::vector<Batch> batches;
 
@@ -738,17 +897,42 @@ public:
     return at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0) == 0;
   }
 
-  void PushBatch(GLuint tex, int mode, bool additive, bool opaque, const glm::vec4& clip, uint32_t first, uint32_t count) {
+  void PushBatch(GLuint tex, int mode, bool additive, bool opaque, const glm::vec4& clip, uint32_t first, uint32_t count,
+                 const glm::vec4* dimmer = nullptr) {
     if (count == 0) return;
-    if (!batches.empty()) {
+    if (!batches.empty() && !dimmer) {
       Batch& b = batches.back();
       if (b.texture == tex && b.mode == mode && b.additive == additive && b.opaque == opaque && b.clip == clip &&
-          b.first + b.count == first) {
+          !b.dimmer && b.first + b.count == first) {
         b.count += count;
         return;
       }
     }
-    batches.push_back({tex, mode, additive, opaque, clip, first, count});
+    Batch b{tex, mode, additive, opaque, clip, first, count, false, glm::vec4(0.0f), Tint{}};
+    if (dimmer) {
+      b.dimmer = true;
+      b.dimmerColor = *dimmer;
+    }
+    batches.push_back(b);
+  }
+
+  // A plain see-through quad over the whole screen, blended over what is under it.
+  static bool IsDimmer(const Quad& q, const Texture* t, const LayerItem& it) {
+    if (it.additive || it.shader != ShaderKind::UI || (t && t != Texture::White().get())) return false;
+    if (q.color.a >= 1.0f || q.color.a <= 0.0f) return false;
+    if (it.clip.z >= 0 && (it.clip.x > 0 || it.clip.y > 0 || it.clip.x + it.clip.z < static_cast<float>(Screen::width()) ||
+                           it.clip.y + it.clip.w < static_cast<float>(Screen::height())))
+      return false;
+    glm::vec2 lo(q.corner[0]), hi(q.corner[0]);
+    for (const glm::vec3& c : q.corner) {
+      lo = glm::min(lo, glm::vec2(c));
+      hi = glm::max(hi, glm::vec2(c));
+    }
+    // Axis-aligned (each corner on the box) and covering the screen.
+    for (const glm::vec3& c : q.corner)
+      if ((c.x != lo.x && c.x != hi.x) || (c.y != lo.y && c.y != hi.y)) return false;
+    return lo.x <= 0 && lo.y <= 0 && hi.x >= static_cast<float>(Screen::width()) &&
+           hi.y >= static_cast<float>(Screen::height());
   }
 
   // Each overlay quad's own depth, nearer the later it is drawn (see GatherOverlay).
@@ -781,13 +965,14 @@ public:
       const Quad& quad = layer.quads[q];
       const auto index = static_cast<uint32_t>(verts.size() / 4);
       for (int c = 0; c < 4; ++c) verts.push_back({quad.corner[c], quad.uv[c], quad.color});
-      bool opaque = false;
+      bool opaque = false, dimmer = false;
       if (depth) {
         const float z = depth->Next();
         for (size_t v = index * 4; v < verts.size(); ++v) verts[v].pos.z = z;
         opaque = !it.additive && QuadOpaque(quad, it.texture);
+        dimmer = IsDimmer(quad, it.texture, it);
       }
-      PushBatch(tex, mode, it.additive, opaque, it.clip, index, 1);
+      PushBatch(tex, mode, it.additive, opaque, it.clip, index, 1, dimmer ? &quad.color : nullptr);
     }
   }
 
@@ -817,24 +1002,28 @@ public:
 
   enum class Pass { All, OpaqueDepthOnly };
 
+  // `folded`: the dimmers are not drawn, and each batch takes the tint of those over it.
   void DrawBatches(const std::vector<Batch>& list, GLuint vao, const glm::mat4& viewProj, const glm::vec4& viewport,
-                   Pass pass) {
+                   Pass pass, bool folded = false) {
     gl.BindVertexArray(vao);
     for (const QuadProgram& q : quadPrograms) {
       gl.UseProgram(q.id);
       gl.UniformMatrix4fv(q.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
       gl.Uniform1i(q.tex, 0);
+      gl.Uniform4f(q.tint, 0.0f, 0.0f, 0.0f, 1.0f);
     }
     int mode = -1;  // no program chosen yet: the loop above left the last one bound
     int blend = -1;  // 0 off, 1 over, 2 additive
     gl.ActiveTexture(GL_TEXTURE0);
     for (const Batch& b : list) {
       if (pass == Pass::OpaqueDepthOnly && !b.opaque) continue;
+      if (folded && b.dimmer) continue;
       gl.BindTexture(GL_TEXTURE_2D, b.texture);
       if (b.mode != mode) {
         mode = b.mode;
         gl.UseProgram(quadPrograms[mode].id);
       }
+      if (folded) gl.Uniform4f(quadPrograms[mode].tint, b.tint.add.r, b.tint.add.g, b.tint.add.b, b.tint.mul);
       const int want = pass == Pass::OpaqueDepthOnly || b.opaque ? 0 : b.additive ? 2 : 1;
       if (want != blend) {
         if (want == 0) gl.Disable(GL_BLEND);
@@ -865,11 +1054,18 @@ public:
     batches.clear();
   }
 
-  void DrawLayer(const Layer2D& layer, const glm::mat4& viewProj, const glm::vec4& viewport, const CameraView* cam) {
+  enum class LayerFilter { All, Texts, Quads };
+
+  void DrawLayer(const Layer2D& layer, const glm::mat4& viewProj, const glm::vec4& viewport, const CameraView* cam,
+                 LayerFilter filter = LayerFilter::All) {
     if (layer.items.empty()) return;
     order.clear();
-    for (uint32_t i = 0; i < layer.items.size(); ++i)
+    for (uint32_t i = 0; i < layer.items.size(); ++i) {
+      const bool text = layer.items[i].kind == LayerItem::Kind::Text;
+      if (filter == LayerFilter::Texts && !text) continue;
+      if (filter == LayerFilter::Quads && text) continue;
       if (!cam || (cam->cullingMask & (1 << layer.items[i].layer))) order.push_back(i);
+    }
     if (cam) {
       // World items: back to front from this camera.
       depth.assign(layer.items.size(), 0.0f);
@@ -896,6 +1092,7 @@ public:
   std::vector<Batch> overlayBatches;
   std::vector<const CanvasLayer*> overlays;
   bool overlayOccludes = false;
+  Tint worldTint;  // of all the overlay's dimmers
 
   void GatherOverlay(const DrawList& list) {
     overlays.clear();
@@ -923,10 +1120,51 @@ public:
           opaqueArea += std::abs(e1.x * e2.y - e1.y * e2.x);
         }
     overlayOccludes = opaqueArea >= kOccluderShare * static_cast<double>(Screen::width()) * Screen::height();
+    // Each batch's tint from the dimmers after it; the world's from all of them.
+    Tint over;
+    for (size_t i = batches.size(); i-- > 0;) {
+      Batch& b = batches[i];
+      b.tint = over;
+      if (b.additive) b.tint.add = glm::vec3(0.0f);  // added light is only darkened
+      if (b.dimmer) over.Under(b.dimmerColor);
+    }
+    worldTint = over;
     overlayBatches.swap(batches);
     batches.clear();
     if (!verts.empty()) Upload(overlayVao, overlayVbo, overlayCapacity);
     verts.clear();
+  }
+
+  // The world's pictures and their depth buffer, the size of the window.
+  bool SizeWorldTargets() {
+    if (worldSize == window) return worldTargetsOk;
+    if (!worldDepth) {
+      gl.GenRenderbuffers(1, &worldDepth);
+      for (Target* t : {&stillTarget, &frameTargets[0], &frameTargets[1]}) {
+        gl.GenFramebuffers(1, &t->fbo);
+        gl.GenTextures(1, &t->color);
+      }
+    }
+    gl.BindRenderbuffer(GL_RENDERBUFFER, worldDepth);
+    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, window.x, window.y);
+    bool complete = true;
+    for (Target* t : {&stillTarget, &frameTargets[0], &frameTargets[1]}) {
+      gl.BindTexture(GL_TEXTURE_2D, t->color);
+      gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, window.x, window.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+      gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      gl.BindFramebuffer(GL_FRAMEBUFFER, t->fbo);
+      gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->color, 0);
+      gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, worldDepth);
+      complete = complete && gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    worldSize = window;
+    worldTargetsOk = complete;
+    stillValid = false;
+    return complete;
   }
 
   void SwapIfPending() {
@@ -935,79 +1173,220 @@ public:
     if (present) present(presentContext);
   }
 
+  // Which part of the world a pass draws: all of it, what stands still (the cameras' clears,
+  // the meshes and the labels), or what moves on it every frame (particles, camera canvases).
+  enum class WorldPart { All, Still, Moving };
+
+  // `area`: for the moving part, the view pixels it may touch (the camera's viewport otherwise).
+  void DrawWorld(const DrawList& list, const glm::mat4& ortho, const glm::vec4& full, WorldPart part,
+                 const glm::vec4* area = nullptr) {
+    if (part != WorldPart::Moving) {
+      gl.Disable(GL_SCISSOR_TEST);
+      gl.Viewport(0, 0, window.x, window.y);
+      gl.ClearColor(0, 0, 0, 1);
+      gl.DepthMask(GL_TRUE);
+      gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    gl.Enable(GL_SCISSOR_TEST);
+    gl.FrontFace(GL_CW);  // front faces wind clockwise on screen in our left-handed world
+    gl.CullFace(GL_BACK);
+    const LayerFilter worldItems = part == WorldPart::All    ? LayerFilter::All
+                                   : part == WorldPart::Still ? LayerFilter::Texts
+                                                              : LayerFilter::Quads;
+    for (const CameraView& cam : list.cameras) {
+      const glm::vec4 clip = area ? *area : cam.viewport;
+      Viewport(cam.viewport);
+      gl.Scissor(origin.x + static_cast<GLint>(clip.x), origin.y + static_cast<GLint>(clip.y),
+                 static_cast<GLsizei>(clip.z), static_cast<GLsizei>(clip.w));
+      gl.Enable(GL_DEPTH_TEST);
+      gl.DepthRange(kOverlayDepth, 1.0f);  // the world stays behind every overlay item
+      gl.DepthFunc(GL_LEQUAL);
+      if (part != WorldPart::Moving) {
+        gl.DepthMask(GL_TRUE);
+        if (cam.clear == 0) {
+          gl.ClearColor(cam.background.r, cam.background.g, cam.background.b, cam.background.a);
+          gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        } else if (cam.clear == 1) {
+          gl.Clear(GL_DEPTH_BUFFER_BIT);
+        }
+        if (overlayOccludes && cam.clear <= 1 && part == WorldPart::All) {
+          // What the overlay's opaque parts will hide, into the depth buffer.
+          Viewport(full);
+          gl.Disable(GL_CULL_FACE);
+          gl.DepthFunc(GL_ALWAYS);
+          gl.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+          gl.DepthRange(0.0f, 1.0f);
+          DrawBatches(overlayBatches, overlayVao, ortho, full, Pass::OpaqueDepthOnly);
+          gl.DepthRange(kOverlayDepth, 1.0f);
+          gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+          Viewport(cam.viewport);
+          gl.Scissor(origin.x + static_cast<GLint>(cam.viewport.x), origin.y + static_cast<GLint>(cam.viewport.y),
+                     static_cast<GLsizei>(cam.viewport.z), static_cast<GLsizei>(cam.viewport.w));
+          gl.DepthFunc(GL_LEQUAL);
+        }
+        gl.Enable(GL_CULL_FACE);
+        gl.Disable(GL_BLEND);
+        DrawMeshes(list, cam, false);
+        gl.Enable(GL_BLEND);
+        gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        gl.DepthMask(GL_FALSE);
+        DrawMeshes(list, cam, true);
+      }
+      gl.Enable(GL_BLEND);
+      gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      gl.DepthMask(GL_FALSE);
+      gl.Disable(GL_CULL_FACE);
+      glm::mat4 vp = cam.projection * cam.view;
+      DrawLayer(list.world, vp, clip, &cam, worldItems);
+      gl.Disable(GL_DEPTH_TEST);
+      if (part == WorldPart::Still) continue;
+      mine.clear();
+      for (size_t i = 0; i < list.canvasCount; ++i)
+        if (list.canvases[i].camera == cam.camera) mine.push_back(&list.canvases[i]);
+      std::stable_sort(mine.begin(), mine.end(), [](auto* a, auto* b) { return a->sortingOrder < b->sortingOrder; });
+      for (const CanvasLayer* c : mine) DrawLayer(c->content, vp, clip, nullptr);
+    }
+    gl.DepthRange(0.0f, 1.0f);
+    gl.Disable(GL_CULL_FACE);
+  }
+
+  // A picture the size of the window onto the framebuffer bound, texel for pixel; with `area`,
+  // only those view pixels; `tested`: not where the depth buffer already holds something nearer
+  // (the overlay's opaque quads).
+  void Copy(GLuint texture, const glm::vec4* area = nullptr, bool tested = false, const Tint& tint = Tint{}) {
+    if (area) {
+      gl.Enable(GL_SCISSOR_TEST);
+      gl.Scissor(origin.x + static_cast<GLint>(area->x), origin.y + static_cast<GLint>(area->y),
+                 static_cast<GLsizei>(area->z), static_cast<GLsizei>(area->w));
+    } else {
+      gl.Disable(GL_SCISSOR_TEST);
+    }
+    if (tested) {
+      gl.Enable(GL_DEPTH_TEST);
+      gl.DepthFunc(GL_LEQUAL);
+      gl.DepthMask(GL_FALSE);
+    } else {
+      gl.Disable(GL_DEPTH_TEST);
+    }
+    gl.Disable(GL_BLEND);
+    gl.Viewport(0, 0, window.x, window.y);
+    gl.UseProgram(copyProgram.id);
+    gl.Uniform1i(copyProgram.tex, 0);
+    gl.Uniform4f(copyProgram.tint, tint.add.r, tint.add.g, tint.add.b, tint.mul);
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindTexture(GL_TEXTURE_2D, texture);
+    gl.BindVertexArray(copyVao);
+    gl.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    gl.BindVertexArray(0);
+  }
+
+  // The view pixels the moving part of the world may touch, as a rectangle (x, y, width, height);
+  // none when nothing moves. Particles are measured through the camera; camera canvases, or a
+  // particle behind the camera, take the whole viewport.
+  static std::optional<glm::vec4> MovingArea(const DrawList& list, const CameraView& cam) {
+    for (size_t i = 0; i < list.canvasCount; ++i)
+      if (list.canvases[i].camera == cam.camera && !list.canvases[i].content.items.empty()) return cam.viewport;
+    const glm::mat4 vp = cam.projection * cam.view;
+    glm::vec2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+    bool any = false;
+    for (const LayerItem& it : list.world.items) {
+      if (it.kind != LayerItem::Kind::Quads || !(cam.cullingMask & (1 << it.layer))) continue;
+      for (uint32_t q = it.first; q < it.first + it.count && q < list.world.quads.size(); ++q)
+        for (const glm::vec3& corner : list.world.quads[q].corner) {
+          const glm::vec4 c = vp * glm::vec4(corner, 1.0f);
+          if (c.w <= 1e-4f) return cam.viewport;
+          const glm::vec2 p = glm::vec2(cam.viewport.x, cam.viewport.y) +
+                              (glm::vec2(c) / c.w * 0.5f + 0.5f) * glm::vec2(cam.viewport.z, cam.viewport.w);
+          lo = glm::min(lo, p);
+          hi = glm::max(hi, p);
+          any = true;
+        }
+    }
+    if (!any) return std::nullopt;
+    // A pixel of margin for the edges' rounding, then inside the viewport.
+    lo = glm::max(glm::floor(lo) - 1.0f, glm::vec2(cam.viewport.x, cam.viewport.y));
+    hi = glm::min(glm::ceil(hi) + 1.0f, glm::vec2(cam.viewport.x + cam.viewport.z, cam.viewport.y + cam.viewport.w));
+    if (hi.x <= lo.x || hi.y <= lo.y) return std::nullopt;
+    return glm::vec4(lo, hi - lo);
+  }
+
   void Render(const DrawList& list) {
     SwapIfPending();
     ReleaseQueued();
     glm::vec4 full(0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
     const glm::mat4 ortho = glm::ortho(0.0f, full.z, 0.0f, full.w, -1000.0f, 1000.0f);
     GatherOverlay(list);
-    gl.Disable(GL_SCISSOR_TEST);
-    gl.Viewport(0, 0, window.x, window.y);
-    gl.ClearColor(0, 0, 0, 1);
-    gl.DepthMask(GL_TRUE);
-    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    gl.Enable(GL_SCISSOR_TEST);
-    gl.FrontFace(GL_CW);  // front faces wind clockwise on screen in our left-handed world
-    gl.CullFace(GL_BACK);
-    for (const CameraView& cam : list.cameras) {
-      Viewport(cam.viewport);
-      gl.Scissor(origin.x + static_cast<GLint>(cam.viewport.x), origin.y + static_cast<GLint>(cam.viewport.y),
-                 static_cast<GLsizei>(cam.viewport.z), static_cast<GLsizei>(cam.viewport.w));
-      gl.DepthMask(GL_TRUE);
-      if (cam.clear == 0) {
-        gl.ClearColor(cam.background.r, cam.background.g, cam.background.b, cam.background.a);
-        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      } else if (cam.clear == 1) {
-        gl.Clear(GL_DEPTH_BUFFER_BIT);
+    if (list.cameras.size() == 1 && SizeWorldTargets()) {
+      // What stands still is drawn once it has stood still for a frame, and then only copied for as
+      // long as it stays so; what moves is drawn over a copy of it, where it is.
+      const uint64_t key = StillKey(list);
+      const bool same = key == lastStillKey;
+      lastStillKey = key;
+      if (same) {
+        if (!stillValid || stillKey != key) {
+          gl.BindFramebuffer(GL_FRAMEBUFFER, stillTarget.fbo);
+          DrawWorld(list, ortho, full, WorldPart::Still);
+          stillKey = key;
+          stillValid = true;
+        }
+        const std::optional<glm::vec4> moving = MovingArea(list, list.cameras.front());
+        const Target* frame = moving ? &NextFrameTarget() : nullptr;
+        if (moving) {
+          gl.BindFramebuffer(GL_FRAMEBUFFER, frame->fbo);
+          Copy(stillTarget.color, &*moving);
+          DrawWorld(list, ortho, full, WorldPart::Moving, &*moving);
+        }
+        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (overlayOccludes) {
+          // The overlay's opaque quads into the window's depth buffer first: the copied world,
+          // the dimmer and the HUD under a card then fail the depth test instead of being drawn.
+          gl.Disable(GL_SCISSOR_TEST);
+          gl.DepthMask(GL_TRUE);
+          gl.Clear(GL_DEPTH_BUFFER_BIT);
+          gl.Enable(GL_SCISSOR_TEST);
+          gl.Enable(GL_DEPTH_TEST);
+          gl.DepthRange(0.0f, 1.0f);
+          Viewport(full);
+          gl.DepthFunc(GL_ALWAYS);
+          gl.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+          DrawBatches(overlayBatches, overlayVao, ortho, full, Pass::OpaqueDepthOnly);
+          gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        }
+        // The dimmers are folded into what they cover: the world is copied dimmed.
+        Copy(stillTarget.color, nullptr, overlayOccludes, worldTint);
+        if (moving) Copy(frame->color, &*moving, overlayOccludes, worldTint);
+        DrawOverlay(full, ortho, overlayOccludes, true);
+        return;
       }
-      gl.Enable(GL_DEPTH_TEST);
-      gl.DepthRange(kOverlayDepth, 1.0f);  // the world stays behind every overlay item
-      if (overlayOccludes && cam.clear <= 1) {
-        // What the overlay's opaque parts will hide, into the depth buffer.
-        Viewport(full);
-        gl.Disable(GL_CULL_FACE);
-        gl.DepthFunc(GL_ALWAYS);
-        gl.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        gl.DepthRange(0.0f, 1.0f);
-        DrawBatches(overlayBatches, overlayVao, ortho, full, Pass::OpaqueDepthOnly);
-        gl.DepthRange(kOverlayDepth, 1.0f);
-        gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        Viewport(cam.viewport);
-        gl.Scissor(origin.x + static_cast<GLint>(cam.viewport.x), origin.y + static_cast<GLint>(cam.viewport.y),
-                   static_cast<GLsizei>(cam.viewport.z), static_cast<GLsizei>(cam.viewport.w));
-      }
-      gl.DepthFunc(GL_LEQUAL);
-      gl.Enable(GL_CULL_FACE);
-      gl.Disable(GL_BLEND);
-      DrawMeshes(list, cam, false);
-      gl.Enable(GL_BLEND);
-      gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      gl.DepthMask(GL_FALSE);
-      DrawMeshes(list, cam, true);
-      gl.Disable(GL_CULL_FACE);
-      glm::mat4 vp = cam.projection * cam.view;
-      DrawLayer(list.world, vp, cam.viewport, &cam);
-      gl.Disable(GL_DEPTH_TEST);
-      mine.clear();
-      for (size_t i = 0; i < list.canvasCount; ++i)
-        if (list.canvases[i].camera == cam.camera) mine.push_back(&list.canvases[i]);
-      std::stable_sort(mine.begin(), mine.end(), [](auto* a, auto* b) { return a->sortingOrder < b->sortingOrder; });
-      for (const CanvasLayer* c : mine) DrawLayer(c->content, vp, cam.viewport, nullptr);
+    } else {
+      // Cameras drawn one over another keep their order: all of the world, every frame.
+      lastStillKey = 0;
     }
-    // The overlay over everything; where opaque parts hide earlier ones, the depth test skips them.
+    // A world that changes: drawn straight onto the window (a picture drawn and copied in the
+    // same frame would wait for the renderer's threads to finish it).
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    DrawWorld(list, ortho, full, WorldPart::All);
+    DrawOverlay(full, ortho, overlayOccludes);
+  }
+
+  // The overlay over the world on the window, in order. `tested`: the overlay's opaque quads are
+  // in the window's depth buffer, and whatever they hide of the overlay itself (the dimmer and HUD
+  // under a card) fails the depth test instead of being shaded. `folded`: see DrawBatches.
+  void DrawOverlay(const glm::vec4& full, const glm::mat4& ortho, bool tested, bool folded = false) {
     gl.DepthRange(0.0f, 1.0f);
+    gl.Enable(GL_SCISSOR_TEST);
     Viewport(full);
     gl.Scissor(origin.x, origin.y, Screen::width(), Screen::height());
     gl.Disable(GL_CULL_FACE);
     gl.DepthMask(GL_FALSE);
-    if (overlayOccludes) {
+    if (tested) {
       gl.Enable(GL_DEPTH_TEST);
       gl.DepthFunc(GL_LEQUAL);
     } else {
       gl.Disable(GL_DEPTH_TEST);
     }
     gl.Enable(GL_BLEND);
-    if (!overlayBatches.empty()) DrawBatches(overlayBatches, overlayVao, ortho, full, Pass::All);
+    if (!overlayBatches.empty()) DrawBatches(overlayBatches, overlayVao, ortho, full, Pass::All, folded);
     gl.Disable(GL_DEPTH_TEST);
     gl.DepthMask(GL_TRUE);
   }

@@ -23,6 +23,7 @@ struct UiDrawContext {
   glm::vec4 clip{0, 0, -1, -1};
   float alpha = 1.0f;          // canvas groups above
   float pixelsPerUnit = 1.0f;  // screen pixels per local unit (text raster size)
+  float restPixelsPerUnit = 1.0f;  // ... with the canvas's own scale only, not its nodes' scales
   int layerIndex = 0;
   float depth = 0;
 };

@@ -41,7 +41,14 @@ void Text::Populate(const UiDrawContext& ctx) {
   item.text = text;
   item.font = font;
   float units = static_cast<float>(std::max(1, fontSize));
-  item.rasterSize = std::clamp(static_cast<int>(std::lround(units * ctx.pixelsPerUnit)), 4, 256);
+  // While its size changes from frame to frame (a panel scaling in, a pop), a text keeps the
+  // raster of its canvas's own scale and is drawn scaled, instead of being rasterised anew at
+  // every size; once its size holds for a frame, it is rasterised at that size.
+  const bool resizing = _lastPixelsPerUnit > 0 &&
+                        std::abs(ctx.pixelsPerUnit - _lastPixelsPerUnit) > 1e-4f * _lastPixelsPerUnit;
+  _lastPixelsPerUnit = ctx.pixelsPerUnit;
+  const float pixelsPerUnit = resizing ? ctx.restPixelsPerUnit : ctx.pixelsPerUnit;
+  item.rasterSize = std::clamp(static_cast<int>(std::lround(units * pixelsPerUnit)), 4, 256);
   item.unitsPerPixel = units / static_cast<float>(item.rasterSize);
   item.model = ctx.toTarget;
   item.boxMin = r.min();

@@ -26,6 +26,9 @@ public:
 
   void Populate(const UiDrawContext& ctx) override;
   void Reflect(Fields& f) override;
+
+private:
+  float _lastPixelsPerUnit = -1;  // the screen pixels per unit it was drawn at last
 };
 
 }  // namespace runtime

@@ -274,6 +274,7 @@ void UiSystem::CollectDraw(DrawList& list) {
       ctx.clip = st.clip;
       ctx.alpha = st.alpha;
       ctx.pixelsPerUnit = scale * go.transform().lossyScale().x / rootScale;
+      ctx.restPixelsPerUnit = scale;
       ctx.layerIndex = go.layer();
       if (mode == CanvasRenderMode::WorldSpace) ctx.depth = glm::length(go.transform().position() - camPos);
       if (!enter) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <tuple>
 
 #include "TestPng.h"
 #include "runtime/app/WindowHost.h"
@@ -393,4 +394,115 @@ TEST(Window, OpaqueUiHidesOnlyWhatItCovers) {
     ExpectColour(seen({150, -400}), {1, 1, 1}, "the picture's opaque half");
   }
   std::filesystem::remove(shot);
+}
+
+// A world that stands still is drawn once and then copied; whatever changes in it, or moves on it,
+// shows in the very next frames, hidden where the world hides it; a dimmer over the still world
+// dims it as much as when it is drawn over the world.
+TEST(Window, AStillWorldIsCopiedAndEveryChangeShowsAtOnce) {
+  OffscreenDrivers drivers;
+  runtime::Scene scene;
+  runtime::WindowHost host;
+  runtime::AppOptions options;
+  options.fast = true;
+  std::string error;
+  if (!host.Open(scene, options, &error)) QUARO_MISSING_PART("no OpenGL context can be made here: " << error);
+  auto* camGo = GameObject::Create("GameCamera");
+  auto& cam = camGo->AddComponent<runtime::Camera>();
+  cam.backgroundColor = {0, 0, 1, 1};
+  camGo->transform().SetPosition({0, 0, -5});
+  auto solid = [](const char* name, glm::vec3 at, glm::vec3 size, glm::vec4 colour) -> runtime::MeshRenderer& {
+    auto* go = GameObject::Create(name);
+    auto& r = go->AddComponent<runtime::MeshRenderer>();
+    r.material()->SetShader(runtime::ShaderKind::Unlit);
+    r.material()->SetColor(colour);
+    go->transform().SetPosition(at);
+    go->transform().SetLocalScale(size);
+    return r;
+  };
+  auto& wall = solid("wall", {0, 0, 0}, {20, 20, 1}, {0.2f, 0.8f, 0.4f, 1});
+  auto& box = solid("box", {-0.7f, 0, -1.5f}, {1, 1, 1}, {0.9f, 0.1f, 0.1f, 1});
+  // What moves on the world: two squares the way particles are drawn, one in front of the wall
+  // and one inside the box (hidden by it).
+  struct Squares : runtime::DrawSource {
+    glm::vec3 moving{0.7f, 0, -1};
+    void CollectDraw(runtime::DrawList& list) override {
+      Add(list, moving, {1, 1, 0, 1});
+      Add(list, {-0.7f, 0, -1.2f}, {0, 1, 1, 1});
+    }
+    static void Add(runtime::DrawList& list, glm::vec3 c, glm::vec4 colour) {
+      runtime::Quad q;
+      const float h = 0.3f;
+      q.corner[0] = c + glm::vec3(-h, -h, 0);
+      q.corner[1] = c + glm::vec3(h, -h, 0);
+      q.corner[2] = c + glm::vec3(h, h, 0);
+      q.corner[3] = c + glm::vec3(-h, h, 0);
+      q.color = colour;
+      list.world.AddQuad(q, nullptr, runtime::ShaderKind::Unlit, false, glm::vec4(0, 0, -1, -1), 0, 5.0f);
+    }
+  } squares;
+  runtime::RenderSystem& render = *host.systems().render;
+  render.AddSource(&squares);
+  // A dimmer over everything, and a card.
+  auto* canvasGo = GameObject::Create("Canvas");
+  canvasGo->AddComponent<runtime::Canvas>();
+  for (auto [name, at, size, colour] : {std::tuple{"Dimmer", glm::vec2(0), glm::vec2(1080, 1920), glm::vec4(0, 0, 0, 0.5f)},
+                                        std::tuple{"Card", glm::vec2(300, 700), glm::vec2(300, 200), glm::vec4(0.9f, 0.8f, 0.6f, 1)}}) {
+    auto* go = GameObject::Create(name);
+    go->transform().SetParent(&canvasGo->transform(), false);
+    auto& rt = go->AddComponent<runtime::RectTransform>();
+    rt.SetSizeDelta(size);
+    rt.SetAnchoredPosition(at);
+    go->AddComponent<runtime::Image>().color = colour;
+  }
+
+  runtime::ImageRgba img;
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) scene.RunFrame(1.0f / 60.0f);
+    ASSERT_TRUE(render.device().ReadPixels(img));
+  };
+  auto seen = [&](glm::vec3 world) { return At(img, glm::vec2(cam.WorldToScreenPoint(world))); };
+  const glm::vec3 card(0.9f, 0.8f, 0.6f);
+  const glm::vec2 cardPoint(270 + 150, 480 + 350);
+  const glm::vec3 wallAt(0.9f, -2, -0.5f);
+
+  ASSERT_NO_FATAL_FAILURE(frames(1));  // drawn whole, the dimmer over it
+  const Pixel drawn[] = {seen(wallAt), seen(box.transform().position() - glm::vec3(0.3f, 0.3f, 0.5f)),
+                         seen(squares.moving), seen({-0.7f, 0, -1.2f}), At(img, cardPoint)};
+  ASSERT_NO_FATAL_FAILURE(frames(3));  // standing still: copied
+  const Pixel copied[] = {seen(wallAt), seen(box.transform().position() - glm::vec3(0.3f, 0.3f, 0.5f)),
+                          seen(squares.moving), seen({-0.7f, 0, -1.2f}), At(img, cardPoint)};
+  const char* what[] = {"the wall", "the box", "the square in front of the wall", "the square inside the box", "the card"};
+  const glm::vec3 want[] = {glm::vec3(0.2f, 0.8f, 0.4f) * 0.5f, glm::vec3(0.9f, 0.1f, 0.1f) * 0.5f,
+                            glm::vec3(1, 1, 0) * 0.5f, glm::vec3(0.9f, 0.1f, 0.1f) * 0.5f, card};
+  for (int i = 0; i < 5; ++i) {
+    ExpectColour(drawn[i], want[i], what[i]);
+    ExpectColour(copied[i], want[i], what[i]);
+    EXPECT_NEAR(copied[i].r, drawn[i].r, 2) << what[i];
+    EXPECT_NEAR(copied[i].g, drawn[i].g, 2) << what[i];
+    EXPECT_NEAR(copied[i].b, drawn[i].b, 2) << what[i];
+  }
+
+  // What moves goes, and leaves nothing behind.
+  const glm::vec3 before = squares.moving;
+  squares.moving = {0.7f, 0.9f, -1};
+  ASSERT_NO_FATAL_FAILURE(frames(1));
+  ExpectColour(seen(squares.moving), glm::vec3(1, 1, 0) * 0.5f, "the square where it went");
+  ExpectColour(seen(before), glm::vec3(0.2f, 0.8f, 0.4f) * 0.5f, "the wall where the square was");
+
+  // A mesh that moves, or changes colour, shows so in the next frame and once it stands still.
+  const glm::vec3 boxWas = box.transform().position() - glm::vec3(0, 0, 0.5f);
+  box.transform().SetPosition({-0.7f, -1.2f, -1.5f});
+  for (int n : {1, 3}) {
+    ASSERT_NO_FATAL_FAILURE(frames(n));
+    ExpectColour(seen(box.transform().position() - glm::vec3(0, 0, 0.5f)), glm::vec3(0.9f, 0.1f, 0.1f) * 0.5f,
+                 "the box where it went");
+    ExpectColour(seen(boxWas + glm::vec3(0.3f, 0.3f, 0)), glm::vec3(0.2f, 0.8f, 0.4f) * 0.5f, "the wall where the box was");
+  }
+  wall.material()->SetColor({0.8f, 0.8f, 0.8f, 1});
+  for (int n : {1, 3}) {
+    ASSERT_NO_FATAL_FAILURE(frames(n));
+    ExpectColour(seen(wallAt), glm::vec3(0.8f) * 0.5f, "the wall in its new colour");
+  }
+  render.RemoveSource(&squares);
 }

@@ -214,3 +214,39 @@ TEST_F(UiFixture, InputFieldContentTypesFilterCharacters) {
   }
 }
 }  // namespace
+
+// A text scaling in (a panel opening, a pop) keeps one raster while its size changes, drawn at
+// its size, and is rasterised at its own size once that holds for a frame.
+TEST_F(UiFixture, ATextChangingSizeKeepsOneRasterUntilItsSizeHolds) {
+  auto& panel = Node("Panel", {0, 0}, {600, 200});
+  auto& label = Node("Label", {0, 0}, {600, 200}, &panel.gameObject()).gameObject().AddComponent<runtime::Text>();
+  label.text = "Level failed";
+  label.fontSize = 60;  // canvas units: 30 pixels at rest (one canvas unit is half a pixel)
+  runtime::DrawList list;
+  auto drawn = [&](float scale) {
+    panel.transform().SetLocalScale({scale, scale, 1});
+    render->BuildDrawList(list);
+    for (size_t i = 0; i < list.canvasCount; ++i)
+      for (const runtime::TextItem& t : list.canvases[i].content.texts)
+        if (t.text == "Level failed") return t;
+    ADD_FAILURE() << "the text is not drawn";
+    return runtime::TextItem{};
+  };
+  struct Step {
+    float scale;
+    int raster;  // pixels per em it is rasterised at
+  } steps[] = {
+      {0.4f, 12},                            // first drawn: its size
+      {0.55f, 30}, {0.7f, 30}, {0.85f, 30},  // growing: the raster at rest
+      {1.2f, 30},                            // overshoots
+      {1.2f, 36},                            // holds: its own size
+      {1.2f, 36},
+      {1.0f, 30},                            // settles back
+  };
+  for (const Step& s : steps) {
+    const runtime::TextItem t = drawn(s.scale);
+    EXPECT_EQ(t.rasterSize, s.raster) << "at scale " << s.scale;
+    // Whatever the raster, the text is drawn at its size: raster pixels times the units each covers.
+    EXPECT_NEAR(static_cast<float>(t.rasterSize) * t.unitsPerPixel, 60.0f, 1e-3f) << "at scale " << s.scale;
+  }
+}
