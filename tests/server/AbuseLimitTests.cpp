@@ -14,6 +14,12 @@ const char* kLimitedEconomy = R"({
   "limits": {"registrationsPerAddressPerHour": 4, "car2048MinIntervalSeconds": 3600, "car2048Burst": 1, "car2048PerDay": 10}
 })";
 
+// The registration limit counts clock hours, so a test that read the real clock would see the
+// count start again whenever its run crossed the full hour. The servers run on the test clock and
+// every request names the same moment, half-way through an hour.
+constexpr long long kHalfPastAnHour = 21990LL * 86400 + 10 * 3600 + 1800;  // 10:30 UTC on a day in 2030
+const std::string kTestTime = "X-Quaro-Test-Time: " + std::to_string(kHalfPastAnHour);
+
 int CountLines(const std::vector<std::string>& lines, const std::string& text) {
   int n = 0;
   for (const auto& line : lines)
@@ -26,7 +32,7 @@ using AbuseLimitTest = ServerTest;
 TEST_P(AbuseLimitTest, LimitsHoldAcrossServersSharingOneDatabase) {
   WriteFile(_dir.File("limited.json"), kLimitedEconomy);
   const std::vector<std::string> args = {"--db", _db, "--payout-key", _dir.File("payout.key"), "--economy",
-                                         _dir.File("limited.json"), "--threads", "2"};
+                                         _dir.File("limited.json"), "--threads", "2", "--test-clock"};
   std::string error;
   auto first = ServerProcess::Start(args, &error);
   ASSERT_TRUE(first) << error;
@@ -43,6 +49,7 @@ TEST_P(AbuseLimitTest, LimitsHoldAcrossServersSharingOneDatabase) {
   std::vector<GameClient> players;
   for (int i = 0; i < 6; ++i) {
     GameClient client(i % 2 == 0 ? first->port() : other.port());
+    client.set_extraHeaders({kTestTime});
     const HttpReply reply = client.Call("/pop/base/logon");
     codes.push_back(Code(reply));
     if (Code(reply) == "SUC-ERR") {
@@ -82,12 +89,13 @@ TEST_P(AbuseLimitTest, FreshAccountsReachNoPayoutWithTheBuiltInEconomy) {
   // Fifty new players from one address, each reporting 2048 cars as fast as it can and a high
   // level, then asking for every tier's payout: the registrations stop at the hour's share, the
   // cars at the few that may come together, and no tier pays an account made a moment ago.
-  Start();
+  Start({"--rate-limit", "1000", "--test-clock"});
   int registered = 0;
   int limited = 0;
   std::vector<std::string> withdrawals;
   for (int i = 0; i < 50; ++i) {
     GameClient client(_server->port());
+    client.set_extraHeaders({kTestTime});
     const HttpReply reply = client.Call("/pop/base/logon");
     if (Code(reply) == "REGISTER-LIMITED") {
       ++limited;
@@ -119,9 +127,9 @@ TEST_P(AbuseLimitTest, FreshAccountsReachNoPayoutWithTheBuiltInEconomy) {
 TEST_P(AbuseLimitTest, BehindAProxyTheForwardedAddressIsCounted) {
   if (GetParam() != "sqlite") GTEST_SKIP() << "the address is read by the front end; one store is enough";
   WriteFile(_dir.File("limited.json"), kLimitedEconomy);
-  Start({"--economy", _dir.File("limited.json"), "--forwarded-for"});
+  Start({"--economy", _dir.File("limited.json"), "--forwarded-for", "--test-clock"});
   auto logon = [&](const std::string& forwardedFor) {
-    std::vector<std::string> headers = {"Content-Type: application/json;charset=utf-8", "ref-sign-count: g"};
+    std::vector<std::string> headers = {"Content-Type: application/json;charset=utf-8", "ref-sign-count: g", kTestTime};
     if (!forwardedFor.empty()) headers.push_back("X-Forwarded-For: " + forwardedFor);
     return Code(HttpPost(_server->port(), "/vendra/pop/base/logon", R"({"prd-code":"7","app-uuid":"d"})", headers));
   };
