@@ -271,7 +271,14 @@ public:
   struct Target {
     GLuint fbo = 0, color = 0;
   };
-  Target stillTarget, frameTarget;
+  // Two frame pictures, taken in turn: the one the last frame copied from may still be being
+  // read by the renderer's threads, and drawing into it would wait for them.
+  Target stillTarget, frameTargets[2];
+  int frameTurn = 0;
+  const Target& NextFrameTarget() {
+    frameTurn ^= 1;
+    return frameTargets[frameTurn];
+  }
   GLuint worldDepth = 0;
   glm::ivec2 worldSize{0, 0};
   bool worldTargetsOk = false;
@@ -1133,7 +1140,7 @@ public:
     if (worldSize == window) return worldTargetsOk;
     if (!worldDepth) {
       gl.GenRenderbuffers(1, &worldDepth);
-      for (Target* t : {&stillTarget, &frameTarget}) {
+      for (Target* t : {&stillTarget, &frameTargets[0], &frameTargets[1]}) {
         gl.GenFramebuffers(1, &t->fbo);
         gl.GenTextures(1, &t->color);
       }
@@ -1141,7 +1148,7 @@ public:
     gl.BindRenderbuffer(GL_RENDERBUFFER, worldDepth);
     gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, window.x, window.y);
     bool complete = true;
-    for (Target* t : {&stillTarget, &frameTarget}) {
+    for (Target* t : {&stillTarget, &frameTargets[0], &frameTargets[1]}) {
       gl.BindTexture(GL_TEXTURE_2D, t->color);
       gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, window.x, window.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
       gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -1323,8 +1330,9 @@ public:
           stillValid = true;
         }
         const std::optional<glm::vec4> moving = MovingArea(list, list.cameras.front());
+        const Target* frame = moving ? &NextFrameTarget() : nullptr;
         if (moving) {
-          gl.BindFramebuffer(GL_FRAMEBUFFER, frameTarget.fbo);
+          gl.BindFramebuffer(GL_FRAMEBUFFER, frame->fbo);
           Copy(stillTarget.color, &*moving);
           DrawWorld(list, ortho, full, WorldPart::Moving, &*moving);
         }
@@ -1346,7 +1354,7 @@ public:
         }
         // The dimmers are folded into what they cover: the world is copied dimmed.
         Copy(stillTarget.color, nullptr, overlayOccludes, worldTint);
-        if (moving) Copy(frameTarget.color, &*moving, overlayOccludes, worldTint);
+        if (moving) Copy(frame->color, &*moving, overlayOccludes, worldTint);
         DrawOverlay(full, ortho, overlayOccludes, true);
         return;
       }
