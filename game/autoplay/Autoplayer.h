@@ -51,7 +51,7 @@ public:
   // Takes the last readings and closes the report (the run's length is the game time now).
   const EconomyReport& Finish();
   const EconomyReport& report() const { return _report; }
-  const BoardEvents& events() const { return *_events; }
+  const BoardCounts& events() const { return *_events; }
 
 private:
   void Observe(double now);
@@ -68,7 +68,7 @@ private:
   runtime::Random _random;
   PointerHand _hand;
   EconomyReport _report;
-  std::shared_ptr<BoardEvents> _events = std::make_shared<BoardEvents>();
+  std::shared_ptr<BoardCounts> _events = std::make_shared<BoardCounts>();
 
   double _nextThink = 0;
   double _nextSample = 0;

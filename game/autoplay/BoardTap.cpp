@@ -4,11 +4,11 @@
 
 namespace autoplay {
 
-void BoardTap::Ensure(const std::shared_ptr<BoardEvents>& events) {
+void BoardTap::Ensure(const std::shared_ptr<BoardCounts>& counts) {
   auto& logic = GameLogic::QuaroGameLogicManager::Instance();
-  auto current = logic.SharedScreens();
-  if (auto* tap = dynamic_cast<BoardTap*>(current.get()); tap && tap->_events == events) return;
-  logic.SetScreens(std::make_shared<BoardTap>(std::move(current), events));
+  auto current = logic.SharedEvents();
+  if (auto* tap = dynamic_cast<BoardTap*>(current.get()); tap && tap->_counts == counts) return;
+  logic.SetEvents(std::make_shared<BoardTap>(std::move(current), counts));
 }
 
 }  // namespace autoplay

@@ -1,15 +1,15 @@
 #pragma once
-// BoardTap: sits between the board and its screens and counts what the board reports (merges,
-// coin cars, full streets, launches) before passing every call on unchanged. The built-in player
-// puts it in place and puts it back whenever the shell installs new screens.
+// BoardTap: sits between the board and the screens and counts what the board tells them (merges,
+// coin cars, full streets, launches) before passing every event on unchanged. The built-in player
+// puts it in place and puts it back whenever the shell installs new listeners.
 #include <cstdint>
 #include <memory>
 
-#include "game/board/BoardScreens.h"
+#include "game/board/BoardEvents.h"
 
 namespace autoplay {
 
-struct BoardEvents {
+struct BoardCounts {
   int64_t merges = 0;
   int64_t fails = 0;          // the street filled up and the level-fail screen was asked for
   int64_t launches = 0;
@@ -19,58 +19,55 @@ struct BoardEvents {
   int64_t mergeOffers = 0;    // the merge-reward screen was asked for
 };
 
-class BoardTap final : public GameLogic::BoardScreens {
+class BoardTap final : public GameLogic::BoardEvents {
 public:
-  BoardTap(std::shared_ptr<GameLogic::BoardScreens> inner, std::shared_ptr<BoardEvents> events)
-      : _inner(std::move(inner)), _events(std::move(events)) {}
-  const std::shared_ptr<GameLogic::BoardScreens>& inner() const { return _inner; }
+  BoardTap(std::shared_ptr<GameLogic::BoardEvents> inner, std::shared_ptr<BoardCounts> counts)
+      : _inner(std::move(inner)), _counts(std::move(counts)) {}
+  const std::shared_ptr<GameLogic::BoardEvents>& inner() const { return _inner; }
 
-  // Puts a tap in front of whatever screens the board uses now, unless one is there already.
-  static void Ensure(const std::shared_ptr<BoardEvents>& events);
+  // Puts a tap in front of whatever listens to the board now, unless one is there already.
+  static void Ensure(const std::shared_ptr<BoardCounts>& counts);
 
-  void RefreshCarCount(int32_t count) override { _inner->RefreshCarCount(count); }
-  void RefreshCarTarget() override { _inner->RefreshCarTarget(); }
-  void RefreshCar2048() override { _inner->RefreshCar2048(); }
-  // The board asks for this exactly once per merge.
-  void RefreshPlayerLevel() override {
-    ++_events->merges;
-    _inner->RefreshPlayerLevel();
+  void CarCountChanged(int32_t count) override { _inner->CarCountChanged(count); }
+  void CarTargetChanged() override { _inner->CarTargetChanged(); }
+  void Car2048CountChanged() override { _inner->Car2048CountChanged(); }
+  // The board sends this exactly once per merge.
+  void ExperienceChanged() override {
+    ++_counts->merges;
+    _inner->ExperienceChanged();
   }
-  bool RefreshLuckyDrawRedPoint(bool isPop) override { return _inner->RefreshLuckyDrawRedPoint(isPop); }
-  void PanelRefresh() override { _inner->PanelRefresh(); }
-  void CarRun(GameLogic::HeroCarType carType) override {
-    ++_events->launches;
-    _inner->CarRun(carType);
+  bool OfferLuckyDraw(bool mayOpen) override { return _inner->OfferLuckyDraw(mayOpen); }
+  void BoardRefreshed() override { _inner->BoardRefreshed(); }
+  void HeroLaunched(GameLogic::HeroCarType carType) override {
+    ++_counts->launches;
+    _inner->HeroLaunched(carType);
   }
   void CoinCarMerged(int32_t coin, const glm::vec3& at) override {
-    ++_events->coinCars;
-    _events->coinCarCoins += coin;
+    ++_counts->coinCars;
+    _counts->coinCarCoins += coin;
     _inner->CoinCarMerged(coin, at);
   }
-  void FlyMergeGold() override { _inner->FlyMergeGold(); }
+  void MergeCashCredited() override { _inner->MergeCashCredited(); }
+  void PlayerLevelUp() override {
+    ++_counts->levelUps;
+    _inner->PlayerLevelUp();
+  }
+  void StreetFull() override {
+    ++_counts->fails;
+    _inner->StreetFull();
+  }
+  void MergeRewardOffered(std::shared_ptr<MergeRewardQuaroS2C> answer) override {
+    ++_counts->mergeOffers;
+    _inner->MergeRewardOffered(std::move(answer));
+  }
+  void AppraiseDue() override { _inner->AppraiseDue(); }
+  void InputHeld(bool on) override { _inner->InputHeld(on); }
+  bool MergeCountHeld() override { return _inner->MergeCountHeld(); }
   bool Car2048CountScreenPoint(glm::vec2& p) override { return _inner->Car2048CountScreenPoint(p); }
-  bool IsMergeRewardOpen() override { return _inner->IsMergeRewardOpen(); }
-  bool IsPassLevelSuccessOpen() override { return _inner->IsPassLevelSuccessOpen(); }
-  bool IsLuckyDrawOpen() override { return _inner->IsLuckyDrawOpen(); }
-  void OpenPassLevelSuccess() override {
-    ++_events->levelUps;
-    _inner->OpenPassLevelSuccess();
-  }
-  void OpenPassLevelFail() override {
-    ++_events->fails;
-    _inner->OpenPassLevelFail();
-  }
-  void OpenMergeReward(std::shared_ptr<MergeRewardQuaroS2C> answer) override {
-    ++_events->mergeOffers;
-    _inner->OpenMergeReward(std::move(answer));
-  }
-  void OpenAppraise() override { _inner->OpenAppraise(); }
-  void QueueAction(std::function<void()> action) override { _inner->QueueAction(std::move(action)); }
-  void SetMask(bool on) override { _inner->SetMask(on); }
 
 private:
-  std::shared_ptr<GameLogic::BoardScreens> _inner;
-  std::shared_ptr<BoardEvents> _events;
+  std::shared_ptr<GameLogic::BoardEvents> _inner;
+  std::shared_ptr<BoardCounts> _counts;
 };
 
 }  // namespace autoplay

@@ -50,11 +50,11 @@ std::string Format1(std::string format, const std::string& value) {
 }
 }  // namespace
 
-void QuaroGameLogicManager::SetScreens(std::shared_ptr<BoardScreens> screens) { _screens = std::move(screens); }
+void QuaroGameLogicManager::SetEvents(std::shared_ptr<BoardEvents> events) { _events = std::move(events); }
 
-BoardScreens& QuaroGameLogicManager::Screens() {
-  if (!_screens) _screens = std::make_shared<BoardScreens>();
-  return *_screens;
+BoardEvents& QuaroGameLogicManager::Events() {
+  if (!_events) _events = std::make_shared<BoardEvents>();
+  return *_events;
 }
 
 void QuaroGameLogicManager::Init() {
@@ -120,7 +120,7 @@ void QuaroGameLogicManager::ReportCarCount() {
   const int32_t count = EnemyCount();
   if (count == _oldEnemyCount) return;
   _oldEnemyCount = count;
-  Screens().RefreshCarCount(count);
+  Events().CarCountChanged(count);
   const auto* global = TableQuaroManager::Instance().GlobalTable.get();
   const int32_t limit = global && global->GetGlobalInfoByType("defaulCarsCount")
                             ? global->GetGlobalInfoValueIntByType("defaulCarsCount")
@@ -134,7 +134,7 @@ void QuaroGameLogicManager::ReportCarCount() {
     // A street that fills while a level is being passed does not fail it: the level change
     // clears the board anyway.
     if (logic.GameData && logic.GameData->IsLevelAnimPlaying) return;
-    if (logic._oldEnemyCount >= limit) logic.Screens().OpenPassLevelFail();
+    if (logic._oldEnemyCount >= limit) logic.Events().StreetFull();
   });
 }
 
@@ -172,15 +172,15 @@ void QuaroGameLogicManager::destroySingleEnemy(runtime::GameObject* goEnemy, boo
 void QuaroGameLogicManager::MergeEnemy(int32_t carNumber) {
   UserData* record = Record();
   auto& users = UserQuaroManager::Instance();
-  BoardScreens& screens = Screens();
+  BoardEvents& events = Events();
   if (record && users.RaiseCarMaxNumber(carNumber)) {
     if (CarNumberManager) CarNumberManager->GameLevelChanged(record->GameLevel);
-    screens.RefreshCarTarget();
+    events.CarTargetChanged();
   }
   if (ShowComboTip()) users.AddComboScore();
   if (carNumber == 2048 && record) {
     users.AddCar2048Count(1);
-    screens.RefreshCar2048();
+    events.Car2048CountChanged();
     RequestQuaroManager::Instance().UploadCar2048(nullptr);
   }
   if (record) {
@@ -190,20 +190,17 @@ void QuaroGameLogicManager::MergeEnemy(int32_t carNumber) {
   bool isPop = true;
   if (record && users.IsCanLevelUp()) {
     users.PlayerLevelUp();
-    screens.SetMask(true);
+    events.InputHeld(true);
     TimeUtil::Instance().DelayCallback(1.0f, [] {
-      BoardScreens& s = QuaroGameLogicManager::Instance().Screens();
-      s.SetMask(false);
-      if (s.IsMergeRewardOpen())
-        s.QueueAction([] { QuaroGameLogicManager::Instance().Screens().OpenPassLevelSuccess(); });
-      else
-        s.OpenPassLevelSuccess();
+      BoardEvents& e = QuaroGameLogicManager::Instance().Events();
+      e.InputHeld(false);
+      e.PlayerLevelUp();
     });
     isPop = false;
   }
-  screens.RefreshPlayerLevel();
-  const bool drew = screens.RefreshLuckyDrawRedPoint(isPop);
-  if (!drew && IsAddMergeCount && !screens.IsPassLevelSuccessOpen() && !screens.IsLuckyDrawOpen() && record) {
+  events.ExperienceChanged();
+  const bool drew = events.OfferLuckyDraw(isPop);
+  if (!drew && IsAddMergeCount && !events.MergeCountHeld() && record) {
     IsAddMergeCount = false;
     users.CountMerge();
     const auto& config = record->ConfigQuaroS2CData;
@@ -211,16 +208,16 @@ void QuaroGameLogicManager::MergeEnemy(int32_t carNumber) {
     const int32_t b1 = config ? config->B1 : 0;
     if (record->MergeCount >= 1 && merge1 != 0 && record->MergeCount % merge1 == 0) {
       RequestQuaroManager::Instance().MergeReward([](std::shared_ptr<MergeRewardQuaroS2C> answer) {
-        if (answer && answer->IsSuccess()) QuaroGameLogicManager::Instance().Screens().OpenMergeReward(answer);
+        if (answer && answer->IsSuccess()) QuaroGameLogicManager::Instance().Events().MergeRewardOffered(answer);
       });
     } else {
       RequestQuaroManager::Instance().MergeRewardGet1([](std::shared_ptr<MergeRewardGetQuaroS2C> answer) {
         if (!answer || !answer->IsSuccess() || !answer->resData) return;
         UserQuaroManager::Instance().SetGold(answer->resData->balance, true);
-        QuaroGameLogicManager::Instance().Screens().FlyMergeGold();
+        QuaroGameLogicManager::Instance().Events().MergeCashCredited();
       });
     }
-    if (record->MergeCount == b1) screens.OpenAppraise();
+    if (record->MergeCount == b1) events.AppraiseDue();
   }
   AudioQuaroManager::Instance().PlayAudio("Car_Merge");
   SdkManager::Instance().Vibrate();
@@ -294,7 +291,7 @@ void QuaroGameLogicManager::LevelCompleted() {
   }
   resetCamera();
   if (Game) DestroyChildren(Game->RushCarContainer.Get());
-  Screens().PanelRefresh();
+  Events().BoardRefreshed();
   if (GameGenerate) GameGenerate->StartGame();
   CanPlay = true;
   if (GameData) GameData->IsLevelAnimPlaying = false;
@@ -310,10 +307,10 @@ void QuaroGameLogicManager::LevelFailed() {
   std::vector<runtime::Ref<runtime::GameObject>> collected;
   for (int32_t i = k; i >= 1; --i)
     if (runtime::Transform* child = Game->EnemyContainer->GetChild(i)) collected.emplace_back(&child->gameObject());
-  Screens().SetMask(true);
+  Events().InputHeld(true);
   TimeUtil::Instance().DelayCallback(0.5f, [collected] {
     auto& logic = QuaroGameLogicManager::Instance();
-    logic.Screens().SetMask(false);
+    logic.Events().InputHeld(false);
     for (auto it = collected.rbegin(); it != collected.rend(); ++it) {
       runtime::GameObject* car = it->Get();
       if (!car) continue;
@@ -321,7 +318,7 @@ void QuaroGameLogicManager::LevelFailed() {
       Utils::TransformUtil::CommonHide(car->transform(), [] { QuaroGameLogicManager::Instance().ClearEnemy(); });
     }
   });
-  Screens().PanelRefresh();
+  Events().BoardRefreshed();
 }
 
 void QuaroGameLogicManager::ChangeCarSkin() {
@@ -342,6 +339,29 @@ void QuaroGameLogicManager::SceneChanged() {
 
 void QuaroGameLogicManager::SpawnHero(HeroCarType carType) {
   if (GameGenerate && GameGenerate->HeroGenerate) GameGenerate->HeroGenerate->spawn(carType);
+}
+
+void QuaroGameLogicManager::Launch(HeroCarType carType) {
+  auto& users = UserQuaroManager::Instance();
+  if (carType == HeroCarType::doubleCar)
+    users.AddDoubleCarCount(-1);
+  else if (carType == HeroCarType::bombCar)
+    users.AddBombCarCount(-1);
+  SetStartLineVisible(false);
+  IsAddMergeCount = true;
+  AudioQuaroManager::Instance().PlayAudio("Car_Go");
+  Events().HeroLaunched(carType);
+}
+
+std::optional<HeroCarType> QuaroGameLogicManager::WaitingHeroType() const {
+  if (const GameLogic::HeroCar* hero = HeroCar.Get()) return hero->carType;
+  return std::nullopt;
+}
+
+int32_t QuaroGameLogicManager::NextCarNumber(int32_t carMaxNumber) const {
+  if (CarNumberManager) return CarNumberManager->GetNextCarNumber(carMaxNumber);
+  static const GameLogic::CarNumberManager beforeTheBoard;
+  return beforeTheBoard.GetNextCarNumber(carMaxNumber);
 }
 
 void QuaroGameLogicManager::SetStartLineVisible(bool visible) {

@@ -7,11 +7,12 @@
 #include <cstdint>
 #include <memory>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "game/base/Singleton.h"
-#include "game/board/BoardScreens.h"
+#include "game/board/BoardEvents.h"
 #include "game/board/CarNumberManager.h"
 #include "game/board/GameData.h"
 #include "game/cars/HeroCarType.h"
@@ -43,13 +44,13 @@ public:
   // Set by each launch of a hero car; the first counted merge afterwards clears it.
   bool IsAddMergeCount = false;
 
-  // Where the board calls the HUD and the screens; none puts back the logging default.
-  void SetScreens(std::shared_ptr<BoardScreens> screens);
-  BoardScreens& Screens();
+  // Who hears what the board tells the HUD and the screens; none puts back the logging default.
+  void SetEvents(std::shared_ptr<BoardEvents> events);
+  BoardEvents& Events();
   // The same object as shared (the built-in player wraps it to watch what the board reports).
-  std::shared_ptr<BoardScreens> SharedScreens() {
-    Screens();
-    return _screens;
+  std::shared_ptr<BoardEvents> SharedEvents() {
+    Events();
+    return _events;
   }
 
   // Called by Game::Init: the ladder, the per-launch data, the spawner and the first board.
@@ -60,7 +61,17 @@ public:
   // ones included).
   int32_t EnemyCount() const;
 
+  // --- the launch control ---
+  // The waiting hero car was let go: its bomb or double car is taken from the player's stock, the
+  // start line hides, the next merge is counted and "Car_Go" plays; then the screens hear of it.
+  void Launch(HeroCarType carType);
+
   // --- what the screens call ---
+  // The kind of hero car on the start line; none when there is none.
+  std::optional<HeroCarType> WaitingHeroType() const;
+  // The next target number after the player's largest: the board's ladder once it is built, the
+  // level table's before that.
+  int32_t NextCarNumber(int32_t carMaxNumber) const;
   // The level-fail screen's continue, after UserQuaroManager::PassLevelFailed().
   void LevelFailed();
   // The skin screen: the same board again with the new car skin.
@@ -70,7 +81,7 @@ public:
   // The HUD's bomb and double buttons: a waiting hero becomes that power-up car (nothing while
   // the hero slides in, is dragged or drives).
   void SpawnHero(HeroCarType carType);
-  // Shows or hides the start line (the HUD hides it when a car is launched).
+  // Shows or hides the start line (a launch hides it).
   void SetStartLineVisible(bool visible);
   // Rewrites the board snapshot from every car on the street (before the record is saved).
   void SaveBoard();
@@ -112,7 +123,7 @@ private:
   int32_t SceneId() const;
   int32_t CarId() const;
 
-  std::shared_ptr<BoardScreens> _screens;
+  std::shared_ptr<BoardEvents> _events;
   int32_t _oldEnemyCount = 0;
   float _coinTime = 0;
   float _lastUpdateTime = 0;

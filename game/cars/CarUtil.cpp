@@ -6,6 +6,7 @@
 #include "game/board/Game.h"
 #include "game/board/GameConfig.h"
 #include "game/board/QuaroGameLogicManager.h"
+#include "game/cars/EnemyCar.h"
 #include "game/cars/TransformUtil.h"
 #include "game/platform/ResourceQuaroManager.h"
 #include "runtime/core/Core.h"
@@ -86,8 +87,7 @@ ForceUtil::Explosion ForceUtil::ExplosionOf(GameLogic::ExplosionForceType forceT
   }
 }
 
-void ForceUtil::AddExplosionForce(const glm::vec3& explosionPos, const std::vector<std::string>& filters,
-                                  GameLogic::ExplosionForceType forceType) {
+void ForceUtil::AddExplosionForce(const glm::vec3& explosionPos, GameLogic::ExplosionForceType forceType) {
   const Explosion e = ExplosionOf(forceType);
   // Refs first: pushing never destroys, but the list is raw pointers of this moment.
   std::vector<runtime::Ref<runtime::Collider>> hits;
@@ -96,12 +96,9 @@ void ForceUtil::AddExplosionForce(const glm::vec3& explosionPos, const std::vect
     runtime::Collider* c = hit.Get();
     if (!c) continue;
     auto* rb = c->gameObject().GetComponent<runtime::Rigidbody>();
-    if (!rb) continue;
-    for (const std::string& filter : filters) {
-      if (c->gameObject().name().find(filter) == std::string::npos) continue;
-      rb->SetMass(500);
-      rb->AddExplosionForce(e.force, explosionPos, e.radius, e.upward, runtime::ForceMode::Force);
-    }
+    if (!rb || !c->gameObject().GetComponent<GameLogic::EnemyCar>()) continue;
+    rb->SetMass(500);
+    rb->AddExplosionForce(e.force, explosionPos, e.radius, e.upward, runtime::ForceMode::Force);
   }
 }
 

@@ -34,11 +34,9 @@ public:
 
 class ForceUtil {
 public:
-  // Pushes the bodies around a point whose node names contain one of `filters`: every collider in
-  // the sphere that sits on its body's own node counts once per matching filter; a pushed body
-  // weighs 500 from then on.
-  static void AddExplosionForce(const glm::vec3& explosionPos, const std::vector<std::string>& filters,
-                                GameLogic::ExplosionForceType forceType);
+  // Pushes the cars on the street around a point: every collider in the sphere that sits on a car's
+  // own node (beside its body) counts once; a pushed car weighs 500 from then on.
+  static void AddExplosionForce(const glm::vec3& explosionPos, GameLogic::ExplosionForceType forceType);
   struct Explosion {
     float force, radius, upward;
   };

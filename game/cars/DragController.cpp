@@ -36,7 +36,7 @@ void DragController::PointerUp() {
   HeroCar* hero = logic.HeroCar.Get();
   if (!hero || hero->CurState() != HeroState::ready) return;
   hero->SetCurState(HeroState::running);
-  logic.Screens().CarRun(hero->carType);
+  logic.Launch(hero->carType);
 }
 
 void DragController::OnPointerDown(runtime::PointerEventData& e) { PointerDown(e.position); }

@@ -12,6 +12,7 @@
 #include "game/cars/GameGenerate.h"
 #include "game/cars/MergeEnemyGenerate.h"
 #include "game/platform/ResourceQuaroManager.h"
+#include "game/profile/UserQuaroManager.h"
 #include "runtime/core/Core.h"
 #include "runtime/physics/Collision.h"
 #include "runtime/physics/Rigidbody.h"
@@ -61,7 +62,9 @@ void EnemyCar::BeforeDestroy(bool activeKill) {
   if (!isCoinCar) return;
   if (!activeKill) {
     const glm::vec3 at = goCoin ? goCoin->transform().position() : transform().position();
-    QuaroGameLogicManager::Instance().Screens().CoinCarMerged(Coin, at);
+    // The coins are paid here, HUD or not; the HUD only flies them into its counter.
+    UserQuaroManager::Instance().AddCoin(Coin, true, true);
+    QuaroGameLogicManager::Instance().Events().CoinCarMerged(Coin, at);
   }
   if (goCoin) runtime::Destroy(goCoin.Get());
 }
@@ -127,8 +130,7 @@ void EnemyCar::OnCollisionEnter(const runtime::Collision& collision) {
     return;
   }
   runtime::GameObject* other = collision.gameObject();
-  if (!other || other->name().find("enemy_") == std::string::npos) return;
-  EnemyCar* otherCar = other->GetComponent<EnemyCar>();
+  EnemyCar* otherCar = other ? other->GetComponent<EnemyCar>() : nullptr;
   if (!otherCar || !otherCar->enabled()) return;
   if (otherCar->CarNumber >= 2048 || otherCar->CarNumber != CarNumber) return;
   if (otherCar->IsHitBySimilarCar || IsHitBySimilarCar) return;

@@ -85,6 +85,15 @@ void HeroCar::OnTriggerExit(runtime::Collider& other) {
   if (logic.GameGenerate) logic.GameGenerate->HeroToEnemy(gameObject(), CarNumber);
 }
 
+namespace {
+// The car on the street that was hit: the node itself, or the car whose body part it is.
+EnemyCar* StreetCarOf(runtime::GameObject& hit) {
+  if (auto* car = hit.GetComponent<EnemyCar>()) return car;
+  runtime::Transform* parent = hit.transform().parent();
+  return parent && Contains(hit.name(), "car_body") ? parent->gameObject().GetComponent<EnemyCar>() : nullptr;
+}
+}  // namespace
+
 void HeroCar::OnHitSomething(runtime::GameObject& other) {
   if (curState != HeroState::running) return;
   auto& logic = QuaroGameLogicManager::Instance();
@@ -93,12 +102,7 @@ void HeroCar::OnHitSomething(runtime::GameObject& other) {
     runtime::Log::Dev(" double bar ============================================== 2 " + name);
     if (Contains(name, "collider_block_front")) return;
     isDoubleCarTriggered = true;
-    runtime::GameObject* enemy = nullptr;
-    if (Contains(name, "enemy_"))
-      enemy = &other;
-    else if (Contains(name, "car_body") && other.transform().parent())
-      enemy = &other.transform().parent()->gameObject();
-    EnemyCar* car = enemy ? enemy->GetComponent<EnemyCar>() : nullptr;
+    EnemyCar* car = StreetCarOf(other);
     if (car && logic.GameGenerate && logic.GameGenerate->MergedEnemyGenerate)
       logic.GameGenerate->MergedEnemyGenerate->SpawnCar(car, &gameObject(), false, true);
     DestroyHeroes();
@@ -107,11 +111,8 @@ void HeroCar::OnHitSomething(runtime::GameObject& other) {
     const glm::vec3 p = transform().position();
     if (Contains(name, "collider_block_front")) return;
     isBombCarTriggered = true;
-    if (Contains(name, "enemy_"))
-      logic.destroySingleEnemy(&other, false);
-    else if (Contains(name, "car_body") && other.transform().parent())
-      logic.destroySingleEnemy(&other.transform().parent()->gameObject(), false);
-    Utils::ForceUtil::AddExplosionForce(p, {"enemy_"}, ExplosionForceType::powerUp);
+    if (EnemyCar* car = StreetCarOf(other)) logic.destroySingleEnemy(&car->gameObject(), false);
+    Utils::ForceUtil::AddExplosionForce(p, ExplosionForceType::powerUp);
     DestroyHeroes();
     ShakeCamera();
     AudioQuaroManager::Instance().PlayAudio("BigBomb");

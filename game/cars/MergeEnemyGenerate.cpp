@@ -98,7 +98,7 @@ runtime::GameObject* MergeEnemyGenerate::SpawnCar(EnemyCar* enemyCar, runtime::G
   Utils::CarUtil::ShowCarEffect(c.position, Utils::CarUtil::kCarSynthesis);
   if (!isTriggerByDoubleCar) DestroyEnemy(me, activeKill);
   DestroyEnemy(&goEnemy, activeKill);
-  Utils::ForceUtil::AddExplosionForce(c.position, {"enemy_"}, ExplosionForceType::merge);
+  Utils::ForceUtil::AddExplosionForce(c.position, ExplosionForceType::merge);
 
   EnemyKeyInfo info(c, n, false);
   runtime::GameObject* car = SingleEnemyGenerate->Spawn(info);
@@ -176,7 +176,7 @@ void NewCarMax::AfterSpin(bool isShowRushCar) {
     // Into the HUD's 2048 counter.
     glm::vec2 screen(0.0f);
     glm::vec3 target = transform().position() + glm::vec3(0, 4, 0);
-    if (logic.Screens().Car2048CountScreenPoint(screen))
+    if (logic.Events().Car2048CountScreenPoint(screen))
       target = Utils::TransformUtil::ConvertUIToWorldPosition(screen, transform());
     // The move and the scaling end together; the level goes on from the move's end, before the car
     // (the scaling's target) is removed.

@@ -85,7 +85,7 @@ void PassLevelRushCar::OnTriggerEnter(runtime::Collider& other) {
   } else if (name.find("car_body") != std::string::npos) {
     if (_isEnemyTriggered) return;
     _isEnemyTriggered = true;
-    Utils::ForceUtil::AddExplosionForce(transform().position(), {"enemy_"}, ExplosionForceType::kickAllCars);
+    Utils::ForceUtil::AddExplosionForce(transform().position(), ExplosionForceType::kickAllCars);
   }
 }
 

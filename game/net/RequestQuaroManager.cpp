@@ -125,8 +125,9 @@ void RequestQuaroManager::MergeReward(std::function<void(std::shared_ptr<MergeRe
   ServerCall(kMergeReward, OnlyOnSuccess("MergeReward", std::move(callback)));
 }
 
-void RequestQuaroManager::MergeRewardGet(std::function<void(std::shared_ptr<MergeRewardGetQuaroS2C>)> callback) {
-  ServerCall(kMergeRewardGet, OnlyOnSuccess("MergeRewardGet", std::move(callback)));
+void RequestQuaroManager::MergeRewardGet(MergeClaimKind kind,
+                                         std::function<void(std::shared_ptr<MergeRewardGetQuaroS2C>)> callback) {
+  ServerCall(kMergeRewardGet, OnlyOnSuccess("MergeRewardGet", std::move(callback)), static_cast<int>(kind));
 }
 
 void RequestQuaroManager::MergeRewardGet1(std::function<void(std::shared_ptr<MergeRewardGetQuaroS2C>)> callback) {

@@ -42,7 +42,7 @@ public:
   void GoldQuaroGet(std::function<void(std::shared_ptr<GoldGetQuaroS2C>)> callback);
   void LuckyQuaroDraw(std::function<void(std::shared_ptr<LuckyDrawQuaroS2C>)> callback);
   void MergeReward(std::function<void(std::shared_ptr<MergeRewardQuaroS2C>)> callback);
-  void MergeRewardGet(std::function<void(std::shared_ptr<MergeRewardGetQuaroS2C>)> callback);
+  void MergeRewardGet(MergeClaimKind kind, std::function<void(std::shared_ptr<MergeRewardGetQuaroS2C>)> callback);
   void MergeRewardGet1(std::function<void(std::shared_ptr<MergeRewardGetQuaroS2C>)> callback);
   void NewPeopleRewardQuaroGet(std::function<void(std::shared_ptr<NewPeopleRewardGetS2C>)> callback);
   void UploadCar2048(std::function<void(std::shared_ptr<UploadQuaroS2C>)> callback);

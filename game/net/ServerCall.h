@@ -35,23 +35,25 @@ runtime::Routine Exchange(HttpQuaroManager::Exchange ex, std::string path,
 
 }  // namespace ServerCallDetail
 
-// Hands the answer (or none) to `done`, which may be empty.
-template <class TAnswer>
-void ServerCall(const ServerOperation<TAnswer>& op,
-                std::type_identity_t<std::function<void(std::shared_ptr<TAnswer>)>> done) {
+// Hands the answer (or none) to `done`, which may be empty; `args` go to the operation's body.
+template <class TAnswer, class... TArgs>
+void ServerCall(const ServerOperation<TAnswer, TArgs...>& op,
+                std::type_identity_t<std::function<void(std::shared_ptr<TAnswer>)>> done,
+                std::type_identity_t<TArgs>... args) {
   HttpQuaroManager& http = HttpQuaroManager::Instance();
   const std::string path(op.Path());
   const std::string url = http.BaseUrl() + path;
   // The body is built now, from the record as it is when the call is made.
-  auto ex = http.ServerExchange(url, op.body(), "POST", HttpQuaroManager::MaxRequestCount);
+  auto ex = http.ServerExchange(url, op.body(args...), "POST", HttpQuaroManager::MaxRequestCount);
   if (!HttpQuaroManager::Start(ServerCallDetail::Exchange<TAnswer>(std::move(ex), path, done), url) && done)
     done(nullptr);
 }
 
 // The same exchange, to await in a routine.
-template <class TAnswer>
-runtime::Later<std::shared_ptr<TAnswer>> ServerCall(const ServerOperation<TAnswer>& op) {
+template <class TAnswer, class... TArgs>
+runtime::Later<std::shared_ptr<TAnswer>> ServerCall(const ServerOperation<TAnswer, TArgs...>& op,
+                                                    std::type_identity_t<TArgs>... args) {
   runtime::Later<std::shared_ptr<TAnswer>> answer;
-  ServerCall<TAnswer>(op, answer.Giver());
+  ServerCall<TAnswer, TArgs...>(op, answer.Giver(), args...);
   return answer;
 }

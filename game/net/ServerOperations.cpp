@@ -42,7 +42,6 @@ std::optional<ConfigQuaroS2CData>& Cache() {
 // Tests start every case from a fresh process state.
 void ResetStatics() {
   Cache().reset();
-  MergeRewardGetQuaroInfo::ActType = 0;
 }
 
 struct RegisterReset {
@@ -91,9 +90,9 @@ std::string LuckyDraw() {
   return Text(body);
 }
 
-std::string MergeClaim() {
+std::string MergeClaim(int actType) {
   MergeRewardGetQuaroQuaroC2SData body;
-  body.act_type = MergeRewardGetQuaroInfo::ActType;
+  body.act_type = actType;
   return Text(body);
 }
 

@@ -11,11 +11,12 @@
 #include "game/records/ConfigQuaroS2CData.h"
 #include "protocol/Protocol.h"
 
-template <class TAnswer>
+// TArgs: what the caller gives the body beyond the record (the merge claim's kind).
+template <class TAnswer, class... TArgs>
 struct ServerOperation {
   using Answer = TAnswer;
   protocol::Operation op;
-  std::string (*body)();  // the body text on the wire
+  std::string (*body)(TArgs...);  // the body text on the wire
 
   // Appended to the base URL.
   constexpr std::string_view Path() const { return protocol::PathOf(op); }
@@ -28,7 +29,7 @@ std::string Clear();       // the area text
 std::string Config();      // the area text
 std::string Withdraw();    // the board level and the account details the player entered
 std::string LuckyDraw();   // the free spins taken
-std::string MergeClaim();  // the claim's kind (MergeRewardGetQuaroInfo::ActType)
+std::string MergeClaim(int actType);  // the claim's kind (MergeClaimKind)
 }  // namespace ServerBody
 
 namespace ServerOperations {
@@ -42,17 +43,14 @@ inline constexpr ServerOperation<GoldRewardQuaroS2C> kGoldRewardInfo{Op::TierLis
 inline constexpr ServerOperation<GoldGetQuaroS2C> kGoldQuaroGet{Op::Withdraw, &ServerBody::Withdraw};
 inline constexpr ServerOperation<LuckyDrawQuaroS2C> kLuckyQuaroDraw{Op::LuckyDraw, &ServerBody::LuckyDraw};
 inline constexpr ServerOperation<MergeRewardQuaroS2C> kMergeReward{Op::MergeOffer, &ServerBody::Plain};
-inline constexpr ServerOperation<MergeRewardGetQuaroS2C> kMergeRewardGet{Op::MergeClaim, &ServerBody::MergeClaim};
+inline constexpr ServerOperation<MergeRewardGetQuaroS2C, int> kMergeRewardGet{Op::MergeClaim, &ServerBody::MergeClaim};
 inline constexpr ServerOperation<MergeRewardGetQuaroS2C> kMergeRewardGet1{Op::MergeDirect, &ServerBody::Plain};
 inline constexpr ServerOperation<NewPeopleRewardGetS2C> kNewPeopleReward{Op::NewPlayerReward, &ServerBody::Plain};
 inline constexpr ServerOperation<UploadQuaroS2C> kUploadCar2048{Op::Car2048, &ServerBody::Plain};
 }  // namespace ServerOperations
 
-// The merge-reward claim's kind: the caller sets ActType right before the request (0: the plain
-// collect button, 1: after an advertisement).
-struct MergeRewardGetQuaroInfo {
-  static inline int ActType = 0;
-};
+// The merge-reward claim's kind, sent as its act type.
+enum class MergeClaimKind : int { Plain = 0, AfterVideo = 1 };
 
 // The configuration: the first answer read is kept for the rest of the process, and later
 // requests get it at once without asking the server.

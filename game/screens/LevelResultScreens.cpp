@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "game/board/QuaroGameLogicManager.h"
 #include "game/profile/UserQuaroManager.h"
-#include "game/screens/ScreenLinks.h"
 #include "game/platform/AudioQuaroManager.h"
 #include "game/platform/ResourceQuaroManager.h"
 #include "game/tables/TableQuaroManager.h"
@@ -221,7 +221,7 @@ void PassLevelFailQuaroPanel::SetGoldImage() {
 void PassLevelFailQuaroPanel::ContinueCall() {
   // The record restarts the run first; only then is the board cleared.
   UserQuaroManager::Instance().PassLevelFailed();
-  if (auto& levelFailed = ScreenLinks::Get().LevelFailed) levelFailed();
+  GameLogic::QuaroGameLogicManager::Instance().LevelFailed();
   PanelClose();
 }
 

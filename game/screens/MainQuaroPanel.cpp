@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/records/ConfigQuaroS2CData.h"
+#include "game/board/QuaroGameLogicManager.h"
 #include "game/net/RequestQuaroManager.h"
 #include "game/profile/UserQuaroManager.h"
 #include "game/screens/LevelResultScreens.h"
@@ -204,9 +205,8 @@ void MainQuaroPanel::RefreshCarCount(int32_t count) {
 
 void MainQuaroPanel::RefreshCarTarget() {
   const UserData* data = Record();
-  const auto& next = ScreenLinks::Get().NextCarNumber;
   if (auto* label = CarTarget.Get())
-    label->text = std::to_string(next ? next(data ? data->CarMaxNumber : 0) : -1);
+    label->text = std::to_string(GameLogic::QuaroGameLogicManager::Instance().NextCarNumber(data ? data->CarMaxNumber : 0));
 }
 
 void MainQuaroPanel::RefreshCar2048() {
@@ -262,21 +262,14 @@ bool MainQuaroPanel::RefreshLuckyDrawRedPoint(bool isPop) {
   return ui->ShowPanel("LuckyDrawQuaroPanel", true, {}) != nullptr;
 }
 
-void MainQuaroPanel::CarRun(ScreenHeroCar carType) {
-  UserData* data = Record();
-  if (data && carType == ScreenHeroCar::Double) {
-    UserQuaroManager::Instance().AddDoubleCarCount(-1);
+void MainQuaroPanel::HeroLaunched(GameLogic::HeroCarType carType) {
+  if (carType == GameLogic::HeroCarType::doubleCar)
     RefreshDoubleCarCount();
-  } else if (data && carType == ScreenHeroCar::Bomb) {
-    UserQuaroManager::Instance().AddBombCarCount(-1);
+  else if (carType == GameLogic::HeroCarType::bombCar)
     RefreshBombCarCount();
-  }
-  if (auto& launched = ScreenLinks::Get().CarLaunched) launched();
-  AudioQuaroManager::Instance().PlayAudio("Car_Go");
 }
 
-void MainQuaroPanel::CoinCarMerged(int32_t coin, const glm::vec3& pos) {
-  UserQuaroManager::Instance().AddCoin(coin, true, true);
+void MainQuaroPanel::FlyCoinCarCoins(const glm::vec3& pos) {
   auto* rect = gameObject().GetComponent<runtime::RectTransform>();
   const runtime::Camera* camera = runtime::Camera::main();
   glm::vec3 start = pos;
@@ -344,15 +337,15 @@ void MainQuaroPanel::SetLuckyBox() {
                         });
 }
 
-void MainQuaroPanel::PowerUp(ScreenHeroCar type) {
-  const bool bomb = type == ScreenHeroCar::Bomb;
-  const auto& links = ScreenLinks::Get();
-  const ScreenHeroCar waiting = links.HeroCar ? links.HeroCar() : ScreenHeroCar::None;
-  if (waiting == ScreenHeroCar::None || waiting == type || waiting == ScreenHeroCar::Red) return;
+void MainQuaroPanel::PowerUp(GameLogic::HeroCarType type) {
+  const bool bomb = type == GameLogic::HeroCarType::bombCar;
+  auto& board = GameLogic::QuaroGameLogicManager::Instance();
+  const auto waiting = board.WaitingHeroType();
+  if (!waiting || *waiting == type || *waiting == GameLogic::HeroCarType::redCar) return;
   UserData* data = Record();
   if (!data) return;
   if ((bomb ? data->BombCarCount : data->DoubleCarCount) > 0) {
-    if (links.SpawnHero) links.SpawnHero(type);
+    board.SpawnHero(type);
     return;
   }
   runtime::Ref<MainQuaroPanel> self(this);
@@ -367,8 +360,8 @@ void MainQuaroPanel::PowerUp(ScreenHeroCar type) {
   });
 }
 
-void MainQuaroPanel::BombCall() { PowerUp(ScreenHeroCar::Bomb); }
-void MainQuaroPanel::DoubleCall() { PowerUp(ScreenHeroCar::Double); }
+void MainQuaroPanel::BombCall() { PowerUp(GameLogic::HeroCarType::bombCar); }
+void MainQuaroPanel::DoubleCall() { PowerUp(GameLogic::HeroCarType::doubleCar); }
 
 void MainQuaroPanel::GoldGetCall() {
   RequestQuaroManager::Instance().GoldRewardInfo([](std::shared_ptr<GoldRewardQuaroS2C> answer) {

@@ -12,7 +12,7 @@
 
 #include "game/profile/IMainHud.h"
 #include "game/screens/RewardHud.h"
-#include "game/screens/ScreenLinks.h"
+#include "game/cars/HeroCarType.h"
 #include "game/ui/PanelBases.h"
 #include "runtime/core/Ref.h"
 #include "runtime/tween/Tween.h"
@@ -60,10 +60,10 @@ public:
   std::optional<glm::vec3> DoubleBtnPosition() const override;
   std::optional<glm::vec3> Car2048CountPosition() const override;
 
-  // A launched hero car of that kind.
-  void CarRun(ScreenHeroCar carType);
-  // An enemy coin car merged at a world point: the coins are credited and fly into the counter.
-  void CoinCarMerged(int32_t coin, const glm::vec3& pos);
+  // A hero car of that kind was launched (the board took its power-up from the stock).
+  void HeroLaunched(GameLogic::HeroCarType carType);
+  // A coin car merged at a world point (the board paid its coins): coin icons fly into the counter.
+  void FlyCoinCarCoins(const glm::vec3& pos);
   // Cash icons from the middle of the screen into the cash counter (a direct merge reward).
   void FlyMergeGold();
   // Screen pixels (bottom-left origin) of the 2048 counter; false when it is not on screen.
@@ -87,7 +87,7 @@ public:
   void Reflect(runtime::Fields& f) override;
 
 private:
-  void PowerUp(ScreenHeroCar type);
+  void PowerUp(GameLogic::HeroCarType type);
   void RefreshPowerUp(runtime::Button* button, int32_t count);
   void GainAnimation(runtime::Image* image, runtime::Text* text, const std::string& gain);
 

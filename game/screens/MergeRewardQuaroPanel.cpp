@@ -32,7 +32,7 @@ void MergeRewardQuaroPanel::DoubleGetCall() {
   runtime::Ref<MergeRewardQuaroPanel> self(this);
   // The video's outcome is not looked at: its end is what earns the claim.
   SdkManager::Instance().onVideoPlay([self](bool) {
-    if (auto* panel = self.Get()) panel->Claim(kAdClaim);
+    if (auto* panel = self.Get()) panel->Claim(MergeClaimKind::AfterVideo);
   });
 }
 
@@ -42,20 +42,20 @@ void MergeRewardQuaroPanel::GetCall() {
   if (!record) return;
   users.CountMergeRewardCollection();
   if (!users.IsPlayAd()) {
-    Claim(kPlainClaim);
+    Claim(MergeClaimKind::Plain);
     return;
   }
   users.CountMergeRewardAd();
   const int32_t interAd = record->ConfigQuaroS2CData ? record->ConfigQuaroS2CData->InterAD : 0;
   runtime::Ref<MergeRewardQuaroPanel> self(this);
   auto claim = [self](bool) {
-    if (auto* panel = self.Get()) panel->Claim(kAdClaim);
+    if (auto* panel = self.Get()) panel->Claim(MergeClaimKind::AfterVideo);
   };
   if (record->MergeRewardForcePopVTimes > interAd) SdkManager::Instance().onVideoPlay(claim);
   else SdkManager::Instance().onVideoPlayInter(claim);
 }
 
-void MergeRewardQuaroPanel::Claim(int actType) {
+void MergeRewardQuaroPanel::Claim(MergeClaimKind kind) {
   UIQuaroManager* ui = reward::Ui();
   if (_isGet) {
     // The claim is on its way (or got no answer): leave, but let a waiting level-up screen open.
@@ -64,9 +64,8 @@ void MergeRewardQuaroPanel::Claim(int actType) {
     return;
   }
   _isGet = true;
-  MergeRewardGetQuaroInfo::ActType = actType;
   runtime::Ref<MergeRewardQuaroPanel> self(this);
-  RequestQuaroManager::Instance().MergeRewardGet([self](std::shared_ptr<MergeRewardGetQuaroS2C> answer) {
+  RequestQuaroManager::Instance().MergeRewardGet(kind, [self](std::shared_ptr<MergeRewardGetQuaroS2C> answer) {
     if (!answer || !answer->resData) return;
     UIQuaroManager* ui = reward::Ui();
     if (!ui) return;

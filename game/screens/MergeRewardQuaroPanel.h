@@ -6,6 +6,7 @@
 // queue (a level-up screen) runs one second later.
 #include <memory>
 
+#include "game/net/ServerOperations.h"
 #include "game/ui/BasePanel.h"
 #include "runtime/core/Ref.h"
 
@@ -18,9 +19,6 @@ class MergeRewardQuaroS2C;
 class MergeRewardQuaroPanel : public BasePanel {
 public:
   static constexpr const char* kPanelName = "MergeRewardQuaroPanel";
-  // Claim kinds the server is told: a plain collection, or one after an advertisement.
-  static constexpr int kPlainClaim = 0;
-  static constexpr int kAdClaim = 1;
 
   runtime::Ref<runtime::Button> DoubleGetBtn, GetBtn;
   runtime::Ref<runtime::Text> GoldCount;
@@ -30,7 +28,7 @@ public:
   void DoubleGetCall();
   void GetCall();
   // Sends the claim once; a second claim only closes the panel and runs the deferred actions.
-  void Claim(int actType);
+  void Claim(MergeClaimKind kind);
 
   bool IsGet() const { return _isGet; }
   void Reflect(runtime::Fields& f) override;

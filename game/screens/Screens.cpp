@@ -1,5 +1,6 @@
 #include "game/screens/Screens.h"
 
+#include "game/board/QuaroGameLogicManager.h"
 #include "game/net/RequestQuaroManager.h"
 #include "game/profile/UserQuaroManager.h"
 #include "game/screens/LevelResultScreens.h"
@@ -23,7 +24,7 @@ void RegisterScreenComponents() {
 }
 
 void ConnectScreens() {
-  ConnectBoardLinks();
+  GameLogic::QuaroGameLogicManager::Instance().SetEvents(std::make_shared<QuaroScreens>());
   auto& users = UserQuaroManager::Instance();
   if (!users.Links.MainHud) users.Links.MainHud = []() -> IMainHud* { return MainPanel(); };
   auto& requests = RequestQuaroManager::Instance();

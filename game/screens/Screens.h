@@ -3,6 +3,6 @@
 // results, settings, rating, guide, message and loading screens), and the links the profile, the
 // server layer and the board use to reach them.
 void RegisterScreenComponents();
-// Points the profile's HUD link, the server layer's message box and the board's screens at the
-// UI scene's panels, and the screens' board links at the game logic manager.
+// Points the profile's HUD link, the server layer's message box and the board's events at the
+// UI scene's panels.
 void ConnectScreens();

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "game/records/ConfigQuaroS2CData.h"
+#include "game/board/QuaroGameLogicManager.h"
 #include "game/net/RequestQuaroManager.h"
 #include "game/profile/UserQuaroManager.h"
 #include "game/screens/LevelResultScreens.h"
-#include "game/screens/ScreenLinks.h"
 #include "game/platform/AudioQuaroManager.h"
 #include "game/platform/ResourceQuaroManager.h"
 #include "game/platform/SdkManager.h"
@@ -142,7 +142,7 @@ void GuideQuaroPanel::PanelInit() {
 }
 
 void GuideQuaroPanel::ClickCall() {
-  if (auto& enable = ScreenLinks::Get().EnablePlay) enable();
+  GameLogic::QuaroGameLogicManager::Instance().CanPlay = true;
   UserData* data = Record();
   if (!data || data->GuideIndex != 0) return;
   UserQuaroManager::Instance().FinishGuide();

@@ -73,7 +73,7 @@ TEST(Protocol, EveryBodyTheGameSends_UsesTheContractsRequestKeys_AndTheServerRea
   const Keys request = List(protocol::key::kRequest);
   const std::function<std::string()> bodies[] = {&ServerBody::Plain,     &ServerBody::Clear,
                                                  &ServerBody::Config,    &ServerBody::Withdraw,
-                                                 &ServerBody::LuckyDraw, &ServerBody::MergeClaim};
+                                                 &ServerBody::LuckyDraw, [] { return ServerBody::MergeClaim(0); }};
   Json everything = Json::object();
   for (const auto& body : bodies) {
     const std::string text = body();

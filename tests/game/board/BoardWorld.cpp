@@ -30,27 +30,23 @@
 
 namespace boardtest {
 
-int RecordingScreens::Count(const std::string& call) const {
+int RecordingEvents::Count(const std::string& call) const {
   return static_cast<int>(std::count(calls.begin(), calls.end(), call));
 }
-void RecordingScreens::RefreshCarCount(int32_t count) {
-  calls.push_back("RefreshCarCount");
+void RecordingEvents::CarCountChanged(int32_t count) {
+  calls.push_back("CarCountChanged");
   carCounts.push_back(count);
 }
-bool RecordingScreens::RefreshLuckyDrawRedPoint(bool isPop) {
-  calls.push_back(isPop ? "RefreshLuckyDrawRedPoint(true)" : "RefreshLuckyDrawRedPoint(false)");
-  return luckyDrawOpensOnMerge && isPop;
+bool RecordingEvents::OfferLuckyDraw(bool mayOpen) {
+  calls.push_back(mayOpen ? "OfferLuckyDraw(true)" : "OfferLuckyDraw(false)");
+  return luckyDrawOpensOnMerge && mayOpen;
 }
-void RecordingScreens::CarRun(GameLogic::HeroCarType carType) {
-  calls.push_back("CarRun " + std::string(GameLogic::HeroCarTypeName(carType)));
+void RecordingEvents::HeroLaunched(GameLogic::HeroCarType carType) {
+  calls.push_back("HeroLaunched " + std::string(GameLogic::HeroCarTypeName(carType)));
 }
-void RecordingScreens::CoinCarMerged(int32_t coin, const glm::vec3&) {
+void RecordingEvents::CoinCarMerged(int32_t coin, const glm::vec3&) {
   calls.push_back("CoinCarMerged");
   coinsPaid.push_back(coin);
-}
-void RecordingScreens::QueueAction(std::function<void()> action) {
-  calls.push_back("QueueAction");
-  queued.push_back(std::move(action));
 }
 
 namespace {
@@ -104,8 +100,8 @@ BoardWorld::BoardWorld(BoardOptions options) {
   if (options.record) options.record(*users.UserData);
   AudioQuaroManager::Instance().Init();
 
-  _screens = std::make_shared<RecordingScreens>();
-  logic().SetScreens(_screens);
+  _events = std::make_shared<RecordingEvents>();
+  logic().SetEvents(_events);
   _built = GameLogic::StartBoard();
   logic().CanPlay = options.canPlay;
   if (_built && options.waitForBoard) {

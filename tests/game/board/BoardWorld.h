@@ -1,6 +1,6 @@
 #pragma once
 // A headless board on the real content: the board scene, the level chunks, the car templates, the
-// packed tables and real physics, with a recording stand-in for the screens, a fresh player record
+// packed tables and real physics, with a recording listener in place of the screens, a fresh player record
 // and a scripted server that never answers. Time runs in frames of 1/60 s.
 //
 //   boardtest::BoardWorld world;              // the board is built, play has begun
@@ -15,7 +15,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-#include "game/board/BoardScreens.h"
+#include "game/board/BoardEvents.h"
 #include "game/board/QuaroGameLogicManager.h"
 #include "runtime/core/Scene.h"
 #include "runtime/services/ScriptedHttpTransport.h"
@@ -33,37 +33,32 @@ class HeroCar;
 
 namespace boardtest {
 
-// Records every call the board makes into the screens; answers the questions as told.
-class RecordingScreens final : public GameLogic::BoardScreens {
+// Records every event the board sends to the screens; answers its questions as told.
+class RecordingEvents final : public GameLogic::BoardEvents {
 public:
   std::vector<std::string> calls;
   std::vector<int32_t> carCounts;
   std::vector<int32_t> coinsPaid;
   bool luckyDrawOpensOnMerge = false;
-  bool mergeRewardOpen = false;
-  bool levelSuccessOpen = false;
-  std::vector<std::function<void()>> queued;
+  bool mergeCountHeld = false;
 
   int Count(const std::string& call) const;
 
-  void RefreshCarCount(int32_t count) override;
-  void RefreshCarTarget() override { calls.push_back("RefreshCarTarget"); }
-  void RefreshCar2048() override { calls.push_back("RefreshCar2048"); }
-  void RefreshPlayerLevel() override { calls.push_back("RefreshPlayerLevel"); }
-  bool RefreshLuckyDrawRedPoint(bool isPop) override;
-  void PanelRefresh() override { calls.push_back("PanelRefresh"); }
-  void CarRun(GameLogic::HeroCarType carType) override;
+  void CarCountChanged(int32_t count) override;
+  void CarTargetChanged() override { calls.push_back("CarTargetChanged"); }
+  void Car2048CountChanged() override { calls.push_back("Car2048CountChanged"); }
+  void ExperienceChanged() override { calls.push_back("ExperienceChanged"); }
+  bool OfferLuckyDraw(bool mayOpen) override;
+  void BoardRefreshed() override { calls.push_back("BoardRefreshed"); }
+  void HeroLaunched(GameLogic::HeroCarType carType) override;
   void CoinCarMerged(int32_t coin, const glm::vec3&) override;
-  void FlyMergeGold() override { calls.push_back("FlyMergeGold"); }
-  bool IsMergeRewardOpen() override { return mergeRewardOpen; }
-  bool IsPassLevelSuccessOpen() override { return levelSuccessOpen; }
-  bool IsLuckyDrawOpen() override { return false; }
-  void OpenPassLevelSuccess() override { calls.push_back("OpenPassLevelSuccess"); }
-  void OpenPassLevelFail() override { calls.push_back("OpenPassLevelFail"); }
-  void OpenMergeReward(std::shared_ptr<MergeRewardQuaroS2C>) override { calls.push_back("OpenMergeReward"); }
-  void OpenAppraise() override { calls.push_back("OpenAppraise"); }
-  void QueueAction(std::function<void()> action) override;
-  void SetMask(bool on) override { calls.push_back(on ? "SetMask(true)" : "SetMask(false)"); }
+  void MergeCashCredited() override { calls.push_back("MergeCashCredited"); }
+  void PlayerLevelUp() override { calls.push_back("PlayerLevelUp"); }
+  void StreetFull() override { calls.push_back("StreetFull"); }
+  void MergeRewardOffered(std::shared_ptr<MergeRewardQuaroS2C>) override { calls.push_back("MergeRewardOffered"); }
+  void AppraiseDue() override { calls.push_back("AppraiseDue"); }
+  void InputHeld(bool on) override { calls.push_back(on ? "InputHeld(true)" : "InputHeld(false)"); }
+  bool MergeCountHeld() override { return mergeCountHeld; }
 };
 
 struct BoardOptions {
@@ -86,7 +81,7 @@ public:
   BoardWorld& operator=(const BoardWorld&) = delete;
 
   runtime::Scene& scene() { return *_scene; }
-  RecordingScreens& screens() { return *_screens; }
+  RecordingEvents& events() { return *_events; }
   GameLogic::QuaroGameLogicManager& logic() { return GameLogic::QuaroGameLogicManager::Instance(); }
   GameLogic::Game& game();
   UserData& record();
@@ -118,7 +113,7 @@ public:
 private:
   std::unique_ptr<runtime::Scene> _scene;
   std::unique_ptr<runtime::WindowHost> _window;
-  std::shared_ptr<RecordingScreens> _screens;
+  std::shared_ptr<RecordingEvents> _events;
   runtime::ScriptedHttpTransport* _http = nullptr;
   bool _built = false;
 };

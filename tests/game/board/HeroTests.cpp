@@ -14,6 +14,7 @@
 #include "game/cars/GameGenerate.h"
 #include "game/cars/HeroCar.h"
 #include "game/cars/HeroGenerate.h"
+#include "game/profile/UserQuaroManager.h"
 #include "game/records/UserData.h"
 #include "runtime/core/Core.h"
 #include "runtime/input/Input.h"
@@ -53,7 +54,7 @@ TEST(Hero, ADragAndReleaseOnTheControlArea_MovesAndLaunchesTheHero_WhichBecomesA
   // Drag towards x = 1.5 on the street, then lift.
   Swipe(world, world.ScreenOf(at), world.ScreenOf(at + glm::vec3(1.5f, 0, 0)));
   EXPECT_NEAR(node->transform().position().x, 1.5f, 0.25f);
-  EXPECT_EQ(world.screens().Count("CarRun normalCar"), 1);
+  EXPECT_EQ(world.events().Count("HeroLaunched normalCar"), 1);
   ASSERT_TRUE(world.logic().HeroCar);
   EXPECT_EQ(world.logic().HeroCar->CurState(), HeroState::running);
   // It drives off, leaves the start line's trigger and is an enemy car from then on.
@@ -133,6 +134,30 @@ void Launch(BoardWorld& world) {
   drag.PointerUp();
 }
 
+// The board's own launch rule, with nothing but a recording listener where the HUD would be.
+TEST(Hero, ALaunch_SpendsItsPowerUp_HidesTheStartLine_AndCountsTheNextMerge_WithNoHud) {
+  for (HeroCarType type : {HeroCarType::normalCar, HeroCarType::bombCar, HeroCarType::doubleCar}) {
+    SCOPED_TRACE(std::string(GameLogic::HeroCarTypeName(type)));
+    BoardWorld world;
+    world.ClearStreet();
+    world.record().BombCarCount = 2;
+    world.record().DoubleCarCount = 2;
+    ASSERT_NE(world.WaitingHero(), nullptr);
+    if (type != HeroCarType::normalCar) world.logic().SpawnHero(type);
+    ASSERT_NE(world.WaitingHero(), nullptr);
+    ASSERT_EQ(world.Hero()->carType, type);
+    world.Seconds(0.3f);
+    world.logic().IsAddMergeCount = false;
+    ASSERT_TRUE(world.logic().GoStartLine->activeSelf());
+    Launch(world);
+    EXPECT_EQ(world.record().BombCarCount, type == HeroCarType::bombCar ? 1 : 2);
+    EXPECT_EQ(world.record().DoubleCarCount, type == HeroCarType::doubleCar ? 1 : 2);
+    EXPECT_FALSE(world.logic().GoStartLine->activeSelf());
+    EXPECT_TRUE(world.logic().IsAddMergeCount);
+    EXPECT_EQ(world.events().Count("HeroLaunched " + std::string(GameLogic::HeroCarTypeName(type))), 1);
+  }
+}
+
 TEST(Hero, ABombCar_RemovesTheCarItHits_PushesTheOthers_AndNotOnTheStartLine) {
   BoardWorld world;
   world.ClearStreet();
@@ -141,6 +166,7 @@ TEST(Hero, ABombCar_RemovesTheCarItHits_PushesTheOthers_AndNotOnTheStartLine) {
   ASSERT_NE(world.WaitingHero(), nullptr);
   EnemyCar* hit = world.Car(64, {0.0f, 7.0f});
   hit->SetCoinCar();
+  const int32_t coinsBefore = world.record().Coin;
   EnemyCar* near = world.Car(8, {1.6f, 8.0f});
   EnemyCar* far = world.Car(8, {0.0f, 21.5f});
   runtime::Ref<EnemyCar> rHit(hit), rNear(near), rFar(far);
@@ -154,7 +180,9 @@ TEST(Hero, ABombCar_RemovesTheCarItHits_PushesTheOthers_AndNotOnTheStartLine) {
   ASSERT_TRUE(world.Until([&] { return !rHit; }, 3.0f));
   EXPECT_EQ(world.Hero(), nullptr);
   EXPECT_EQ(world.game().HeroContainer->childCount(), 0);
-  EXPECT_EQ(world.screens().Count("CoinCarMerged"), 1);  // a bombed coin car pays
+  EXPECT_EQ(world.events().Count("CoinCarMerged"), 1);  // a bombed coin car pays
+  ASSERT_EQ(world.events().coinsPaid.size(), 1u);
+  EXPECT_EQ(world.record().Coin, coinsBefore + UserQuaroManager::Instance().CoinModified(world.events().coinsPaid[0]));
   world.Seconds(0.3f);
   ASSERT_TRUE(rNear && rFar);
   EXPECT_GT(glm::distance(rNear->transform().position(), nearAt), 0.3f);

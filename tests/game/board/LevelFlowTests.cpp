@@ -100,11 +100,11 @@ TEST(Board, Tick_SuppliesAHero_OnlyWhilePlaying_AndReportsTheCarCount) {
   BoardWorld world(o);
   world.Seconds(1.0f);
   EXPECT_EQ(world.Hero(), nullptr);
-  EXPECT_EQ(world.screens().Count("RefreshCarCount"), 0);
+  EXPECT_EQ(world.events().Count("CarCountChanged"), 0);
   world.logic().CanPlay = true;
   world.Seconds(0.25f);
   ASSERT_NE(world.Hero(), nullptr);
-  EXPECT_EQ(world.screens().carCounts, std::vector<int32_t>{4});
+  EXPECT_EQ(world.events().carCounts, std::vector<int32_t>{4});
   // The hero slides onto its spot behind the start line, then waits with the start line shown.
   ASSERT_NE(world.WaitingHero(), nullptr);
   EXPECT_TRUE(world.logic().GoStartLine->activeSelf());
@@ -132,7 +132,7 @@ TEST(Board, WhileANewPlayerReadsTheGuide_AHeroWaitsAtTheStartLine_AndTheNextCome
   EXPECT_GT(hero->transform().position().x, at.x + 0.5f);
   drag.PointerUp();
   EXPECT_EQ(hero->CurState(), GameLogic::HeroState::running);
-  EXPECT_EQ(world.screens().Count("CarRun normalCar"), 1);
+  EXPECT_EQ(world.events().Count("HeroLaunched normalCar"), 1);
   // Past the start line it is one of the cars; the next one waits for play to begin.
   ASSERT_TRUE(world.Until([&] { return world.Hero() == nullptr; }, 3.0f));
   world.Seconds(1.0f);
@@ -150,7 +150,7 @@ TEST(Board, CarsThatLeftTheStreet_AreRemovedOnTheLeavingCarCheck_WithoutPayingTh
   EXPECT_TRUE(ref);  // the check runs on every 31st tick only
   world.Seconds(4.0f);
   EXPECT_FALSE(ref);
-  EXPECT_EQ(world.screens().Count("CoinCarMerged"), 0);
+  EXPECT_EQ(world.events().Count("CoinCarMerged"), 0);
   EXPECT_EQ(world.Numbers(), (std::vector<int32_t>{4, 4, 4, 4}));
 }
 
@@ -167,15 +167,15 @@ TEST(Board, CoinCar_PaysWhenMerged_NotWhenTheBoardIsCleared) {
   EnemyCar* b = world.Car(16, {0.0f, 18.2f});
   world.Frames(1);
   b->gameObject().GetComponent<runtime::Rigidbody>()->SetVelocity({0, 0, -4});
-  ASSERT_TRUE(world.Until([&] { return world.screens().Count("CoinCarMerged") > 0; }, 2.0f));
-  EXPECT_EQ(world.screens().coinsPaid, std::vector<int32_t>{coin});
+  ASSERT_TRUE(world.Until([&] { return world.events().Count("CoinCarMerged") > 0; }, 2.0f));
+  EXPECT_EQ(world.events().coinsPaid, std::vector<int32_t>{coin});
 
   EnemyCar* c = world.Car(64, {1.5f, 21.0f});
   c->SetCoinCar();
   runtime::Ref<runtime::GameObject> cCoin = c->goCoin;
   world.logic().ClearEnemy();
   world.Frames(2);
-  EXPECT_EQ(world.screens().Count("CoinCarMerged"), 1);
+  EXPECT_EQ(world.events().Count("CoinCarMerged"), 1);
   EXPECT_FALSE(cCoin);
 }
 
@@ -199,7 +199,7 @@ TEST(Board, ComboRule) {
 TEST(Board, MergeConsequences_CountOneMergePerLaunch_RewardsAndRating) {
   BoardWorld world;
   auto& record = world.record();
-  auto& screens = world.screens();
+  auto& screens = world.events();
   record.ConfigQuaroS2CData.emplace();
   record.ConfigQuaroS2CData->Merge1 = 3;
   record.ConfigQuaroS2CData->B1 = 2;
@@ -214,44 +214,45 @@ TEST(Board, MergeConsequences_CountOneMergePerLaunch_RewardsAndRating) {
   EXPECT_EQ(record.MergeCount, 1);
   merge(true);
   EXPECT_EQ(record.MergeCount, 2);
-  EXPECT_EQ(screens.Count("OpenAppraise"), 1);  // exactly at B1
+  EXPECT_EQ(screens.Count("AppraiseDue"), 1);  // exactly at B1
   // A merge that opens the lucky draw is not counted and leaves the launch's count waiting.
   screens.luckyDrawOpensOnMerge = true;
   merge(true);
   EXPECT_EQ(record.MergeCount, 2);
   EXPECT_TRUE(world.logic().IsAddMergeCount);
   screens.luckyDrawOpensOnMerge = false;
+  // Nor is a merge made under the level-up screen or the lucky draw.
+  screens.mergeCountHeld = true;
+  merge(true);
+  EXPECT_EQ(record.MergeCount, 2);
+  screens.mergeCountHeld = false;
   merge(true);
   EXPECT_EQ(record.MergeCount, 3);
   // Merge reward asked for at 3 (Merge1), the direct reward otherwise.
   // Every counted merge asks the server for a reward of one kind or the other.
   EXPECT_EQ(world.http().Requests().size(), 3u);
-  EXPECT_EQ(screens.Count("OpenAppraise"), 1);
+  EXPECT_EQ(screens.Count("AppraiseDue"), 1);
   // 2048: counted and uploaded even when it is no new maximum.
   const int32_t before = record.Car2048Count;
   const size_t requests = world.http().Requests().size();
   world.logic().MergeEnemy(2048);
   EXPECT_EQ(record.Car2048Count, before + 1);
-  EXPECT_EQ(screens.Count("RefreshCar2048"), 1);
+  EXPECT_EQ(screens.Count("Car2048CountChanged"), 1);
   EXPECT_GT(world.http().Requests().size(), requests);
 }
 
-TEST(Board, PlayerLevelUp_WhileTheMergeRewardIsOpen_QueuesTheLevelUpScreen) {
-  for (bool rewardOpen : {false, true}) {
-    BoardWorld world;
-    world.screens().mergeRewardOpen = rewardOpen;
-    auto& users = UserQuaroManager::Instance();
-    while (!users.IsCanLevelUp()) users.AddExp();
-    world.logic().MergeEnemy(8);
-    EXPECT_EQ(world.screens().Count("SetMask(true)"), 1);
-    EXPECT_EQ(world.screens().Count("OpenPassLevelSuccess"), 0);
-    world.Seconds(1.1f);
-    EXPECT_EQ(world.screens().Count("SetMask(false)"), 1);
-    EXPECT_EQ(world.screens().Count("OpenPassLevelSuccess"), rewardOpen ? 0 : 1);
-    EXPECT_EQ(world.screens().queued.size(), rewardOpen ? 1u : 0u);
-    // With isPop false the lucky draw is not opened by a level-up merge.
-    EXPECT_EQ(world.screens().Count("RefreshLuckyDrawRedPoint(false)"), 1);
-  }
+TEST(Board, PlayerLevelUp_HoldsInputForASecondThenTellsTheScreens) {
+  BoardWorld world;
+  auto& users = UserQuaroManager::Instance();
+  while (!users.IsCanLevelUp()) users.AddExp();
+  world.logic().MergeEnemy(8);
+  EXPECT_EQ(world.events().Count("InputHeld(true)"), 1);
+  EXPECT_EQ(world.events().Count("PlayerLevelUp"), 0);
+  world.Seconds(1.1f);
+  EXPECT_EQ(world.events().Count("InputHeld(false)"), 1);
+  EXPECT_EQ(world.events().Count("PlayerLevelUp"), 1);
+  // With isPop false the lucky draw is not opened by a level-up merge.
+  EXPECT_EQ(world.events().Count("OfferLuckyDraw(false)"), 1);
 }
 
 // Whatever happens to the board while the new maximum is shown (the player picks another car
@@ -339,7 +340,7 @@ TEST(Board, NewMaximum_RunsTheShowAndTheRush_ThenTheNextLevelFromTheFilteredSnap
   // The level is completed when the camera arrives: the kept cars come back, play resumes.
   ASSERT_TRUE(world.Until([&] { return logic.CanPlay; }, 5.0f));
   EXPECT_FALSE(logic.GameData->IsLevelAnimPlaying);
-  EXPECT_EQ(world.screens().Count("PanelRefresh"), 1);
+  EXPECT_EQ(world.events().Count("BoardRefreshed"), 1);
   EXPECT_EQ(world.game().RushCarContainer->childCount(), 0);
   EXPECT_TRUE(level->collider_block_left->gameObject().activeSelf());
   EXPECT_TRUE(level->goStaticLevelBuilding->activeSelf());
@@ -389,9 +390,9 @@ TEST(Board, AFullStreet_OpensTheFailScreenAfterTwoSeconds_OnlyIfStillFullAndNoLe
   world.ClearStreet();
   FillStreet(world, 40);
   world.Seconds(1.5f);
-  EXPECT_EQ(world.screens().Count("OpenPassLevelFail"), 0);
+  EXPECT_EQ(world.events().Count("StreetFull"), 0);
   world.Seconds(0.8f);
-  EXPECT_EQ(world.screens().Count("OpenPassLevelFail"), 1);
+  EXPECT_EQ(world.events().Count("StreetFull"), 1);
 
   BoardWorld again;
   again.ClearStreet();
@@ -399,7 +400,7 @@ TEST(Board, AFullStreet_OpensTheFailScreenAfterTwoSeconds_OnlyIfStillFullAndNoLe
   again.Seconds(1.0f);
   again.logic().destroySingleEnemy(&again.Cars()[3]->gameObject(), true);
   again.Seconds(1.5f);
-  EXPECT_EQ(again.screens().Count("OpenPassLevelFail"), 0);
+  EXPECT_EQ(again.events().Count("StreetFull"), 0);
 
   // A level being passed meanwhile: the street is cleared by the level change, not failed.
   BoardWorld passing;
@@ -408,7 +409,7 @@ TEST(Board, AFullStreet_OpensTheFailScreenAfterTwoSeconds_OnlyIfStillFullAndNoLe
   passing.Seconds(1.0f);
   passing.logic().GameData->IsLevelAnimPlaying = true;
   passing.Seconds(1.5f);
-  EXPECT_EQ(passing.screens().Count("OpenPassLevelFail"), 0);
+  EXPECT_EQ(passing.events().Count("StreetFull"), 0);
 }
 
 TEST(Board, ContinueAfterAFailure_ClearsTheShareOfCars_ThenTheWholeStreet) {
@@ -418,13 +419,13 @@ TEST(Board, ContinueAfterAFailure_ClearsTheShareOfCars_ThenTheWholeStreet) {
   world.Frames(2);
   UserQuaroManager::Instance().PassLevelFailed();
   world.logic().LevelFailed();
-  EXPECT_EQ(world.screens().Count("SetMask(true)"), 1);
-  EXPECT_EQ(world.screens().Count("PanelRefresh"), 1);
+  EXPECT_EQ(world.events().Count("InputHeld(true)"), 1);
+  EXPECT_EQ(world.events().Count("BoardRefreshed"), 1);
   EXPECT_EQ(world.record().CarMaxNumber, 128);
   world.Seconds(0.52f);
   // clearPercent 0.3 of 20: the cars at positions 6 down to 1 show the effect.
   EXPECT_EQ(world.game().EffectContainer->childCount(), 6);
-  EXPECT_EQ(world.screens().Count("SetMask(false)"), 1);
+  EXPECT_EQ(world.events().Count("InputHeld(false)"), 1);
   world.Seconds(0.6f);
   EXPECT_TRUE(world.Cars().empty());
   EXPECT_TRUE(world.logic().CanPlay);

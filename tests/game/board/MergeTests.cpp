@@ -63,7 +63,7 @@ TEST(Merge, TwoEqualCarsTouching_MergeOnceIntoTheNextNumber_AtTheirMidpoint_AndJ
   world.Frames(2);
   EXPECT_EQ(world.Numbers(), std::vector<int32_t>{32});
   EXPECT_EQ(world.record().Score - scoreBefore, 8);
-  EXPECT_GE(world.screens().Count("RefreshPlayerLevel"), 1);
+  EXPECT_GE(world.events().Count("ExperienceChanged"), 1);
   // Born between the two, facing the camera, on its way up the curve.
   EXPECT_NEAR(merged->points[0].z, midpoint.z, 0.35f);
   EXPECT_NEAR(merged->points[0].x, aAt.x, 0.35f);

@@ -65,7 +65,6 @@ TEST(RealGameServer, AccountChainThenRewards_BothSidesAgreeOnTheWire) {
 
   // A direct merge reward raises the balance; the cash status mirrors it into the record.
   std::shared_ptr<MergeRewardGetQuaroS2C> merge;
-  MergeRewardGetQuaroInfo::ActType = 0;
   RequestQuaroManager::Instance().MergeRewardGet1([&](auto answer) { merge = std::move(answer); });
   ASSERT_TRUE(world.RunUntil([&] { return merge != nullptr; }));
   EXPECT_GT(Money(merge->resData->balance), afterReward);

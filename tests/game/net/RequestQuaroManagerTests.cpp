@@ -59,7 +59,7 @@ TEST(RequestQuaroManager, EachOperationPostsToItsPathOnce) {
       {"/pop/target/obj/trans", [&] { rq.GoldQuaroGet(nullptr); }},
       {"/pop/rdm/draw", [&] { rq.LuckyQuaroDraw(nullptr); }},
       {"/pop/award/show", [&] { rq.MergeReward(nullptr); }},
-      {"/pop/award/draw", [&] { rq.MergeRewardGet(nullptr); }},
+      {"/pop/award/draw", [&] { rq.MergeRewardGet(MergeClaimKind::Plain, nullptr); }},
       {"/pop/award/action", [&] { rq.MergeRewardGet1(nullptr); }},
       {"/pop/newer/draw", [&] { rq.NewPeopleRewardQuaroGet(nullptr); }},
       {"/pop/sp/action", [&] { rq.UploadCar2048(nullptr); }},
@@ -130,7 +130,7 @@ TEST(ServerCall, EachOperationsAnswer_IsParsedOnce_OnItsWayToItsCallback) {
       {"/pop/target/obj/trans", [&](int& n) { rq.GoldQuaroGet([&n](auto) { ++n; }); }},
       {"/pop/rdm/draw", [&](int& n) { rq.LuckyQuaroDraw([&n](auto) { ++n; }); }},
       {"/pop/award/show", [&](int& n) { rq.MergeReward([&n](auto) { ++n; }); }},
-      {"/pop/award/draw", [&](int& n) { rq.MergeRewardGet([&n](auto) { ++n; }); }},
+      {"/pop/award/draw", [&](int& n) { rq.MergeRewardGet(MergeClaimKind::Plain, [&n](auto) { ++n; }); }},
       {"/pop/award/action", [&](int& n) { rq.MergeRewardGet1([&n](auto) { ++n; }); }},
       {"/pop/newer/draw", [&](int& n) { rq.NewPeopleRewardQuaroGet([&n](auto) { ++n; }); }},
       {"/pop/sp/action", [&](int& n) { rq.UploadCar2048([&n](auto) { ++n; }); }},
@@ -161,9 +161,7 @@ TEST(RequestQuaroManager, Bodies_CarryTheRecordsValues) {
   auto& rq = RequestQuaroManager::Instance();
   rq.GoldQuaroGet(nullptr);
   rq.LuckyQuaroDraw(nullptr);
-  MergeRewardGetQuaroInfo::ActType = 1;
-  rq.MergeRewardGet(nullptr);
-  MergeRewardGetQuaroInfo::ActType = 0;
+  rq.MergeRewardGet(MergeClaimKind::AfterVideo, nullptr);
   rq.MergeRewardGet1(nullptr);
   rq.UploadCar2048(nullptr);
   Settle(world);
@@ -407,7 +405,7 @@ TEST(RequestQuaroManager, RewardOperations_CallBackOnlyOnAUsableSuccess) {
       {"/pop/award/show", R"({"amount":"0.5"})",
        [&](std::function<void()> heard) { rq.MergeReward([heard](auto) { heard(); }); }},
       {"/pop/award/draw", R"({"amount":"0.5","balance":"3.5"})",
-       [&](std::function<void()> heard) { rq.MergeRewardGet([heard](auto) { heard(); }); }},
+       [&](std::function<void()> heard) { rq.MergeRewardGet(MergeClaimKind::Plain, [heard](auto) { heard(); }); }},
       {"/pop/award/action", R"({"amount":"0.5","balance":"3.5"})",
        [&](std::function<void()> heard) { rq.MergeRewardGet1([heard](auto) { heard(); }); }},
       {"/pop/newer/draw", R"({"amount":"0.5","balance":"3.5"})",

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "game/board/QuaroGameLogicManager.h"
 #include "game/platform/AudioQuaroManager.h"
 #include "game/profile/UserQuaroManager.h"
 #include "game/net/AccountChain.h"
@@ -105,8 +106,9 @@ TEST(GuideQuaroPanel, TheFirstStartLetsPlayBeginAndAsksForTheNewPlayerRewardOnce
   auto* guide = w.ui().ShowPanel<GuideQuaroPanel>();
   ASSERT_NE(guide, nullptr);
   w.Seconds(0.3f);
+  EXPECT_FALSE(GameLogic::QuaroGameLogicManager::Instance().CanPlay);
   guide->Start->Press();
-  EXPECT_EQ(w.board().playEnabled, 1);
+  EXPECT_TRUE(GameLogic::QuaroGameLogicManager::Instance().CanPlay);
   EXPECT_EQ(w.record().GuideIndex, 1);
   w.Seconds(0.5f);
   EXPECT_FALSE(w.ui().IsOpenUIPanel<GuideQuaroPanel>());
@@ -125,7 +127,7 @@ TEST(GuideQuaroPanel, ALaterGuideStaysOpenAndSendsNothing) {
   auto* guide = w.ui().ShowPanel<GuideQuaroPanel>();
   guide->ClickCall();
   w.Seconds(0.5f);
-  EXPECT_EQ(w.board().playEnabled, 1);
+  EXPECT_TRUE(GameLogic::QuaroGameLogicManager::Instance().CanPlay);
   EXPECT_EQ(w.record().GuideIndex, 2);
   EXPECT_TRUE(w.ui().IsOpenUIPanel<GuideQuaroPanel>());
   EXPECT_TRUE(w.http().Requests().empty());
@@ -373,8 +375,8 @@ TEST(PassLevelFailQuaroPanel, ContinueResetsTheRecordBeforeTheBoardIsCleared) {
   EXPECT_TRUE(Contains(fail->GoldImage->sprite()->path(), "gold_lock_us"));
   w.Seconds(0.3f);
   fail->ContinueBtn->Press();
-  EXPECT_EQ(w.board().levelFailed, 1);
-  EXPECT_EQ(w.board().carMaxAtLevelFailed, 128);
+  EXPECT_EQ(w.board().Count("BoardRefreshed"), 1);  // the board's continue ran once
+  EXPECT_EQ(w.board().carMaxAtFirstHold, 128);
   EXPECT_EQ(w.record().CarMaxNumber, 128);
   w.Seconds(0.5f);
   EXPECT_FALSE(w.ui().IsOpenUIPanel<PassLevelFailQuaroPanel>());

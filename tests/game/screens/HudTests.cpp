@@ -7,11 +7,15 @@
 #include <unistd.h>
 #include <vector>
 
+#include "game/board/QuaroGameLogicManager.h"
+#include "game/cars/HeroCar.h"
+#include "game/net/S2CRecords.h"
 #include "game/platform/AudioQuaroManager.h"
 #include "game/platform/SdkManager.h"
 #include "game/profile/UserQuaroManager.h"
 #include "game/screens/LevelResultScreens.h"
 #include "game/screens/MainQuaroPanel.h"
+#include "game/screens/QuaroScreens.h"
 #include "game/tables/TableQuaroManager.h"
 #include "game/ui/UIQuaroManager.h"
 #include "runtime/core/ComponentRegistry.h"
@@ -42,7 +46,6 @@ TEST(MainQuaroPanel, OpensWithTheBalancesAndEveryPartOfTheRecord) {
   EXPECT_EQ(hud.GoldText->text, "R$\xC2\xA0" "12,50");
   EXPECT_EQ(hud.CoinText->text, "340");
   EXPECT_EQ(hud.CarTarget->text, "256");
-  EXPECT_EQ(w.board().targetsAsked, std::vector<int32_t>{128});
   EXPECT_EQ(hud.Car2048Count->text, "3");
   EXPECT_FALSE(hud.InfoRedPoints->activeSelf());
   EXPECT_FALSE(hud.GoldGetTip->transform().parent()->gameObject().activeSelf());
@@ -94,20 +97,25 @@ TEST(MainQuaroPanel, PowerUpButtonsSpawnFromStockOrAskForAVideo) {
   MainQuaroPanel& hud = w.OpenHud();
   w.record().BombCarCount = 1;
   w.record().DoubleCarCount = 0;
+  // The board's waiting hero car (the board itself is not built: nothing takes its place).
+  auto& board = GameLogic::QuaroGameLogicManager::Instance();
+  auto& hero = runtime::GameObject::Create("hero")->AddComponent<GameLogic::HeroCar>();
   // No waiting car, the same power-up waiting, or the red car: nothing happens.
-  for (ScreenHeroCar waiting : {ScreenHeroCar::None, ScreenHeroCar::Bomb, ScreenHeroCar::Red}) {
-    w.board().hero = waiting;
+  board.HeroCar = nullptr;
+  hud.BombCall();
+  board.HeroCar = &hero;
+  for (GameLogic::HeroCarType waiting : {GameLogic::HeroCarType::bombCar, GameLogic::HeroCarType::redCar}) {
+    hero.carType = waiting;
     hud.BombCall();
   }
-  EXPECT_TRUE(w.board().spawned.empty());
   EXPECT_EQ(w.NativeCalls("onPlayVideoZVM"), 0);
-  // With stock the power-up car takes the start line; the stock drops only when it is launched.
-  w.board().hero = ScreenHeroCar::Double;
+  // With stock the power-up car is asked of the board; the stock drops only when it is launched.
+  hero.carType = GameLogic::HeroCarType::doubleCar;
   hud.BombCall();
-  EXPECT_EQ(w.board().spawned, std::vector<ScreenHeroCar>{ScreenHeroCar::Bomb});
+  EXPECT_EQ(w.NativeCalls("onPlayVideoZVM"), 0);
   EXPECT_EQ(w.record().BombCarCount, 1);
   // Without stock a video is asked for; a failed video still pays, and nothing is spawned.
-  w.board().hero = ScreenHeroCar::Normal;
+  hero.carType = GameLogic::HeroCarType::normalCar;
   hud.DoubleCall();
   EXPECT_EQ(w.NativeCalls("onPlayVideoZVM"), 1);
   EXPECT_EQ(w.record().DoubleCarCount, 0);
@@ -115,23 +123,44 @@ TEST(MainQuaroPanel, PowerUpButtonsSpawnFromStockOrAskForAVideo) {
   EXPECT_EQ(w.record().DoubleCarCount, 2);  // "RewardVideoDoubleCarCount"
   EXPECT_TRUE(N(hud, "DoubleBtn/Count").activeSelf());
   EXPECT_EQ(w.PopTips(), std::vector<std::string>{"You now have 2 double cars."});
-  EXPECT_EQ(w.board().spawned.size(), 1u);
 }
 
-TEST(MainQuaroPanel, ALaunchTakesItsPowerUpFromTheStockAndTellsTheBoard) {
+TEST(MainQuaroPanel, ALaunchOnTheBoardShowsTheStockItLeft) {
   ScreensWorld w;
   MainQuaroPanel& hud = w.OpenHud();
   w.record().BombCarCount = 2;
   w.record().DoubleCarCount = 2;
-  hud.CarRun(ScreenHeroCar::Double);
+  auto& board = GameLogic::QuaroGameLogicManager::Instance();
+  board.Launch(GameLogic::HeroCarType::doubleCar);
   EXPECT_EQ(w.record().DoubleCarCount, 1);
   EXPECT_EQ(w.record().BombCarCount, 2);
   EXPECT_EQ(N(hud, "DoubleBtn/Count/Value").GetComponent<runtime::Text>()->text, "1");
-  hud.CarRun(ScreenHeroCar::Normal);
+  board.Launch(GameLogic::HeroCarType::bombCar);
+  EXPECT_EQ(N(hud, "BombBtn/Count/Value").GetComponent<runtime::Text>()->text, "1");
+  board.Launch(GameLogic::HeroCarType::normalCar);
   EXPECT_EQ(w.record().DoubleCarCount, 1);
-  EXPECT_EQ(w.record().BombCarCount, 2);
-  EXPECT_EQ(w.board().launched, 2);
-  EXPECT_EQ(w.SoundsPlayed("Car_Go"), 2);
+  EXPECT_EQ(w.record().BombCarCount, 1);
+  EXPECT_TRUE(board.IsAddMergeCount);
+  EXPECT_EQ(w.SoundsPlayed("Car_Go"), 3);
+}
+
+// The level-up screen waits behind the merge-reward screen; merges under the level-up screen or
+// the lucky draw are held back from the count.
+TEST(QuaroScreens, TheLevelUpWaitsForTheMergeRewardAndTheLevelUpHoldsTheMergeCount) {
+  ScreensWorld w;
+  w.OpenHud();
+  QuaroScreens screens;
+  EXPECT_FALSE(screens.MergeCountHeld());
+  auto* reward = w.ui().ShowPanel("MergeRewardQuaroPanel", std::make_shared<MergeRewardQuaroS2C>(), {});
+  ASSERT_NE(reward, nullptr);
+  const size_t queued = w.ui().ActionList.size();
+  screens.PlayerLevelUp();
+  EXPECT_FALSE(w.ui().IsOpenUIPanel<PassLevelSuccessQuaroPanel>());
+  ASSERT_EQ(w.ui().ActionList.size(), queued + 1);
+  w.ui().HidePanel("MergeRewardQuaroPanel");
+  w.ui().ActionList.back()();
+  EXPECT_TRUE(w.ui().IsOpenUIPanel<PassLevelSuccessQuaroPanel>());
+  EXPECT_TRUE(screens.MergeCountHeld());
 }
 
 TEST(MainQuaroPanel, TheLevelBarHidesForTheLastTwoLevels) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/board/QuaroGameLogicManager.h"
 #include "game/platform/AndroidSdk.h"
 #include "game/platform/AudioQuaroManager.h"
 #include "game/platform/NativeClass.h"
@@ -80,26 +81,12 @@ ScreensWorld::ScreensWorld(const std::string& language, const std::string& count
   users.InitTotalExp();
   AudioQuaroManager::Instance().Init();
 
-  // The board the screens talk to, as a recording fake.
-  _board = std::make_shared<FakeBoard>();
-  ScreenLinks& links = ScreenLinks::Get();
-  links = ScreenLinks{};
-  links.HeroCar = [b = _board] { return b->hero; };
-  links.SpawnHero = [b = _board](ScreenHeroCar t) { b->spawned.push_back(t); };
-  links.CarLaunched = [b = _board] { ++b->launched; };
-  links.NextCarNumber = [b = _board](int32_t n) {
-    b->targetsAsked.push_back(n);
-    return n * 2;
-  };
-  links.LevelFailed = [b = _board] {
-    ++b->levelFailed;
-    b->carMaxAtLevelFailed = UserQuaroManager::Instance().UserData->CarMaxNumber;
-  };
-  links.EnablePlay = [b = _board] { ++b->playEnabled; };
-
   runtime::GameObject* root = runtime::Resources::Instantiate("Prefab/UI/UIRoot");
   EXPECT_NE(root, nullptr) << "the UI scene template is missing";
   ConnectScreens();
+  auto& board = GameLogic::QuaroGameLogicManager::Instance();
+  _board = std::make_shared<BoardEventLog>(board.SharedEvents());
+  board.SetEvents(_board);
   if (UIQuaroManager* manager = UIQuaroManager::Instance()) {
     manager->Init();
     manager->LoadingPanel->gameObject().SetActive(false);
@@ -110,13 +97,25 @@ ScreensWorld::ScreensWorld(const std::string& language, const std::string& count
 ScreensWorld::~ScreensWorld() {
   runtime::Tweens::KillAll();
   _scene.reset();
-  ScreenLinks::Get() = ScreenLinks{};
   runtime::SetGameHttpClient(nullptr);
   NativeClassRegistry::Unregister(AndroidSdk::kClassName);
   NativeMessages::Clear();
   runtime::Input::Reset();
   runtime::SingletonRegistry::ResetForTests();
   UIUtil::ResetCaches();
+}
+
+int BoardEventLog::Count(const std::string& event) const {
+  return static_cast<int>(std::count(events.begin(), events.end(), event));
+}
+void BoardEventLog::InputHeld(bool on) {
+  events.push_back(on ? "InputHeld(true)" : "InputHeld(false)");
+  if (on && carMaxAtFirstHold < 0) carMaxAtFirstHold = UserQuaroManager::Instance().UserData->CarMaxNumber;
+  _screens->InputHeld(on);
+}
+void BoardEventLog::BoardRefreshed() {
+  events.push_back("BoardRefreshed");
+  _screens->BoardRefreshed();
 }
 
 UIQuaroManager& ScreensWorld::ui() { return *UIQuaroManager::Instance(); }

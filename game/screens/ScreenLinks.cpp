@@ -1,6 +1,0 @@
-#include "game/screens/ScreenLinks.h"
-
-ScreenLinks& ScreenLinks::Get() {
-  static ScreenLinks links;
-  return links;
-}
