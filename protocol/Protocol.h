@@ -7,6 +7,8 @@
 // kBasePath. The body's keys are the game's field names with every '_' written as '-'. Every
 // answer is a JSON object: the envelope (resCode, resMsg, Time) and, for most operations, the
 // payload under resData; the configuration answer carries its keys at the top level instead.
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -48,10 +50,12 @@ inline constexpr OperationPath kOperations[] = {
     {Operation::Car2048, "/pop/sp/action"},
 };
 
-inline constexpr Operation kAllOperations[] = {
-    Operation::Logon,       Operation::InitData,        Operation::Config,    Operation::TierList,
-    Operation::Withdraw,    Operation::LuckyDraw,       Operation::MergeOffer, Operation::MergeClaim,
-    Operation::MergeDirect, Operation::NewPlayerReward, Operation::Car2048};
+// Every operation, in the order of kOperations.
+inline constexpr auto kAllOperations = [] {
+  std::array<Operation, std::size(kOperations)> all{};
+  for (std::size_t i = 0; i < all.size(); ++i) all[i] = kOperations[i].op;
+  return all;
+}();
 
 // The path of an operation, without the base prefix.
 constexpr std::string_view PathOf(Operation op) {
@@ -76,6 +80,9 @@ inline constexpr const char* kJsonContentType = "application/json;charset=utf-8"
 // Fast runs only: the game's own clock (unix seconds), which a server started with --test-clock
 // takes as the request's "now", so days pass for the server as they do in the game.
 inline constexpr const char* kTestTime = "X-Quaro-Test-Time";
+// Set by a proxy in front of the server: the addresses the request came through, the client's
+// as the proxy saw it last.
+inline constexpr const char* kForwardedFor = "X-Forwarded-For";
 }  // namespace header
 
 // The result codes of the envelope. The game treats exactly kSuccess as success.
@@ -97,6 +104,19 @@ inline constexpr std::string_view kUploadTooSoon = "UPLOAD-TOO-SOON";         //
 inline constexpr std::string_view kUploadDayLimit = "UPLOAD-DAY-LIMIT";       // the day's 2048 cars are used up
 inline constexpr std::string_view kAccountTooNew = "ACCOUNT-TOO-NEW";  // a withdrawal before the tier's account age
 }  // namespace code
+
+// What a withdrawal's answer carries as resData: kAccepted when the payout is booked, else the
+// first requirement the player misses. The game takes exactly kAccepted as a withdrawal made,
+// whatever the result code says, so a refusal never carries it.
+namespace withdrawal {
+inline constexpr std::string_view kAccepted = "0";
+inline constexpr std::string_view kBalanceTooLow = "1";     // below the smallest payout or the tier's balance
+inline constexpr std::string_view kTooFewLoginDays = "2";
+inline constexpr std::string_view kLevelTooLow = "3";       // the player level the game reported
+inline constexpr std::string_view kNoAccountDetails = "5";  // no contact or no payment channel
+inline constexpr std::string_view kTierUsedUp = "6";
+inline constexpr std::string_view kAccountTooNew = "7";     // with code::kAccountTooNew
+}  // namespace withdrawal
 
 // The keys on the wire.
 namespace key {

@@ -19,6 +19,7 @@ namespace {
 
 using wire::Operation;
 namespace code = wire::code;
+namespace withdrawal = wire::withdrawal;
 
 constexpr std::size_t kMaxHeaderText = 128;
 constexpr std::size_t kMaxCountry = 32;
@@ -466,7 +467,7 @@ void GameService::Withdraw(Context& ctx, PlayerTx& tx) {
   auto refuse = [&](std::string_view reason, std::string message, std::string_view resCode = code::kWithdrawRefused) {
     ctx.base.resCode = std::string(resCode);
     ctx.base.resMsg = std::move(message);
-    // Never "0": the game counts "0" as an accepted withdrawal whatever the result code says.
+    // Never withdrawal::kAccepted: the game takes it as a withdrawal made whatever the result code.
     ctx.payload = std::string(reason);
   };
 
@@ -478,7 +479,7 @@ void GameService::Withdraw(Context& ctx, PlayerTx& tx) {
   // The same lengths the game's account entry asks for.
   const bool hasContact = phone.size() >= 5 || email.size() >= 6 || ext.size() > 4;
   if (!hasContact || channel < 0 || channel >= kChannels)
-    return refuse("5", "payment account details are missing");
+    return refuse(withdrawal::kNoAccountDetails, "payment account details are missing");
 
   // A tier's level is the player level: the game reports it in `req-val` (the same level its
   // withdrawal screen measures the tier against); the server keeps no record of levels.
@@ -487,7 +488,7 @@ void GameService::Withdraw(Context& ctx, PlayerTx& tx) {
   const std::int64_t ageMs = ctx.nowMs - p.createdMs;
   auto oldEnough = [&](std::int32_t hours) { return ageMs >= static_cast<std::int64_t>(hours) * 3600000; };
   if (balance <= 0 || balance < _economy.minPayout)
-    return refuse("1", "the balance is below the smallest withdrawal of " + FormatMoney(_economy.minPayout));
+    return refuse(withdrawal::kBalanceTooLow, "the balance is below the smallest withdrawal of " + FormatMoney(_economy.minPayout));
 
   struct Choice {
     const char* kind;
@@ -520,14 +521,14 @@ void GameService::Withdraw(Context& ctx, PlayerTx& tx) {
   if (!chosen) {
     // Explain against the first cash tier, the one the withdrawal screen opens on.
     const CashTier& first = _economy.cashTiers.front();
-    if (balance < first.minBalance) return refuse("1", "the balance is below " + FormatMoney(first.minBalance));
+    if (balance < first.minBalance) return refuse(withdrawal::kBalanceTooLow, "the balance is below " + FormatMoney(first.minBalance));
     if (p.loginDays < first.loginDays)
-      return refuse("2", "needs " + std::to_string(first.loginDays) + " login days");
+      return refuse(withdrawal::kTooFewLoginDays, "needs " + std::to_string(first.loginDays) + " login days");
     if (!oldEnough(first.minAccountHours))
-      return refuse("7", "the account must be " + std::to_string(first.minAccountHours) + " hours old",
+      return refuse(withdrawal::kAccountTooNew, "the account must be " + std::to_string(first.minAccountHours) + " hours old",
                     code::kAccountTooNew);
-    if (playerLevel < first.level) return refuse("3", "needs player level " + std::to_string(first.level));
-    return refuse("6", "this withdrawal tier has been used up");
+    if (playerLevel < first.level) return refuse(withdrawal::kLevelTooLow, "needs player level " + std::to_string(first.level));
+    return refuse(withdrawal::kTierUsedUp, "this withdrawal tier has been used up");
   }
 
   nlohmann::json details = {{"userName", name}, {"userEmail", email}, {"cellPhoneNumber", phone}, {"extInfo", ext}};
@@ -544,7 +545,7 @@ void GameService::Withdraw(Context& ctx, PlayerTx& tx) {
   const std::int64_t id = tx.AddPayout(payout);
   // The whole balance moves into the payout: the game shows it as withdrawn and sets it to 0.
   tx.Post("payout", -balance, "payout:" + std::to_string(id));
-  ctx.payload = std::string("0");
+  ctx.payload = std::string(withdrawal::kAccepted);
 }
 
 void GameService::LuckyDraw(Context& ctx, PlayerTx& tx) {

@@ -39,7 +39,7 @@ bool IsLoopback(std::string_view address) {
 // The client's address: the peer's, or behind a trusted proxy the one it forwarded.
 std::string_view ClientAddress(const http::Request& req, bool trustForwardedFor) {
   if (!trustForwardedFor || !IsLoopback(req.peer)) return req.peer;
-  std::string_view forwarded = req.Find("x-forwarded-for");
+  std::string_view forwarded = req.Find(protocol::header::kForwardedFor);
   const auto comma = forwarded.rfind(',');
   if (comma != std::string_view::npos) forwarded.remove_prefix(comma + 1);
   while (!forwarded.empty() && forwarded.front() == ' ') forwarded.remove_prefix(1);
@@ -47,8 +47,8 @@ std::string_view ClientAddress(const http::Request& req, bool trustForwardedFor)
   return forwarded.empty() || forwarded.size() > 64 ? std::string_view(req.peer) : forwarded;
 }
 
-// The test clock's header: unix seconds, digits only, up to the end of the year 9999.
-constexpr std::string_view kTestTimeHeader = "x-quaro-test-time";
+// The test clock's header (protocol::header::kTestTime): unix seconds, digits only, up to the end
+// of the year 9999.
 constexpr std::int64_t kLastTestSecond = 253402300799;
 
 struct TestTime {
@@ -59,7 +59,7 @@ struct TestTime {
 TestTime ReadTestTime(const http::Request& req) {
   TestTime out;
   for (const http::Header& h : req.headers) {
-    if (h.name != kTestTimeHeader) continue;
+    if (!h.Is(protocol::header::kTestTime)) continue;
     if (out.present) return TestTime{true, std::nullopt};  // two clocks in one request
     out.present = true;
     std::int64_t seconds = 0;
@@ -110,7 +110,7 @@ struct HttpFrontend::Impl {
   bool MayReadMetrics(const http::Request& req) const {
     const std::string_view from = ClientAddress(req, options.trustForwardedFor);
     // A request a proxy passed on came from outside, whatever the peer's address.
-    if (!options.trustForwardedFor && !req.Find("x-forwarded-for").empty()) return false;
+    if (!options.trustForwardedFor && !req.Find(protocol::header::kForwardedFor).empty()) return false;
     if (options.metricsFrom.empty()) return IsLoopback(from);
     for (const std::string& allowed : options.metricsFrom)
       if (allowed == from) return true;
@@ -129,7 +129,8 @@ struct HttpFrontend::Impl {
         if (options.testClock) {
           const TestTime testTime = ReadTestTime(req);
           if (testTime.present && !testTime.nowMs)
-            return responder.Send(Failure(400, "X-Quaro-Test-Time must be whole unix seconds"));
+            return responder.Send(
+                Failure(400, std::string(protocol::header::kTestTime) + " must be whole unix seconds"));
           request.nowMs = testTime.nowMs;
         }
         request.body = req.body;

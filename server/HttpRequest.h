@@ -11,6 +11,9 @@ namespace server::http {
 struct Header {
   std::string name;   // in lower case
   std::string value;  // without surrounding blanks
+
+  // True when this is the header `anyCase` names (header names are not case-sensitive).
+  bool Is(std::string_view anyCase) const;
 };
 
 struct Request {
@@ -23,8 +26,8 @@ struct Request {
   bool keepAlive = true;  // what the client asked for
   std::string peer;       // the client's address, as text ("127.0.0.1", "::1")
 
-  // The first value of a header, empty when absent. `lowerName` in lower case.
-  std::string_view Find(std::string_view lowerName) const;
+  // The first value of a header, empty when absent; `name` in any case.
+  std::string_view Find(std::string_view name) const;
 };
 
 struct Limits {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "protocol/Protocol.h"
+
 namespace server {
 
 // Read when the text is written: what the front end and the store know at that moment.
@@ -37,7 +39,8 @@ class Metrics {
   static constexpr std::array<double, 12> kLatencyBoundsMs = {0.5, 1, 2, 5, 10, 20, 50, 100, 250, 500, 1000, 5000};
 
  private:
-  static constexpr std::size_t kOperations = 14;  // eleven operations, /healthz, /metrics, other
+  // The game's operations, then /healthz, /metrics and any other path.
+  static constexpr std::size_t kOperations = std::size(protocol::kOperations) + 3;
   static constexpr std::size_t kCodeCount = 18;
   std::array<std::array<std::atomic<std::uint64_t>, kCodeCount>, kOperations> _requests{};
   std::array<std::atomic<std::uint64_t>, kLatencyBoundsMs.size() + 1> _latency{};

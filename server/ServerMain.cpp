@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "protocol/Protocol.h"
 #include "server/AccessLog.h"
 #include "server/GameService.h"
 #include "server/HttpFrontend.h"
@@ -137,8 +138,9 @@ int ServerMain(int argc, char** argv) {
     }
     if (o.http.testClock)
       std::fprintf(stderr,
-                   "quaro-server: warning: --test-clock is on: a request's X-Quaro-Test-Time sets the server's "
-                   "time for it; not for real players\n");
+                   "quaro-server: warning: --test-clock is on: a request's %s sets the server's time for it; not "
+                   "for real players\n",
+                   protocol::header::kTestTime);
     std::fprintf(stderr, "quaro-server: store %s, economy %s, %d threads, rate limit %g/s\n",
                  std::string(store->Kind()).c_str(), o.economyFile.empty() ? "built-in" : o.economyFile.c_str(),
                  o.http.threads, o.rateLimit);

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "protocol/Protocol.h"
+
 namespace server {
 namespace {
 
@@ -33,7 +35,7 @@ Usage: quaro-server [options]
                       connections open at once from one client address (default 256; 0: no limit);
                       behind a proxy on this host every client has the proxy's address
   --forwarded-for     behind a proxy on this host: take the client's address from the last entry
-                      of X-Forwarded-For on requests from loopback (for the per-address limits)
+                      of )" + std::string(protocol::header::kForwardedFor) + R"( on requests from loopback (for the per-address limits)
   --metrics-from A,B  addresses that may read GET /metrics (default: loopback only)
   --rate-limit N      crediting requests per player and second, bursts up to 2N (default 4; 0 turns it off)
   --payout-key FILE   key that encrypts withdrawal account details; created when missing
@@ -43,13 +45,13 @@ Usage: quaro-server [options]
   --access-log FILE   where the access log goes: '-' standard output (default), 'off', or a file
   --list-payouts      print the pending payouts with their account details as JSON lines, then exit
   --mark-paid ID      mark pending payout ID as paid, then exit
-  --test-clock        for tests of a game on a virtual calendar: a request's X-Quaro-Test-Time header
+  --test-clock        for tests of a game on a virtual calendar: a request's )" + std::string(protocol::header::kTestTime) + R"( header
                       (unix seconds) is the server's "now" for it (login days, account age); loopback
                       --bind only; never for real players
-  --bench-trivial     also answer POST /vendra/bench/trivial without the store (for benchmarks)
+  --bench-trivial     also answer POST )" + std::string(protocol::kBasePath) + R"(/bench/trivial without the store (for benchmarks)
   --help              print this text
 
-The game's operations are POST /vendra/pop/...; GET /healthz answers 200 while the store can
+The game's operations are POST )" + std::string(protocol::kBasePath) + R"(/pop/...; GET /healthz answers 200 while the store can
 commit, 503 when it cannot; GET /metrics is for Prometheus (see server/README.md).
 SIGTERM or SIGINT stops the server after the requests in progress.
 )";

@@ -28,6 +28,8 @@ inline constexpr const char* kHeaderProductCode = protocol::header::kProductCode
 
 // Result codes. The game treats exactly code::kSuccess as success.
 namespace code = protocol::code;
+// What a withdrawal answers in resData.
+namespace withdrawal = protocol::withdrawal;
 
 // The union of the fields any request body carries (`QuaroC2SBase` and its derived bodies).
 // Absent and null both read as "not given".

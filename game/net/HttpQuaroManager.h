@@ -13,9 +13,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/base/Singleton.h"
+#include "protocol/Protocol.h"
 #include "runtime/routine/Routine.h"
 #include "runtime/services/HttpTypes.h"
 
@@ -28,8 +30,8 @@ public:
 
   // Attempts of every game request.
   static constexpr int MaxRequestCount = 3;
-  // Where `scripts/play` runs the local server.
-  static constexpr const char* kDefaultBaseUrl = "http://127.0.0.1:8480/vendra";
+  // Where `scripts/play` runs the local server (the base URL is this and protocol::kBasePath).
+  static constexpr std::string_view kDefaultServer = "http://127.0.0.1:8480";
 
   // The native marker code for the "ref-prdt-code" header, read anew for every attempt; put in
   // place by the native SDK bridge (without it the header goes out empty).
@@ -44,7 +46,7 @@ public:
   void Init() {}
 
   // The server's base URL (the operation paths are appended to it). A URL that is not https (or
-  // http to this machine), or whose path does not end in "/vendra", is refused: false, the reason
+  // http to this machine), or whose path does not end in protocol::kBasePath, is refused: false, the reason
   // in *error, the previous base URL stays. Trailing slashes are dropped.
   bool SetBaseUrl(const std::string& url, std::string* error = nullptr);
   const std::string& BaseUrl() const { return _baseUrl; }
@@ -81,5 +83,5 @@ private:
   friend class Singleton<HttpQuaroManager>;
   HttpQuaroManager() = default;
 
-  std::string _baseUrl = kDefaultBaseUrl;
+  std::string _baseUrl = std::string(kDefaultServer) + std::string(protocol::kBasePath);
 };

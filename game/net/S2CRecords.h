@@ -122,7 +122,11 @@ public:
 
 class GoldGetQuaroS2C : public S2CBase {
 public:
-  std::optional<std::string> resData;  // "0": the withdrawal was accepted
+  // protocol::withdrawal: accepted, or the requirement the player misses.
+  std::optional<std::string> resData;
+
+  // The withdrawal was made, whatever the result code says.
+  bool Accepted() const { return resData && *resData == protocol::withdrawal::kAccepted; }
 };
 
 class LuckyDrawQuaroS2C : public S2CBase {

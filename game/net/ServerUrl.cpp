@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "protocol/Protocol.h"
+
 namespace ServerUrl {
 namespace {
 
@@ -105,9 +107,9 @@ bool IsAllowedBase(std::string_view url, std::string* why) {
     if (why) *why = "a base URL cannot carry a query or a fragment";
     return false;
   }
-  const std::string_view suffix = "/vendra";
+  const std::string_view suffix = protocol::kBasePath;
   if (url.size() < suffix.size() || url.substr(url.size() - suffix.size()) != suffix) {
-    if (why) *why = "the base URL's path must end in /vendra";
+    if (why) *why = "the base URL's path must end in " + std::string(suffix);
     return false;
   }
   return true;

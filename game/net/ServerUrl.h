@@ -16,7 +16,7 @@ bool IsLoopbackHost(std::string_view host);
 // false, with the reason in *why.
 bool IsAllowed(std::string_view url, std::string* why);
 // A base URL for the game's server: allowed as above, with no query or fragment (the operation
-// paths are appended to it) and a path that ends in "/vendra".
+// paths are appended to it) and a path that ends in protocol::kBasePath.
 bool IsAllowedBase(std::string_view url, std::string* why);
 
 }  // namespace ServerUrl

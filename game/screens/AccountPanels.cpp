@@ -215,7 +215,7 @@ void UserInfoSureQuaroPanel::ReEnterCall() {
 void UserInfoSureQuaroPanel::GetCall() {
   runtime::Ref<UserInfoSureQuaroPanel> self(this);
   RequestQuaroManager::Instance().GoldQuaroGet([self](std::shared_ptr<GoldGetQuaroS2C> answer) {
-    if (answer && answer->resData && *answer->resData == "0") {
+    if (answer && answer->Accepted()) {
       ShowWithdrawalSuccess();
       return;
     }

@@ -157,7 +157,7 @@ void GoldGetQuaroPanel::GoldGetCall() {
   runtime::Ref<GoldGetQuaroPanel> self(this);
   const int32_t tipId = _tipId;
   RequestQuaroManager::Instance().GoldQuaroGet([self, tipId](std::shared_ptr<GoldGetQuaroS2C> answer) {
-    if (answer && answer->resData && *answer->resData == "0") {
+    if (answer && answer->Accepted()) {
       ShowWithdrawalSuccess();
       return;
     }

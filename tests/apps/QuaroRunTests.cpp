@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "protocol/Protocol.h"
 #include "runtime/services/SqliteKeyValueStore.h"
 #include "tests/apps/QuaroProcess.h"
 #include "runtime/render/ImageIO.h"
@@ -58,7 +59,9 @@ protected:
   std::string Output() const { return ReadFile(_dir / "out.txt"); }
   std::string GameLog() const { return ReadFile(data() / "quaro.log"); }
   std::string AccessLog() const { return ReadFile(_server->accessLog()); }
-  int Requests(const std::string& path) const {
+  // The access log's lines of an operation path ("/pop/base/logon").
+  int Requests(const std::string& operationPath) const {
+    const std::string path = std::string(protocol::kBasePath) + operationPath;
     const std::string log = AccessLog();
     int n = 0;
     for (size_t at = log.find(path); at != std::string::npos; at = log.find(path, at + 1)) ++n;
@@ -83,10 +86,10 @@ TEST_F(QuaroRun, HeadlessFastRunGoesThroughEveryStartUpStageAgainstTheLocalServe
   EXPECT_NE(log.find("start-up done"), std::string::npos);
   EXPECT_NE(log.find(R"(\"country\":\"BR\")"), std::string::npos);  // the desktop SDK's answer
   // A first start: registration, reset, configuration; then the cash-reward status.
-  EXPECT_EQ(Requests("/vendra/pop/base/logon"), 1);
-  EXPECT_EQ(Requests("/vendra/pop/app/initData"), 1);
-  EXPECT_EQ(Requests("/vendra/pop/app/cfg/v1"), 1);
-  EXPECT_EQ(Requests("/vendra/pop/cfg/tarList"), 1);
+  EXPECT_EQ(Requests("/pop/base/logon"), 1);
+  EXPECT_EQ(Requests("/pop/app/initData"), 1);
+  EXPECT_EQ(Requests("/pop/app/cfg/v1"), 1);
+  EXPECT_EQ(Requests("/pop/cfg/tarList"), 1);
   // The quit at the end of the run saved the record with the server's id for the player.
   const nlohmann::json record = Record();
   ASSERT_TRUE(record.is_object());
@@ -108,8 +111,8 @@ TEST_F(QuaroRun, ASecondLaunchIsAReturningPlayerOnTheSameDevice) {
   const std::string device = ReadFile(data() / "desktop-sdk-id");
   const std::string uuid = Record().value("UUId", "");
   ASSERT_EQ(Run({"--headless", "--fast", "--seconds", "3", "--country", "BR"}), 0) << Output();
-  EXPECT_EQ(Requests("/vendra/pop/base/logon"), 1);  // no second registration
-  EXPECT_EQ(Requests("/vendra/pop/app/cfg/v1"), 2);
+  EXPECT_EQ(Requests("/pop/base/logon"), 1);  // no second registration
+  EXPECT_EQ(Requests("/pop/app/cfg/v1"), 2);
   EXPECT_EQ(ReadFile(data() / "desktop-sdk-id"), device);
   EXPECT_EQ(Record().value("UUId", ""), uuid);
   EXPECT_NE(GameLog().rfind("start-up done"), std::string::npos);

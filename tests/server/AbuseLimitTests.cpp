@@ -18,7 +18,7 @@ const char* kLimitedEconomy = R"({
 // count start again whenever its run crossed the full hour. The servers run on the test clock and
 // every request names the same moment, half-way through an hour.
 constexpr long long kHalfPastAnHour = 21990LL * 86400 + 10 * 3600 + 1800;  // 10:30 UTC on a day in 2030
-const std::string kTestTime = "X-Quaro-Test-Time: " + std::to_string(kHalfPastAnHour);
+const std::string kTestTime = HeaderLine(protocol::header::kTestTime, std::to_string(kHalfPastAnHour));
 
 int CountLines(const std::vector<std::string>& lines, const std::string& text) {
   int n = 0;
@@ -80,9 +80,10 @@ TEST_P(AbuseLimitTest, LimitsHoldAcrossServersSharingOneDatabase) {
     ASSERT_EQ(second->Terminate(), 0);
     for (const auto& line : second->OutputLines()) lines.push_back(line);
   }
-  EXPECT_EQ(CountLines(lines, " POST /vendra/pop/base/logon 200 REGISTER-LIMITED "), 2);
-  EXPECT_EQ(CountLines(lines, " POST /vendra/pop/base/logon 200 SUC-ERR "), 4);
-  EXPECT_EQ(CountLines(lines, " POST /vendra/pop/sp/action 200 UPLOAD-TOO-SOON "), 1);
+  const std::string logon = " POST " + Target("/pop/base/logon") + " 200 ";
+  EXPECT_EQ(CountLines(lines, logon + "REGISTER-LIMITED "), 2);
+  EXPECT_EQ(CountLines(lines, logon + "SUC-ERR "), 4);
+  EXPECT_EQ(CountLines(lines, " POST " + Target("/pop/sp/action") + " 200 UPLOAD-TOO-SOON "), 1);
 }
 
 TEST_P(AbuseLimitTest, FreshAccountsReachNoPayoutWithTheBuiltInEconomy) {
@@ -115,7 +116,8 @@ TEST_P(AbuseLimitTest, FreshAccountsReachNoPayoutWithTheBuiltInEconomy) {
   EXPECT_EQ(registered, 20);
   EXPECT_EQ(limited, 30);
   // The balance (30.00 from the new-player reward) is below the first cash tier.
-  for (const std::string& w : withdrawals) EXPECT_EQ(w, "WITHDRAW-REFUSED:1");
+  for (const std::string& w : withdrawals)
+    EXPECT_EQ(w, std::string(protocol::code::kWithdrawRefused) + ":" + std::string(protocol::withdrawal::kBalanceTooLow));
   ASSERT_EQ(_server->Terminate(), 0);
   std::string pending;
   EXPECT_EQ(ServerProcess::RunToEnd({"--db", _db, "--payout-key", _dir.File("payout.key"), "--list-payouts"}, &pending,
@@ -129,9 +131,11 @@ TEST_P(AbuseLimitTest, BehindAProxyTheForwardedAddressIsCounted) {
   WriteFile(_dir.File("limited.json"), kLimitedEconomy);
   Start({"--economy", _dir.File("limited.json"), "--forwarded-for", "--test-clock"});
   auto logon = [&](const std::string& forwardedFor) {
-    std::vector<std::string> headers = {"Content-Type: application/json;charset=utf-8", "ref-sign-count: g", kTestTime};
-    if (!forwardedFor.empty()) headers.push_back("X-Forwarded-For: " + forwardedFor);
-    return Code(HttpPost(_server->port(), "/vendra/pop/base/logon", R"({"prd-code":"7","app-uuid":"d"})", headers));
+    namespace header = protocol::header;
+    std::vector<std::string> headers = {HeaderLine(header::kContentType, header::kJsonContentType),
+                                        HeaderLine(header::kSignCount, "g"), kTestTime};
+    if (!forwardedFor.empty()) headers.push_back(HeaderLine(header::kForwardedFor, forwardedFor));
+    return Code(HttpPost(_server->port(), Target("/pop/base/logon"), R"({"prd-code":"7","app-uuid":"d"})", headers));
   };
   // The proxy appends the address it saw: what a client wrote before it does not count.
   for (int i = 0; i < 4; ++i) EXPECT_EQ(logon("10.9.9." + std::to_string(i) + ", 198.51.100.1"), "SUC-ERR");

@@ -64,6 +64,14 @@ HttpReply HttpPost(int port, const std::string& path, const std::string& body, c
 
 HttpReply HttpGet(int port, const std::string& path) { return Perform(port, path, nullptr, {}); }
 
+std::string HeaderLine(std::string_view name, std::string_view value) {
+  return std::string(name) + ": " + std::string(value);
+}
+
+std::string Target(std::string_view operationPath) {
+  return std::string(protocol::kBasePath) + std::string(operationPath);
+}
+
 std::string GameClient::Code(const HttpReply& reply) {
   if (!reply.json.is_object() || !reply.json.contains("resCode") || !reply.json["resCode"].is_string()) return "";
   return reply.json["resCode"].get<std::string>();
@@ -85,10 +93,12 @@ HttpReply GameClient::Call(const std::string& op, const nlohmann::json& fields) 
     if (it.key() == "userName" || it.key() == "userEmail" || it.key() == "cellPhoneNumber" || it.key() == "extInfo")
       RememberSent(it.value());
   }
-  std::vector<std::string> headers = {"Content-Type: application/json;charset=utf-8", "ref-prdt-code: marker-3"};
-  if (_sendSign) headers.push_back("ref-sign-count: " + _signCount);
+  namespace header = protocol::header;
+  std::vector<std::string> headers = {HeaderLine(header::kContentType, header::kJsonContentType),
+                                      HeaderLine(header::kProductCode, "marker-3")};
+  if (_sendSign) headers.push_back(HeaderLine(header::kSignCount, _signCount));
   headers.insert(headers.end(), _extraHeaders.begin(), _extraHeaders.end());
-  return HttpPost(_port, "/vendra" + op, body.dump(), headers);
+  return HttpPost(_port, Target(op), body.dump(), headers);
 }
 
 }  // namespace servertest

@@ -3,7 +3,10 @@
 // "ref-sign-count" and "ref-prdt-code" headers, through real curl.
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "protocol/Protocol.h"
 
 namespace servertest {
 
@@ -12,6 +15,11 @@ struct HttpReply {
   std::string body;
   nlohmann::json json;  // discarded when the body is not JSON
 };
+
+// "Name: value", a header line as curl takes it.
+std::string HeaderLine(std::string_view name, std::string_view value);
+// The request path of an operation path ("/pop/award/action"): under the base path.
+std::string Target(std::string_view operationPath);
 
 HttpReply HttpPost(int port, const std::string& path, const std::string& body,
                    const std::vector<std::string>& headers);

@@ -3,6 +3,7 @@
 
 #include <regex>
 
+#include "protocol/Protocol.h"
 #include "server/AccessLog.h"
 #include "server/PayoutSealer.h"
 #include "server/RateLimiter.h"
@@ -104,7 +105,8 @@ TEST(AccessLogTag, IsAShortKeyedHashThatTellsPlayersApartOnlyWithTheKey) {
   EXPECT_EQ(server::AccessLog::Tag(counting, a), "7074f6c321df");
   EXPECT_EQ(server::AccessLog(-1, counting).PlayerTag(a), "7074f6c321df");
   // A line carries the tag it is given and never the id.
-  const std::string line = server::AccessLog::Line("POST", "/vendra/pop/sp/action", 200, "SUC-ERR", 1.5, tag, 0);
+  const std::string path = std::string(protocol::kBasePath) + "/pop/sp/action";
+  const std::string line = server::AccessLog::Line("POST", path, 200, "SUC-ERR", 1.5, tag, 0);
   EXPECT_NE(line.find("player=" + tag + "\n"), std::string::npos) << line;
 }
 

@@ -74,9 +74,9 @@ TEST(ServerOperator, Metrics_CountRequestsRefusalsCommitsConnectionsAndPendingPa
   const std::string balance = game.Call("/pop/cfg/tarList").json["resData"]["nowBal"];
   ASSERT_EQ(game.Call("/pop/target/obj/trans", {{"req-val", 3}, {"getChannel", 0}, {"userEmail", "op@example.org"}})
                 .json["resData"],
-            "0");
-  EXPECT_EQ(HttpPost(server->port(), "/vendra/nowhere", "{}", {}).status, 404);
-  EXPECT_EQ(HttpPost(server->port(), "/vendra/pop/award/action", std::string(70000, ' '), {}).status, 413);
+            protocol::withdrawal::kAccepted);
+  EXPECT_EQ(HttpPost(server->port(), Target("/nowhere"), "{}", {}).status, 404);
+  EXPECT_EQ(HttpPost(server->port(), Target("/pop/award/action"), std::string(70000, ' '), {}).status, 413);
 
   const std::string answer = GetFrom("127.0.0.1", server->port(), "/metrics");
   ASSERT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer.substr(0, 200);

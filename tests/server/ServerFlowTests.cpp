@@ -84,7 +84,7 @@ TEST_P(ServerTest, FirstStart_RegisterResetConfigRewardsAndWithdrawal) {
                         {"userEmail", nullptr}, {"cellPhoneNumber", "5551234567"}, {"extInfo", nullptr}};
   reply = game.Call("/pop/target/obj/trans", account);
   EXPECT_EQ(Code(reply), "SUC-ERR");
-  EXPECT_EQ(reply.json["resData"], "0");
+  EXPECT_EQ(reply.json["resData"], protocol::withdrawal::kAccepted);
   reply = game.Call("/pop/cfg/tarList");
   EXPECT_EQ(reply.json["resData"]["nowBal"], "0.00");
   EXPECT_EQ(reply.json["resData"]["comList"][0]["dwCount"], 1);
@@ -222,7 +222,7 @@ TEST_P(ServerTest, Withdrawal_RefusedUntilTheTierHolds) {
   const json phone = {{"req-val", 3}, {"getChannel", 0}, {"cellPhoneNumber", "5551234567"}};
   HttpReply reply = poor.Call("/pop/target/obj/trans", phone);
   EXPECT_EQ(Code(reply), "WITHDRAW-REFUSED");
-  EXPECT_EQ(reply.json["resData"], "1");
+  EXPECT_EQ(reply.json["resData"], protocol::withdrawal::kBalanceTooLow);
 
   GameClient game = NewPlayer();
   ASSERT_EQ(Code(game.Call("/pop/newer/draw")), "SUC-ERR");
@@ -246,10 +246,10 @@ TEST_P(ServerTest, Withdrawal_RefusedUntilTheTierHolds) {
   EXPECT_EQ(game.Call("/pop/cfg/tarList").json["resData"]["nowBal"], "30.00");  // nothing moved
 
   reply = game.Call("/pop/target/obj/trans", {{"req-val", 3}, {"getChannel", 2}, {"extInfo", "bank 12345-6"}});
-  EXPECT_EQ(reply.json["resData"], "0");
+  EXPECT_EQ(reply.json["resData"], protocol::withdrawal::kAccepted);
   EXPECT_EQ(game.Call("/pop/cfg/tarList").json["resData"]["nowBal"], "0.00");
   reply = game.Call("/pop/target/obj/trans", phone);
-  EXPECT_EQ(reply.json["resData"], "1");  // the balance went into the payout
+  EXPECT_EQ(reply.json["resData"], protocol::withdrawal::kBalanceTooLow);  // the balance went into the payout
 
   // The first tier is once per player: with a new balance it is used up.
   ASSERT_EQ(Code(game.Call("/pop/award/show")), "SUC-ERR");
@@ -259,15 +259,17 @@ TEST_P(ServerTest, Withdrawal_RefusedUntilTheTierHolds) {
   ASSERT_TRUE(balance);
   ASSERT_GE(*balance, 2000);
   reply = game.Call("/pop/target/obj/trans", phone);
-  EXPECT_EQ(reply.json["resData"], "6");
+  EXPECT_EQ(reply.json["resData"], protocol::withdrawal::kTierUsedUp);
 }
 
 TEST_P(ServerTest, OversizedAndMalformedBodies_AreRefusedWithoutHarm) {
   Start();
   GameClient game = NewPlayer();
-  const std::vector<std::string> headers = {"Content-Type: application/json;charset=utf-8", "ref-sign-count: group-7"};
+  const std::vector<std::string> headers = {
+      HeaderLine(protocol::header::kContentType, protocol::header::kJsonContentType),
+      HeaderLine(protocol::header::kSignCount, "group-7")};
   const std::string big = R"({"app-uuid":")" + game.uuid() + R"(","extInfo":")" + std::string(70 * 1024, 'x') + "\"}";
-  HttpReply reply = HttpPost(_server->port(), "/vendra/pop/target/obj/trans", big, headers);
+  HttpReply reply = HttpPost(_server->port(), Target("/pop/target/obj/trans"), big, headers);
   EXPECT_EQ(reply.status, 413);
   EXPECT_EQ(Code(reply), "TOO-LARGE");
 
@@ -284,17 +286,17 @@ TEST_P(ServerTest, OversizedAndMalformedBodies_AreRefusedWithoutHarm) {
       std::string("{\"app-uuid\":\0\"x\"}", 17),
   };
   for (const std::string& body : malformed) {
-    for (const char* op : {"/vendra/pop/award/draw", "/vendra/pop/target/obj/trans", "/vendra/pop/base/logon"}) {
+    for (const std::string& op : {Target("/pop/award/draw"), Target("/pop/target/obj/trans"), Target("/pop/base/logon")}) {
       reply = HttpPost(_server->port(), op, body, headers);
       EXPECT_EQ(reply.status, 400) << op << " " << body;
       EXPECT_EQ(Code(reply), "BAD-REQUEST") << op << " " << body;
       EXPECT_FALSE(reply.json["resMsg"].get<std::string>().empty());
     }
   }
-  reply = HttpPost(_server->port(), "/vendra/pop/no/such", "{}", headers);
+  reply = HttpPost(_server->port(), Target("/pop/no/such"), "{}", headers);
   EXPECT_EQ(reply.status, 404);
   EXPECT_EQ(Code(reply), "NOT-FOUND");
-  EXPECT_EQ(HttpGet(_server->port(), "/vendra/pop/cfg/tarList").status, 404);  // the game only posts
+  EXPECT_EQ(HttpGet(_server->port(), Target("/pop/cfg/tarList")).status, 404);  // the game only posts
   EXPECT_EQ(HttpGet(_server->port(), "/healthz").status, 200);
   EXPECT_EQ(game.Call("/pop/cfg/tarList").json["resData"]["nowBal"], "0.00");
 }

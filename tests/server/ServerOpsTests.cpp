@@ -139,7 +139,7 @@ TEST(ServerOps, AccessLog_OneLinePerRequestWithoutPersonalDetails) {
   const nlohmann::json account = {{"req-val", 50}, {"getChannel", 1}, {"userName", "Ana Example"},
                                   {"userEmail", "ana.example@mail.test"}, {"cellPhoneNumber", "5551234567"},
                                   {"extInfo", "IBAN XX00 1234"}};
-  ASSERT_EQ(game.Call("/pop/target/obj/trans", account).json["resData"], "0");
+  ASSERT_EQ(game.Call("/pop/target/obj/trans", account).json["resData"], protocol::withdrawal::kAccepted);
   HttpGet(server->port(), "/healthz");
   ASSERT_EQ(server->Terminate(), 0);
 
@@ -151,7 +151,8 @@ TEST(ServerOps, AccessLog_OneLinePerRequestWithoutPersonalDetails) {
   const std::regex shape(R"(^\S+Z (POST|GET) (/\S+) (\d{3}) (\S+) ([0-9.]+)ms player=(\S+)$)");
   // A line is written once its answer is on its way, so the answer of a commit and the next
   // request's line may come in either order: each request has its one line, in any order.
-  const char* paths[] = {"/vendra/pop/base/logon", "/vendra/pop/newer/draw", "/vendra/pop/target/obj/trans", "/healthz"};
+  const std::string paths[] = {Target("/pop/base/logon"), Target("/pop/newer/draw"), Target("/pop/target/obj/trans"),
+                               "/healthz"};
   std::vector<std::string> linePaths;
   for (const auto& line : requests) {
     std::smatch m;

@@ -128,12 +128,12 @@ TEST_F(ServiceTest, Withdrawal_WaitsForLoginDays_ThenMovesTheBalanceToAPayout) {
                         {"cellPhoneNumber", " 5551234567 "}, {"userEmail", nullptr}, {"extInfo", nullptr}};
   json answer = Call(wire::Operation::Withdraw, details);
   EXPECT_EQ(answer["resCode"], "WITHDRAW-REFUSED");
-  EXPECT_EQ(answer["resData"], "2");
+  EXPECT_EQ(answer["resData"], wire::withdrawal::kTooFewLoginDays);
 
   _now += kDay;
   answer = Call(wire::Operation::Withdraw, details);
   EXPECT_EQ(answer["resCode"], "SUC-ERR");
-  EXPECT_EQ(answer["resData"], "0");
+  EXPECT_EQ(answer["resData"], wire::withdrawal::kAccepted);
   EXPECT_EQ(Call(wire::Operation::TierList)["resData"]["nowBal"], "0.00");
   EXPECT_EQ(LedgerSum(), 0);
 
@@ -163,10 +163,11 @@ TEST_F(ServiceTest, Withdrawal_ThroughA2048CarTier) {
   Call(wire::Operation::NewPlayerReward);
   const json details = {{"req-val", 3}, {"getChannel", 0}, {"userEmail", "ana@example.org"}};
   Call(wire::Operation::Car2048);
-  EXPECT_EQ(Call(wire::Operation::Withdraw, details)["resData"], "1");  // neither tier holds yet
+  // Neither tier holds yet.
+  EXPECT_EQ(Call(wire::Operation::Withdraw, details)["resData"], wire::withdrawal::kBalanceTooLow);
   _now += economy.limits.car2048MinIntervalSeconds * 1000LL;  // the next one, built in the shortest time
   EXPECT_EQ(Call(wire::Operation::Car2048)["resData"]["allSpActs"], 2);
-  EXPECT_EQ(Call(wire::Operation::Withdraw, details)["resData"], "0");
+  EXPECT_EQ(Call(wire::Operation::Withdraw, details)["resData"], wire::withdrawal::kAccepted);
   const auto payouts = _store->PendingPayouts();
   ASSERT_EQ(payouts.size(), 1u);
   EXPECT_EQ(payouts[0].tierKind, "car");
@@ -187,7 +188,7 @@ TEST_F(ServiceTest, Withdrawal_ACarTierSpendsItsCars_SoTheSameCarsNeverPayTwice)
   Call(wire::Operation::NewPlayerReward);
   makeCar();
   makeCar();
-  EXPECT_EQ(Call(wire::Operation::Withdraw, details)["resData"], "0");
+  EXPECT_EQ(Call(wire::Operation::Withdraw, details)["resData"], wire::withdrawal::kAccepted);
 
   // A new balance, but no new cars: the two cars have paid already.
   for (int i = 0; i < 5; ++i) Call(wire::Operation::MergeDirect);
@@ -195,7 +196,7 @@ TEST_F(ServiceTest, Withdrawal_ACarTierSpendsItsCars_SoTheSameCarsNeverPayTwice)
   makeCar();
   EXPECT_EQ(Call(wire::Operation::Withdraw, details)["resCode"], "WITHDRAW-REFUSED");  // one of the two
   makeCar();
-  EXPECT_EQ(Call(wire::Operation::Withdraw, details)["resData"], "0");
+  EXPECT_EQ(Call(wire::Operation::Withdraw, details)["resData"], wire::withdrawal::kAccepted);
   EXPECT_EQ(_store->PendingPayouts().size(), 2u);
   EXPECT_EQ(Call(wire::Operation::TierList)["resData"]["spAllAct"], 4);  // the count of cars made stays
 }
@@ -246,11 +247,11 @@ TEST_F(ServiceTest, Withdrawal_WaitsForTheTiersAccountAge_AndA2048TierForItsLogi
   const json details = {{"req-val", 4}, {"getChannel", 0}, {"userEmail", "ana@example.org"}};
   json answer = Call(wire::Operation::Withdraw, details);
   EXPECT_EQ(answer["resCode"], "ACCOUNT-TOO-NEW");
-  EXPECT_EQ(answer["resData"], "7");  // never "0", which the game takes as paid
+  EXPECT_EQ(answer["resData"], wire::withdrawal::kAccountTooNew);  // never accepted, as the game would take it
   _now += 29 * 3600000LL;
   EXPECT_EQ(Call(wire::Operation::Withdraw, details)["resCode"], "ACCOUNT-TOO-NEW");
   _now += 3600000;
-  EXPECT_EQ(Call(wire::Operation::Withdraw, details)["resData"], "0");
+  EXPECT_EQ(Call(wire::Operation::Withdraw, details)["resData"], wire::withdrawal::kAccepted);
 
   // A 2048-car tier: the cars alone do not do it, the account's days and age must follow.
   economy.cashTiers = {CashTier{"100", 1000000, 1, 1, 0, 0, 0}};
@@ -262,11 +263,11 @@ TEST_F(ServiceTest, Withdrawal_WaitsForTheTiersAccountAge_AndA2048TierForItsLogi
   Register();
   ASSERT_EQ(Call(wire::Operation::Car2048)["resCode"], "SUC-ERR");
   Call(wire::Operation::NewPlayerReward);
-  EXPECT_EQ(Call(wire::Operation::Withdraw, details)["resData"], "1");
+  EXPECT_EQ(Call(wire::Operation::Withdraw, details)["resData"], wire::withdrawal::kBalanceTooLow);
   _now += 24 * 3600000LL;  // a second login day, 24 hours old
-  EXPECT_EQ(Call(wire::Operation::Withdraw, details)["resData"], "1");
+  EXPECT_EQ(Call(wire::Operation::Withdraw, details)["resData"], wire::withdrawal::kBalanceTooLow);
   _now += 6 * 3600000LL;
-  EXPECT_EQ(Call(wire::Operation::Withdraw, details)["resData"], "0");
+  EXPECT_EQ(Call(wire::Operation::Withdraw, details)["resData"], wire::withdrawal::kAccepted);
   ASSERT_EQ(_store->PendingPayouts().size(), 2u);
   EXPECT_EQ(_store->PendingPayouts()[1].tierKind, "car");
 }

@@ -1,10 +1,11 @@
 // The test clock: with --test-clock a game on a virtual calendar names each request's time in
-// X-Quaro-Test-Time, and login days and account age follow it; without the flag the header
+// its test-clock header, and login days and account age follow it; without the flag the header
 // means nothing.
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/server/ServerFixture.h"
@@ -27,7 +28,8 @@ constexpr std::int64_t kStart = 21990LL * 86400 + kHour;
 
 const nlohmann::json kAccount = {{"req-val", 5}, {"getChannel", 0}, {"userEmail", "patient@example.org"}};
 
-std::string TimeHeader(std::int64_t seconds) { return "X-Quaro-Test-Time: " + std::to_string(seconds); }
+std::string TimeHeader(std::string_view value) { return HeaderLine(protocol::header::kTestTime, value); }
+std::string TimeHeader(std::int64_t seconds) { return TimeHeader(std::to_string(seconds)); }
 
 std::int64_t RealNowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -75,10 +77,10 @@ TEST_P(TestClockTest, LoginDaysAndAccountAgeFollowTheHeader) {
   // Three login days, but 47.5 hours old: too new; half an hour later the tier pays.
   const HttpReply early = At(player, kStart + 47 * kHour + 1800, "/pop/target/obj/trans", kAccount);
   EXPECT_EQ(Code(early), "ACCOUNT-TOO-NEW");
-  EXPECT_EQ(early.json["resData"], "7");
+  EXPECT_EQ(early.json["resData"], protocol::withdrawal::kAccountTooNew);
   const HttpReply paid = At(player, kStart + 48 * kHour, "/pop/target/obj/trans", kAccount);
   EXPECT_EQ(Code(paid), "SUC-ERR") << paid.body;
-  EXPECT_EQ(paid.json["resData"], "0");
+  EXPECT_EQ(paid.json["resData"], protocol::withdrawal::kAccepted);
 
   // A request without the header is on the real clock.
   player.set_extraHeaders({});
@@ -103,7 +105,7 @@ TEST_P(TestClockTest, WithoutTheFlagTheHeaderIsIgnored) {
   // Five days on the game's calendar make no account old enough.
   EXPECT_EQ(Code(At(player, kStart + 5 * 24 * kHour, "/pop/target/obj/trans", kAccount)), "WITHDRAW-REFUSED");
   // Not even a malformed one is looked at.
-  player.set_extraHeaders({"X-Quaro-Test-Time: soon"});
+  player.set_extraHeaders({TimeHeader("soon")});
   EXPECT_EQ(Code(player.Call("/pop/cfg/tarList")), "SUC-ERR");
   EXPECT_EQ(_server->ErrorText().find("test-clock"), std::string::npos) << _server->ErrorText();
 }
@@ -114,16 +116,16 @@ TEST_P(TestClockTest, AMalformedTimeIsRefusedAndChangesNothing) {
   player.set_extraHeaders({TimeHeader(kStart)});
   ASSERT_TRUE(player.Register());
   const std::vector<std::vector<std::string>> malformed = {
-      {"X-Quaro-Test-Time: soon"},
-      {"X-Quaro-Test-Time: 1900000000.5"},
-      {"X-Quaro-Test-Time: -1"},
-      {"X-Quaro-Test-Time: +1900000000"},
-      {"X-Quaro-Test-Time: 1e9"},
-      {"X-Quaro-Test-Time: 0x71"},
-      {"X-Quaro-Test-Time: 1900000000 1"},
-      {"X-Quaro-Test-Time: 99999999999999999999"},
-      {"X-Quaro-Test-Time: 253402300800"},  // past the year 9999
-      {"X-Quaro-Test-Time;"},               // present, empty
+      {TimeHeader("soon")},
+      {TimeHeader("1900000000.5")},
+      {TimeHeader("-1")},
+      {TimeHeader("+1900000000")},
+      {TimeHeader("1e9")},
+      {TimeHeader("0x71")},
+      {TimeHeader("1900000000 1")},
+      {TimeHeader("99999999999999999999")},
+      {TimeHeader("253402300800")},                     // past the year 9999
+      {std::string(protocol::header::kTestTime) + ";"},  // present, empty (curl's way)
       {TimeHeader(kStart), TimeHeader(kStart + 86400)},
   };
   for (const auto& headers : malformed) {

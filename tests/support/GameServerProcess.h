@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "protocol/Protocol.h"
+
 namespace testsupport {
 
 class GameServerProcess {
@@ -26,7 +28,7 @@ public:
   GameServerProcess& operator=(const GameServerProcess&) = delete;
 
   int port() const { return _port; }
-  std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(_port) + "/vendra"; }
+  std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(_port) + std::string(protocol::kBasePath); }
   std::filesystem::path accessLog() const { return _folder / "access.log"; }
 
 private:

@@ -21,12 +21,22 @@ struct LoopbackServer::Impl {
   std::vector<SeenRequest> seen;
 };
 
+namespace {
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+}  // namespace
+
 std::string SeenRequest::Header(const std::string& name) const {
-  const auto count = headers.count(name);
+  const std::string lower = Lower(name);
+  const auto count = headers.count(lower);
   if (count == 0) return "<missing>";
   if (count > 1) return "<repeated>";
-  return headers.find(name)->second;
+  return headers.find(lower)->second;
 }
+
+bool SeenRequest::HasHeader(const std::string& name) const { return headers.count(Lower(name)) > 0; }
 
 LoopbackServer::LoopbackServer() : _impl(std::make_unique<Impl>()) {
   Impl* impl = _impl.get();

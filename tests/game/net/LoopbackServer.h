@@ -24,9 +24,9 @@ struct SeenRequest {
   std::multimap<std::string, std::string> headers;  // names lower case
   std::string body;
 
-  // The value of the only header of that (lower-case) name; "<missing>" or "<repeated>" otherwise.
+  // The value of the only header of that name (in any case); "<missing>" or "<repeated>" otherwise.
   std::string Header(const std::string& name) const;
-  bool HasHeader(const std::string& name) const { return headers.count(name) > 0; }
+  bool HasHeader(const std::string& name) const;
 };
 
 class LoopbackServer {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/base/RoutineHost.h"
+#include "game/net/HttpQuaroManager.h"
 #include "game/net/RequestQuaroManager.h"
 #include "game/net/ServerCall.h"
 #include "game/profile/UserQuaroManager.h"
@@ -24,7 +25,8 @@ using runtime::json::Json;
 
 namespace {
 
-constexpr const char* kBase = "http://127.0.0.1:8480/vendra";
+// The game's own base URL: the local server's.
+const std::string kBase = std::string(HttpQuaroManager::kDefaultServer) + std::string(protocol::kBasePath);
 
 void Answer(NetWorld& world, const std::string& path, const std::string& body) {
   world.script().AnswerUrl(path, ScriptedHttpTransport::Ok(body));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/net/HttpQuaroManager.h"
+#include "protocol/Protocol.h"
 #include "runtime/core/Log.h"
 #include "tests/game/net/LoopbackServer.h"
 #include "tests/game/net/NetWorld.h"
@@ -16,6 +17,8 @@ using nettest::ScriptedAnswer;
 using nettest::Wire;
 
 namespace {
+
+namespace header = protocol::header;
 
 // What one exchange handed to its callback.
 struct Heard {
@@ -193,9 +196,9 @@ TEST(HttpTransport, RequestUrl_SendsOnlyTheContentType_AndWritesInformationLines
   EXPECT_EQ(heard.text, answer);
   const auto seen = server.Seen();
   ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].Header("content-type"), "application/json;charset=utf-8");
-  EXPECT_FALSE(seen[0].HasHeader("ref-prdt-code"));
-  EXPECT_FALSE(seen[0].HasHeader("ref-sign-count"));
+  EXPECT_EQ(seen[0].Header(header::kContentType), header::kJsonContentType);
+  EXPECT_FALSE(seen[0].HasHeader(header::kProductCode));
+  EXPECT_FALSE(seen[0].HasHeader(header::kSignCount));
   EXPECT_EQ(seen[0].body, json);
   EXPECT_TRUE(capture.Errors().empty()) << "RequestUrl does not look at the answer";
   std::vector<std::string> info;
@@ -232,12 +235,12 @@ TEST(HttpTransport, TenSecondsPerGameAttempt_FivePerPlainAttempt_NoBodyWithoutJs
   EXPECT_DOUBLE_EQ(requests[0].timeoutSeconds, 10.0);
   EXPECT_EQ(requests[0].method, "POST");
   EXPECT_TRUE(requests[0].body.empty());
-  EXPECT_EQ(requests[0].headers, (std::vector<runtime::HttpHeader>{{"ref-prdt-code", ""},
-                                                                   {"ref-sign-count", "group-1"},
-                                                                   {"Content-Type", "application/json;charset=utf-8"}}));
+  EXPECT_EQ(requests[0].headers, (std::vector<runtime::HttpHeader>{{header::kProductCode, ""},
+                                                                   {header::kSignCount, "group-1"},
+                                                                   {header::kContentType, header::kJsonContentType}}));
   EXPECT_DOUBLE_EQ(requests[1].timeoutSeconds, 5.0);
   EXPECT_EQ(requests[1].method, "GET");
-  EXPECT_EQ(requests[1].headers, (std::vector<runtime::HttpHeader>{{"Content-Type", "application/json;charset=utf-8"}}));
+  EXPECT_EQ(requests[1].headers, (std::vector<runtime::HttpHeader>{{header::kContentType, header::kJsonContentType}}));
 }
 
 TEST(HttpTransport, PlainHttpToAnotherMachine_IsRefusedWithoutSending_AndAnsweredOnALaterFrame) {

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "game/net/C2SRecordsJson.h"
 #include "game/net/HttpQuaroManager.h"
 #include "game/net/RequestQuaroManager.h"
 #include "game/net/WireBody.h"
 #include "game/profile/UserQuaroManager.h"
+#include "protocol/Protocol.h"
 #include "runtime/core/Log.h"
 #include "tests/game/net/LoopbackServer.h"
 #include "tests/game/net/NetWorld.h"
@@ -26,8 +28,15 @@ Json Parse(const std::string& text) {
   return parsed;
 }
 
+namespace header = protocol::header;
+
 std::string LoopbackBase(const LoopbackServer& server) {
-  return "http://127.0.0.1:" + std::to_string(server.port()) + "/vendra";
+  return "http://127.0.0.1:" + std::to_string(server.port()) + std::string(protocol::kBasePath);
+}
+
+// The path a request for an operation path ("/pop/award/show") arrives at.
+std::string Target(std::string_view operationPath) {
+  return std::string(protocol::kBasePath) + std::string(operationPath);
 }
 
 }  // namespace
@@ -50,7 +59,7 @@ TEST(WireBody, KeysTakeHyphens_AbsentTextsAreNull_ValuesStayAsTyped) {
 TEST(WireBody, ServerSeesTheGameHeadersAndHyphenatedKeys) {
   NetWorld world(Wire::Curl);
   LoopbackServer server;
-  server.Script("/vendra/pop/app/initData", ScriptedAnswer{200, R"({"resCode":"SUC-ERR","resData":"0"})"});
+  server.Script(Target("/pop/app/initData"), ScriptedAnswer{200, R"({"resCode":"SUC-ERR","resData":"0"})"});
   ASSERT_TRUE(HttpQuaroManager::Instance().SetBaseUrl(LoopbackBase(server)));
   world.record().UUId = "player_1";
   world.record().SignCount = "group-7";
@@ -65,18 +74,18 @@ TEST(WireBody, ServerSeesTheGameHeadersAndHyphenatedKeys) {
   const auto seen = server.Seen();
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].method, "POST");
-  EXPECT_EQ(seen[0].path, "/vendra/pop/app/initData");
-  EXPECT_EQ(seen[0].Header("ref-prdt-code"), "marker-3");
-  EXPECT_EQ(seen[0].Header("ref-sign-count"), "group-7");
-  EXPECT_EQ(seen[0].Header("content-type"), "application/json;charset=utf-8");
+  EXPECT_EQ(seen[0].path, Target("/pop/app/initData"));
+  EXPECT_EQ(seen[0].Header(header::kProductCode), "marker-3");
+  EXPECT_EQ(seen[0].Header(header::kSignCount), "group-7");
+  EXPECT_EQ(seen[0].Header(header::kContentType), header::kJsonContentType);
   EXPECT_EQ(Parse(seen[0].body), Json::parse(R"({"prd-code":"1.0.7","app-uuid":"player_1","country":"sa_east"})"));
 }
 
 TEST(WireBody, MarkerCodeIsReadAnewForEveryAttempt) {
   NetWorld world(Wire::Curl);
   LoopbackServer server;
-  server.Script("/vendra/pop/award/show", ScriptedAnswer{500, "{}"});
-  server.Script("/vendra/pop/award/show", ScriptedAnswer{200, R"({"resCode":"SUC-ERR","resData":{"amount":"0.10"}})"});
+  server.Script(Target("/pop/award/show"), ScriptedAnswer{500, "{}"});
+  server.Script(Target("/pop/award/show"), ScriptedAnswer{200, R"({"resCode":"SUC-ERR","resData":{"amount":"0.10"}})"});
   ASSERT_TRUE(HttpQuaroManager::Instance().SetBaseUrl(LoopbackBase(server)));
   int reads = 0;
   HttpQuaroManager::Instance().GetMarkerCode = [&] { return "m" + std::to_string(++reads); };
@@ -87,10 +96,10 @@ TEST(WireBody, MarkerCodeIsReadAnewForEveryAttempt) {
   EXPECT_EQ(offer->resData->amount, "0.10");
   const auto seen = server.Seen();
   ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[0].Header("ref-prdt-code"), "m1");
-  EXPECT_EQ(seen[1].Header("ref-prdt-code"), "m2");
+  EXPECT_EQ(seen[0].Header(header::kProductCode), "m1");
+  EXPECT_EQ(seen[1].Header(header::kProductCode), "m2");
   // A record without a sign count sends the header with no value (which the server reads as none).
-  const std::string signCount = seen[0].Header("ref-sign-count");
+  const std::string signCount = seen[0].Header(header::kSignCount);
   EXPECT_TRUE(signCount == "" || signCount == "<missing>") << signCount;
 }
 
@@ -98,9 +107,9 @@ TEST(WireBody, AGameClockSetForFastRunsGoesOnEveryAttempt_WithoutOneNoTestTimeIs
   NetWorld world(Wire::Curl);
   LoopbackServer server;
   // A failed attempt, then its retry; then a second exchange with no clock set.
-  server.Script("/vendra/pop/award/show", ScriptedAnswer{500, "{}"});
-  server.Script("/vendra/pop/award/show", ScriptedAnswer{200, R"({"resCode":"SUC-ERR","resData":{"amount":"0.10"}})"});
-  server.Script("/vendra/pop/award/show", ScriptedAnswer{200, R"({"resCode":"SUC-ERR","resData":{"amount":"0.20"}})"});
+  server.Script(Target("/pop/award/show"), ScriptedAnswer{500, "{}"});
+  server.Script(Target("/pop/award/show"), ScriptedAnswer{200, R"({"resCode":"SUC-ERR","resData":{"amount":"0.10"}})"});
+  server.Script(Target("/pop/award/show"), ScriptedAnswer{200, R"({"resCode":"SUC-ERR","resData":{"amount":"0.20"}})"});
   ASSERT_TRUE(HttpQuaroManager::Instance().SetBaseUrl(LoopbackBase(server)));
   // The game's clock moves on between attempts: each attempt reads it anew.
   int64_t gameNow = 1772442000;
@@ -116,9 +125,9 @@ TEST(WireBody, AGameClockSetForFastRunsGoesOnEveryAttempt_WithoutOneNoTestTimeIs
 
   const auto seen = server.Seen();
   ASSERT_EQ(seen.size(), 3u);
-  EXPECT_EQ(seen[0].Header("x-quaro-test-time"), "1772528400");
-  EXPECT_EQ(seen[1].Header("x-quaro-test-time"), "1772614800");
-  EXPECT_FALSE(seen[2].HasHeader("x-quaro-test-time"));
+  EXPECT_EQ(seen[0].Header(header::kTestTime), "1772528400");
+  EXPECT_EQ(seen[1].Header(header::kTestTime), "1772614800");
+  EXPECT_FALSE(seen[2].HasHeader(header::kTestTime));
 }
 
 TEST(WireBody, AccountDetailsReachTheServer_ButNoLogLineEverShowsThem) {
@@ -127,8 +136,8 @@ TEST(WireBody, AccountDetailsReachTheServer_ButNoLogLineEverShowsThem) {
     NetWorld world(Wire::Curl);
     LoopbackServer server;
     // A failed attempt, then a refusal with a message: both log, in the error and development logs.
-    server.Script("/vendra/pop/target/obj/trans", ScriptedAnswer{500, "{}"});
-    server.Script("/vendra/pop/target/obj/trans",
+    server.Script(Target("/pop/target/obj/trans"), ScriptedAnswer{500, "{}"});
+    server.Script(Target("/pop/target/obj/trans"),
                   ScriptedAnswer{200, R"({"resCode":"WITHDRAW-REFUSED","resMsg":"balance too low","resData":"1",)"
                                       R"("echo":{"userName":"Ana Lima","cellPhoneNumber":"5551234"}})"});
     ASSERT_TRUE(HttpQuaroManager::Instance().SetBaseUrl(LoopbackBase(server)));
