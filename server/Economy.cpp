@@ -1,5 +1,7 @@
 #include "server/Economy.h"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <initializer_list>
 #include <limits>
@@ -162,6 +164,43 @@ class Reader {
     return true;
   }
 
+  bool Revenue(const json& object, const std::string& where, AdRevenue& out) {
+    if (!OnlyKeys(object, where, {"rewarded", "interstitial"})) return false;
+    for (const char* key : {"rewarded", "interstitial"}) {
+      auto it = object.find(key);
+      if (it == object.end()) return Fail(where, std::string("needs ") + key);
+      const auto value = it->is_string() ? ParseRevenue(it->get<std::string>()) : std::nullopt;
+      if (!value) return Fail(where + "." + key, "must be a decimal text with at most four decimals such as \"0.0150\"");
+      (std::string_view(key) == "rewarded" ? out.rewarded : out.interstitial) = *value;
+    }
+    return true;
+  }
+
+  bool AdRevenues(const json& object, AdRevenueTable& out) {
+    auto it = object.find("adRevenue");
+    if (it == object.end()) return true;
+    // "reasoning" is the operator's note on where the estimates come from; the server ignores it.
+    if (!OnlyKeys(*it, "adRevenue", {"default", "byCountry", "reasoning"})) return false;
+    AdRevenueTable table = out;
+    if (auto d = it->find("default"); d != it->end() && !Revenue(*d, "adRevenue.default", table.byDefault)) return false;
+    if (auto by = it->find("byCountry"); by != it->end()) {
+      if (!by->is_object()) return Fail("adRevenue.byCountry", "must be an object of countries");
+      table.byCountry.clear();
+      for (auto c = by->begin(); c != by->end(); ++c) {
+        const std::string& code = c.key();
+        const std::string where = "adRevenue.byCountry." + code;
+        if (code.size() != 2 || !std::isupper(static_cast<unsigned char>(code[0])) ||
+            !std::isupper(static_cast<unsigned char>(code[1])))
+          return Fail(where, "is not a two-letter upper-case country code");
+        if (!Revenue(*c, where, table.byCountry[code])) return false;
+      }
+    }
+    std::string note;
+    if (!Text(*it, "reasoning", "adRevenue", note)) return false;
+    out = std::move(table);
+    return true;
+  }
+
   bool Limits(const json& object, AbuseLimits& out) {
     auto it = object.find("limits");
     if (it == object.end()) return true;
@@ -197,6 +236,9 @@ Economy DefaultEconomy() {
                 CarTier{"300", 30000, 30, 30, 0, 15, 336}};
   e.limits = AbuseLimits{};
   e.dayOffsetMinutes = 0;
+  e.adRevenue.byDefault = AdRevenue{200, 80};
+  e.adRevenue.byCountry = {{"BR", AdRevenue{80, 30}}, {"ID", AdRevenue{40, 15}}, {"IN", AdRevenue{40, 15}},
+                           {"PH", AdRevenue{40, 15}}};
   return e;
 }
 
@@ -211,13 +253,14 @@ EconomyLoad ParseEconomy(std::string_view text) {
   Economy e = DefaultEconomy();
   const bool ok =
       r.OnlyKeys(root, "", {"config", "newPlayerReward", "mergeDirect", "mergeOffer", "offerAdMultiplier",
-                            "luckyDraw", "minPayout", "cashTiers", "carTiers", "dayOffsetMinutes", "limits"}) &&
+                            "luckyDraw", "minPayout", "cashTiers", "carTiers", "dayOffsetMinutes", "limits",
+                            "adRevenue"}) &&
       r.Config(root, e.config) && r.Money(root, "newPlayerReward", "", e.newPlayerReward) &&
       r.Bands(root, "mergeDirect", e.mergeDirect) && r.Bands(root, "mergeOffer", e.mergeOffer) &&
       r.Int(root, "offerAdMultiplier", "", e.offerAdMultiplier, 1) && r.Bands(root, "luckyDraw", e.luckyDraw) &&
       r.Money(root, "minPayout", "", e.minPayout) && r.CashTiers(root, e.cashTiers) &&
       r.CarTiers(root, e.carTiers) && r.Int(root, "dayOffsetMinutes", "", e.dayOffsetMinutes, -24 * 60) &&
-      r.Limits(root, e.limits);
+      r.Limits(root, e.limits) && r.AdRevenues(root, e.adRevenue);
   if (ok && (e.dayOffsetMinutes > 24 * 60)) r.Fail("dayOffsetMinutes", "is out of range");
   if (ok && e.offerAdMultiplier > 100) r.Fail("offerAdMultiplier", "is out of range");
   if (!r.error.empty()) {
@@ -236,6 +279,28 @@ EconomyLoad LoadEconomyFile(const std::string& path) {
   EconomyLoad load = ParseEconomy(text.str());
   if (!load.economy) load.error = path + ": " + load.error;
   return load;
+}
+
+std::optional<std::int64_t> ParseRevenue(std::string_view text) {
+  const auto point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view decimals = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  auto digits = [](std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (whole.empty() || whole.size() > 9 || !digits(whole)) return std::nullopt;
+  if (point != std::string_view::npos && (decimals.empty() || decimals.size() > 4 || !digits(decimals)))
+    return std::nullopt;
+  std::int64_t value = 0;
+  for (char c : whole) value = value * 10 + (c - '0');
+  std::int64_t fraction = 0;
+  for (std::size_t i = 0; i < 4; ++i) fraction = fraction * 10 + (i < decimals.size() ? decimals[i] - '0' : 0);
+  return value * 10000 + fraction;
+}
+
+const AdRevenue& AdRevenueTable::For(std::string_view country) const {
+  auto it = byCountry.find(std::string(country));
+  return it == byCountry.end() ? byDefault : it->second;
 }
 
 Cents PickAmount(const std::vector<AmountBand>& bands, Cents balance, std::uint64_t random) {

@@ -4,6 +4,7 @@
 // the withdrawal tiers. A missing file means the built-in defaults, which equal
 // server/economy/default.json.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,6 +63,25 @@ struct AbuseLimits {
   bool operator==(const AbuseLimits&) const = default;
 };
 
+// The operator's estimate of what one advertisement shown to a player earns, in ten-thousandths
+// of the money unit ("0.0150" is 150): an advertisement earns a fraction of a cent. The server
+// pays nothing by it; the economy report weighs what players withdraw against it.
+struct AdRevenue {
+  std::int64_t rewarded = 0;
+  std::int64_t interstitial = 0;
+  bool operator==(const AdRevenue&) const = default;
+};
+
+struct AdRevenueTable {
+  AdRevenue byDefault;                         // any country not listed
+  std::map<std::string, AdRevenue> byCountry;  // two-letter upper-case codes
+  const AdRevenue& For(std::string_view country) const;
+  bool operator==(const AdRevenueTable&) const = default;
+};
+
+// "0.0150" → 150: digits, at most four decimals, never negative; anything else is refused.
+std::optional<std::int64_t> ParseRevenue(std::string_view text);
+
 struct Economy {
   wire::ConfigQuaroS2CData config;
   Cents newPlayerReward = 3000;
@@ -74,6 +94,7 @@ struct Economy {
   std::vector<CarTier> carTiers;
   std::int32_t dayOffsetMinutes = 0;    // calendar days start at 00:00 UTC + this offset
   AbuseLimits limits;
+  AdRevenueTable adRevenue;
   bool operator==(const Economy&) const = default;
 };
 

@@ -159,11 +159,20 @@ int main(int argc, char** argv) {
     autoplay::AutoplaySettings settings;
     settings.seed = options.seed ? *options.seed : std::random_device{}();
     settings.adsShown = &AdvertisementsAsked;
+    if (!options.adRevenue.empty()) {
+      const auto revenue = autoplay::ParseAdRevenue(options.adRevenue);
+      if (!revenue) {
+        std::fprintf(stderr, "quaro: --ad-revenue needs two amounts such as 0.0200,0.0080 (at most four decimals)\n");
+        return 2;
+      }
+      settings.adRevenue = *revenue;
+    }
     if (options.fast) {
       days = std::make_unique<autoplay::PlayDays>([] { return runtime::Time::timeAsDouble(); }, kFirstPlayDay,
                                                   options.dayMinutes * 60.0);
       runtime::WallClock::SetCurrent(days.get());
       settings.dayAt = [d = days.get()](double t) { return d->DayAt(t); };
+      settings.daySeconds = days->sessionSeconds();
     }
     player = std::make_unique<autoplay::Autoplayer>(std::move(settings));
   }

@@ -101,6 +101,7 @@ CellLook LookAtCell(const SeenButton& button, int64_t coins) {
 Autoplayer::Autoplayer(AutoplaySettings settings)
     : _settings(std::move(settings)), _random(_settings.seed ^ 0x9E3779B97F4A7C15ull) {
   _report.seed = _settings.seed;
+  _report.adRevenue = _settings.adRevenue;
 }
 
 void Autoplayer::AfterFrame() {
@@ -114,10 +115,14 @@ void Autoplayer::AfterFrame() {
 }
 
 void Autoplayer::RefreshTiers() {
-  // What the withdrawal screen shows: the tiers and their conditions, asked once a day of play.
+  // What the withdrawal screen shows: the tiers and their conditions, asked once a day of play
+  // and after each withdrawal. The server counts each tier's payouts: a count that grew is a
+  // tier paid.
   RequestQuaroManager::Instance().GoldRewardInfo([this](std::shared_ptr<GoldRewardQuaroS2C> answer) {
     if (!answer || !answer->IsSuccess() || !answer->resData) return;
+    std::map<std::string, int32_t> payouts;
     for (const auto& tier : answer->resData->comList) {
+      payouts["cash " + tier.target] += tier.dwCount;
       auto it = std::find_if(_report.tiers.begin(), _report.tiers.end(),
                              [&](const TierSeen& t) { return t.target == tier.target; });
       if (it == _report.tiers.end()) {
@@ -129,7 +134,59 @@ void Autoplayer::RefreshTiers() {
       it->loginDays = tier.s2Day;
       it->level = tier.s3Lvl;
     }
+    for (const auto& tier : answer->resData->spgList) payouts["cars " + tier.target] += tier.dwCount;
+    for (const auto& [tier, count] : payouts) {
+      const int32_t before = _payoutsKnown ? _payoutsByTier[tier] : count;
+      for (int32_t i = before; i < count; ++i) _dayTiersPaid.push_back(tier);
+    }
+    _payoutsByTier = std::move(payouts);
+    _payoutsKnown = true;
   });
+}
+
+DayRow Autoplayer::Totals() const {
+  DayRow t;
+  t.coinsEarned = _report.coinsEarned;
+  t.cashEarnedCents = _cashEarnedCents;
+  t.cashWithdrawnCents = _cashWithdrawnCents;
+  t.adsByKind = _report.adsByKind;
+  t.luckyDraws = _report.luckyDraws;
+  t.levelsPassed = _report.levelsPassed;
+  t.levelsFailed = _report.failuresByCrowding;
+  return t;
+}
+
+void Autoplayer::CloseDay() {
+  const DayRow now = Totals();
+  DayRow row;
+  row.day = _day + 1;
+  row.playerLevel = _report.playerLevel;
+  const auto* unlocks = TableQuaroManager::Instance().UnlockTable.get();
+  if (unlocks)
+    for (const auto& u : unlocks->list)
+      if (u.level <= _report.playerLevel) ++row.unlocks;
+  row.coinsEarned = now.coinsEarned - _dayStart.coinsEarned;
+  row.cashEarnedCents = now.cashEarnedCents - _dayStart.cashEarnedCents;
+  row.cashWithdrawnCents = now.cashWithdrawnCents - _dayStart.cashWithdrawnCents;
+  row.cashOwedCents = _cashCents;
+  row.tiersPaid = std::move(_dayTiersPaid);
+  _dayTiersPaid.clear();
+  for (const auto& [kind, n] : now.adsByKind) {
+    auto before = _dayStart.adsByKind.find(kind);
+    row.adsByKind[kind] = n - (before == _dayStart.adsByKind.end() ? 0 : before->second);
+  }
+  row.luckyDraws = now.luckyDraws - _dayStart.luckyDraws;
+  row.levelsPassed = now.levelsPassed - _dayStart.levelsPassed;
+  row.levelsFailed = now.levelsFailed - _dayStart.levelsFailed;
+  _report.days.push_back(std::move(row));
+  _dayStart = now;
+}
+
+bool Autoplayer::WindingDown(double now) const {
+  constexpr double kWindDown = 20;
+  const double day = _settings.daySeconds;
+  if (day <= kWindDown * 2) return false;
+  return std::fmod(now, day) > day - kWindDown;
 }
 
 void Autoplayer::ListenToSounds() {
@@ -156,21 +213,37 @@ void Autoplayer::Observe(double now) {
   if (!record) return;
   const int64_t coins = record->Coin;
   const double cash = record->Gold;
+  // The server books cents and the record holds what it answered: read back to cents, a balance is
+  // exact (a float's last bits are not earnings).
+  const int64_t cashCents = std::llround(static_cast<double>(cash) * 100.0);
   if (!_haveRecord) {
     _haveRecord = true;
     _coins = coins;
     _cash = cash;
+    _cashCents = cashCents;
     _gameLevel = record->GameLevel;
+    // The tables are loaded by now (the record comes after them).
+    if (const auto* exp = TableQuaroManager::Instance().LevelExpTable.get())
+      for (const auto& r : exp->list) _report.maxPlayerLevel = std::max(_report.maxPlayerLevel, r.level);
+    if (const auto* unlocks = TableQuaroManager::Instance().UnlockTable.get())
+      for (const auto& u : unlocks->list)
+        if (u.level <= 1) ++_report.unlocksAtStart;
     _luckyDrawCount = record->LuckyDrawCount;
   }
   if (coins > _coins) _report.coinsEarned += coins - _coins;
   if (coins < _coins) _report.coinsSpent += _coins - coins;
-  // Money moves in cents; a float's last bits are not earnings.
-  if (cash > _cash + 0.004) _report.cashEarned += cash - _cash;
-  if (cash < _cash - 0.004) _report.cashWithdrawn += _cash - cash;
-  if (std::fabs(cash - _cash) > 0.004 || coins != _coins) _lastProgress = now;
+  if (cashCents > _cashCents) _cashEarnedCents += cashCents - _cashCents;
+  if (cashCents < _cashCents) {
+    // Only a withdrawal takes money off the balance: ask which tier paid.
+    _cashWithdrawnCents += _cashCents - cashCents;
+    if (users.IsInitDone) RefreshTiers();
+  }
+  _report.cashEarned = static_cast<double>(_cashEarnedCents) / 100.0;
+  _report.cashWithdrawn = static_cast<double>(_cashWithdrawnCents) / 100.0;
+  if (cashCents != _cashCents || coins != _coins) _lastProgress = now;
   _coins = coins;
   _cash = cash;
+  _cashCents = cashCents;
   if (record->GameLevel > _gameLevel) {
     _report.levelsPassed += record->GameLevel - _gameLevel;
     _report.levelPassedAt.push_back(now);
@@ -204,6 +277,11 @@ void Autoplayer::Observe(double now) {
 
   const int32_t day = _settings.dayAt ? _settings.dayAt(now) : 0;
   _report.daysPlayed = day + 1;
+  // What this frame brought was asked for on the frame before: it belongs to the day that ends.
+  while (_day < day) {
+    CloseDay();
+    ++_day;
+  }
   if (users.IsInitDone && (!_tiersAsked || day != _tierDay)) {
     _tiersAsked = true;
     _tierDay = day;
@@ -225,6 +303,11 @@ void Autoplayer::Observe(double now) {
 
 void Autoplayer::Decide(double now) {
   _nextThink = now + 0.1;
+  if (WindingDown(now)) {
+    PressScreenButton(now);
+    _lastAction = now;
+    return;
+  }
   if (PressScreenButton(now) || PlayBoard(now) || PressHudExtra(now)) return;
   // Nothing to press and no car to launch for too long: the player is stuck (a loading screen
   // that never ends, a full street with no screen to continue from).
@@ -438,6 +521,9 @@ const EconomyReport& Autoplayer::Finish() {
   Observe(now);
   _report.samples.push_back({now, _cash, _coins, _gameLevel, _report.playerLevel});
   _report.seconds = now;
+  // A run of whole days may end on the first frame of the next one: that day was not played.
+  const bool dayJustBegun = _settings.daySeconds > 0 && !_report.days.empty() && now - _day * _settings.daySeconds < 1.0;
+  if (_haveRecord && !dayJustBegun) CloseDay();
   _hand.Cancel();
   return _report;
 }

@@ -40,6 +40,10 @@ struct AutoplaySettings {
   std::function<std::map<std::string, int64_t>()> adsShown;
   // The day of play at a game time (the app's calendar); none: one long day.
   std::function<int32_t(double)> dayAt;
+  // Game seconds of play a day (with dayAt): in its last seconds the player launches nothing
+  // more and only closes what is on screen, as a person does before putting the phone away.
+  double daySeconds = 0;
+  AdRevenueEstimate adRevenue;
 };
 
 class Autoplayer {
@@ -63,6 +67,10 @@ private:
   void Press(double now, const struct SeenButton& button, const std::string& screenKey);
   void RefreshTiers();
   void ListenToSounds();
+  bool WindingDown(double now) const;
+  // Ends the day being played: its row is what changed since it began.
+  void CloseDay();
+  DayRow Totals() const;
 
   AutoplaySettings _settings;
   runtime::Random _random;
@@ -94,6 +102,14 @@ private:
   int32_t _luckyDrawCount = 0;
   bool _tiersAsked = false;
   int32_t _tierDay = -1;
+  int64_t _cashCents = 0;
+  int64_t _cashEarnedCents = 0;
+  int64_t _cashWithdrawnCents = 0;
+  int32_t _day = 0;             // the day being played
+  DayRow _dayStart;             // the running totals when it began
+  std::vector<std::string> _dayTiersPaid;
+  std::map<std::string, int32_t> _payoutsByTier;  // as the server counts them, by "cash 100" / "cars 50"
+  bool _payoutsKnown = false;
   int64_t _failCalls = 0;       // the board's calls for the level-fail screen seen so far
   bool _failArmed = true;       // the street has had room since the last failure counted
 };

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace autoplay {
@@ -25,6 +26,34 @@ struct TierSeen {
   int32_t loginDays = 0;
   int32_t level = 0;       // player level required
   std::optional<double> reachedAt;  // game seconds
+};
+
+// The operator's estimate of what one advertisement earns, in ten-thousandths of the money unit
+// (the economy file writes "0.0150", kept as 150): an estimate may be a fraction of a cent.
+struct AdRevenueEstimate {
+  int64_t rewarded = 0;
+  int64_t interstitial = 0;
+};
+// "0.0150" → 150; digits with at most four decimals, nothing else.
+std::optional<int64_t> ParseRevenue(std::string_view text);
+// "REWARDED,INTERSTITIAL", as --ad-revenue takes it.
+std::optional<AdRevenueEstimate> ParseAdRevenue(std::string_view text);
+
+// One day of play: what happened on it (earned, withdrawn, watched) and where the player stood
+// at its end. Money in cents, as the server books it.
+struct DayRow {
+  int32_t day = 0;  // 1 for the first
+  int32_t playerLevel = 0;
+  int32_t unlocks = 0;  // skins the player level has made available so far
+  int64_t coinsEarned = 0;
+  int64_t cashEarnedCents = 0;
+  int64_t cashWithdrawnCents = 0;
+  int64_t cashOwedCents = 0;  // the balance at the day's end
+  std::vector<std::string> tiersPaid;  // targets of the payouts made ("cars 50" for a 2048-car tier)
+  std::map<std::string, int64_t> adsByKind;
+  int32_t luckyDraws = 0;
+  int32_t levelsPassed = 0;
+  int64_t levelsFailed = 0;
 };
 
 struct EconomyReport {
@@ -51,6 +80,13 @@ struct EconomyReport {
   int32_t skinsOwned = 0;
   std::vector<TierSeen> tiers;
   std::vector<ReportSample> samples;
+  int32_t maxPlayerLevel = 0;  // the experience table's last level
+  int32_t unlocksAtStart = 0;  // skins a new player has
+  AdRevenueEstimate adRevenue;
+  std::vector<DayRow> days;
+
+  // Estimated revenue of a day's advertisements, in ten-thousandths.
+  int64_t RevenueOf(const DayRow& row) const;
   // Screens the player pressed a button on, with how often.
   std::map<std::string, int64_t> screensUsed;
   // The sound effects that began, by name, as the player would have heard them.
@@ -58,7 +94,11 @@ struct EconomyReport {
 
   std::string ToJson() const;
   std::string SummaryTable() const;
+  // Over time for a run of one day; over the days (progress, and the operator's money) for more.
   std::string ToSvg() const;
+
+private:
+  std::string DaysSvg() const;
 };
 
 // Rounds to cents (reports show money as written, not as the float sum it came from).

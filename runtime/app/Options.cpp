@@ -94,6 +94,9 @@ std::optional<AppOptions> ParseOptions(int argc, const char* const* argv, std::s
     } else if (a == "--report-svg") {
       if (!need(a, v) || v.empty()) return fail("--report-svg needs a file name");
       o.reportSvg = v;
+    } else if (a == "--ad-revenue") {
+      if (!need(a, v) || v.empty()) return fail("--ad-revenue needs REWARDED,INTERSTITIAL");
+      o.adRevenue = v;
     } else if (a == "--day-minutes") {
       if (!need(a, v) || !ParseDouble(v, o.dayMinutes) || o.dayMinutes < 1 || o.dayMinutes > 14 * 60)
         return fail("--day-minutes needs a number of minutes from 1 to 840");
@@ -117,8 +120,8 @@ std::optional<AppOptions> ParseOptions(int argc, const char* const* argv, std::s
     }
   }
   if (o.drawEvery > 1 && (!o.fast || o.headless)) return fail("--draw-every is for a windowed --fast run");
-  if (!o.autoplay && (!o.report.empty() || !o.reportSvg.empty()))
-    return fail("--report and --report-svg describe an --autoplay run");
+  if (!o.autoplay && (!o.report.empty() || !o.reportSvg.empty() || !o.adRevenue.empty()))
+    return fail("--report, --report-svg and --ad-revenue describe an --autoplay run");
   return o;
 }
 
@@ -134,7 +137,11 @@ Quaro: launch numbered cars down the street; equal cars that touch merge.
   --dev               development mode: write the development log
   --autoplay          a built-in player plays (drags, launches, presses the screens' buttons)
   --report FILE       with --autoplay: write the economy report (JSON) and print its summary
-  --report-svg FILE   with --autoplay: draw cash, coins and level over time (SVG)
+  --report-svg FILE   with --autoplay: draw cash, coins and level over time, or over the days
+                      of play when the run lasts several (SVG)
+  --ad-revenue R,I    with --autoplay: estimated revenue of one rewarded and one interstitial
+                      advertisement (for example 0.0200,0.0080): the report's ad revenue and
+                      payout ratio per day
   --day-minutes N     with --autoplay --fast: minutes of play per calendar day (default 30); the
                       game's clock follows game time from a fixed first morning
   --draw-every N      with --fast and a window: draw one frame in N, so the game plays about N

@@ -27,6 +27,7 @@ struct AppOptions {
   std::string report;      // --autoplay: the economy report (JSON) written at the end
   std::string reportSvg;   // --autoplay: cash, coins and level over time as an SVG chart
   double dayMinutes = 30;  // --autoplay --fast: minutes of play per calendar day
+  std::string adRevenue;   // --autoplay: "REWARDED,INTERSTITIAL", each advertisement's estimated revenue
   int drawEvery = 1;       // windowed --fast: draw one frame in this many
   int untilLevel = 0;      // > 0: end the run once the player's game level reaches this
   int width = 540;

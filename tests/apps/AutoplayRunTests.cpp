@@ -1,6 +1,11 @@
 // The built-in player end to end: quaro --headless --fast --autoplay against a real local game
 // server whose amounts are fixed, so a run depends on nothing but its seed and the build.
 #include <stdlib.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
 
 #include <filesystem>
 #include <fstream>
@@ -161,6 +166,97 @@ TEST_F(AutoplayRun, OnTheGamesCalendarTheServerSeesTheDaysPassAndAWithdrawalIsPa
   const int64_t secondMorningMs = 1772528400000;
   EXPECT_GE(payouts[0].second, secondMorningMs);
   EXPECT_LT(payouts[0].second, secondMorningMs + 10 * 86400000LL);
+}
+
+// The day-by-day report as scripts/report makes it (three days of ten minutes): each day's row
+// holds the money the server's ledger booked on that day of the game's calendar, the tiers its
+// payouts went through, and the advertisements valued at the economy file's estimates.
+TEST_F(AutoplayRun, TheReportsDaysAgreeWithTheServersLedger) {
+  const char* sourceDir = std::getenv("QUARO_SOURCE_DIR");
+  const fs::path source = sourceDir ? sourceDir : ".";
+  const fs::path out = _dir / "days", keep = _dir / "keep", printed = _dir / "report.txt";
+  const std::string command = "QUARO_BUILD_DIR='" + std::string(QUARO_BUILD_DIR) + "' '" +
+                              (source / "scripts/report").string() +
+                              "' --no-build --days 3 --minutes-a-day 10 --seeds 7 --jobs 1 --out '" + out.string() +
+                              "' --keep '" + keep.string() + "' > '" + printed.string() + "' 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << ReadFile(printed);
+  // 3: ran, but three days cannot meet the thirty-day targets; either way the table is printed.
+  ASSERT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 3) << ReadFile(printed);
+  EXPECT_NE(ReadFile(printed).find("| payout ratio <= 0.5 every day |"), std::string::npos) << ReadFile(printed);
+
+  const auto report = nlohmann::json::parse(ReadFile(out / "seed-7.json"), nullptr, false);
+  ASSERT_TRUE(report.is_object());
+  const auto& days = report["days"];
+  ASSERT_EQ(days.size(), 3u) << report.dump();
+  EXPECT_EQ(report["seed"], 7);
+  EXPECT_GT(report["max_player_level"].get<int>(), 1);
+
+  // The ledger and the payouts, by day of the game's calendar (which starts 2 March 2026, 09:00).
+  const int64_t firstMorningMs = 1772442000000;
+  auto dayOf = [&](int64_t ms) { return static_cast<int>((ms - firstMorningMs) / 86400000); };
+  std::map<int, int64_t> earned, withdrawn, owed;
+  std::map<int, std::vector<std::string>> paid;
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((keep / "seed-7" / "server.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* q = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "select kind, amount_cents, balance_cents, created_ms from ledger order by id", -1, &q,
+                               nullptr),
+            SQLITE_OK);
+  int64_t balance = 0;
+  int lastDay = 0;
+  while (sqlite3_step(q) == SQLITE_ROW) {
+    const std::string kind = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+    const int64_t amount = sqlite3_column_int64(q, 1);
+    const int day = dayOf(sqlite3_column_int64(q, 3));
+    ASSERT_GE(day, lastDay);
+    for (; lastDay < day; ++lastDay) owed[lastDay] = balance;
+    balance = sqlite3_column_int64(q, 2);
+    if (kind == "payout")
+      withdrawn[day] -= amount;
+    else if (amount > 0)
+      earned[day] += amount;
+  }
+  for (; lastDay < 3; ++lastDay) owed[lastDay] = balance;
+  sqlite3_finalize(q);
+  ASSERT_EQ(sqlite3_prepare_v2(db, "select tier_kind, target, created_ms from payouts order by id", -1, &q, nullptr),
+            SQLITE_OK);
+  while (sqlite3_step(q) == SQLITE_ROW) {
+    const std::string kind = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+    paid[dayOf(sqlite3_column_int64(q, 2))].push_back((kind == "car" ? "cars " : "cash ") +
+                                                      std::string(reinterpret_cast<const char*>(sqlite3_column_text(q, 1))));
+  }
+  sqlite3_finalize(q);
+  sqlite3_close(db);
+
+  const auto economy = nlohmann::json::parse(ReadFile(source / "server/economy/default.json"));
+  const double rewardedValue = std::stod(economy["adRevenue"]["default"]["rewarded"].get<std::string>());
+  const double interstitialValue = std::stod(economy["adRevenue"]["default"]["interstitial"].get<std::string>());
+  auto cents = [](const nlohmann::json& v) { return std::llround(v.get<double>() * 100.0); };
+  double revenueSum = 0, withdrawnSum = 0;
+  for (int d = 0; d < 3; ++d) {
+    const auto& row = days[static_cast<size_t>(d)];
+    SCOPED_TRACE("day " + std::to_string(d + 1) + ": " + row.dump());
+    EXPECT_EQ(row["day"], d + 1);
+    EXPECT_GT(earned[d], 0);
+    EXPECT_EQ(cents(row["cash_earned"]), earned[d]);
+    EXPECT_EQ(cents(row["cash_withdrawn"]), withdrawn[d]);
+    EXPECT_EQ(cents(row["cash_owed"]), owed[d]);
+    auto rowPaid = row["tiers_paid"].get<std::vector<std::string>>();
+    std::sort(rowPaid.begin(), rowPaid.end());
+    std::sort(paid[d].begin(), paid[d].end());
+    EXPECT_EQ(rowPaid, paid[d]);
+    const double revenue = row["ads_by_kind"].value("rewarded", 0) * rewardedValue +
+                           row["ads_by_kind"].value("interstitial", 0) * interstitialValue;
+    EXPECT_GT(revenue, 0);
+    EXPECT_NEAR(row["ad_revenue_estimate"].get<double>(), revenue, 1e-9);
+    revenueSum += revenue;
+    withdrawnSum += static_cast<double>(withdrawn[d]) / 100.0;
+    EXPECT_NEAR(row["payout_ratio"].get<double>(), withdrawnSum / revenueSum, 1e-4);
+    EXPECT_GE(row["player_level"].get<int>(), d == 0 ? 2 : days[static_cast<size_t>(d - 1)]["player_level"].get<int>());
+  }
+  EXPECT_EQ(cents(report["totals"]["cash_withdrawn"]), withdrawn[0] + withdrawn[1] + withdrawn[2]);
+  EXPECT_NE(ReadFile(out / "seed-7.svg").find("payout ratio"), std::string::npos);
 }
 
 }  // namespace

@@ -212,9 +212,12 @@ TEST_F(QuaroRun, CommandLinesThatCannotWorkAreRefused) {
       {{"--country", "BRA"}, "--country"},
       {{"--ads", "maybe"}, "--ads"},
       {{"--headless", "--screenshot", "x.png"}, "--screenshot"},
-      {{"--report", "r.json"}, "--report and --report-svg describe an --autoplay run"},
-      {{"--report-svg", "r.svg"}, "--report and --report-svg describe an --autoplay run"},
+      {{"--report", "r.json"}, "--report, --report-svg and --ad-revenue describe an --autoplay run"},
+      {{"--report-svg", "r.svg"}, "--report, --report-svg and --ad-revenue describe an --autoplay run"},
+      {{"--ad-revenue", "0.02,0.01"}, "--report, --report-svg and --ad-revenue describe an --autoplay run"},
       {{"--autoplay", "--day-minutes", "0"}, "--day-minutes"},
+      {{"--autoplay", "--ad-revenue", "0.02"}, "--ad-revenue"},
+      {{"--autoplay", "--ad-revenue", "0.02,0.00001"}, "--ad-revenue"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args{"--data-dir", data().string(), "--headless", "--fast", "--seconds", "1"};

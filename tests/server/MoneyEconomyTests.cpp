@@ -81,12 +81,33 @@ TEST(Economy, MalformedFiles_AreRefusedNamingTheKey) {
       {R"({"cashTiers": [{"target": "1", "minBalance": "1.00", "loginDays": -1}]})", "cashTiers[0].loginDays"},
       {R"({"carTiers": [{"target": "1", "cars2048": 1, "colour": 2}]})", "carTiers[0].colour"},
       {R"({"offerAdMultiplier": 0})", "offerAdMultiplier"},
+      {R"({"adRevenue": {"default": {"rewarded": "0.00001", "interstitial": "0"}}})", "adRevenue.default.rewarded"},
+      {R"({"adRevenue": {"default": {"rewarded": "-0.01", "interstitial": "0"}}})", "adRevenue.default.rewarded"},
+      {R"({"adRevenue": {"default": {"rewarded": "0.01"}}})", "adRevenue.default"},
+      {R"({"adRevenue": {"byCountry": {"usa": {"rewarded": "0.01", "interstitial": "0.01"}}}})",
+       "adRevenue.byCountry.usa"},
+      {R"({"adRevenue": {"perCountry": {}}})", "adRevenue.perCountry"},
   };
   for (const auto& c : cases) {
     const EconomyLoad load = ParseEconomy(c.text);
     EXPECT_FALSE(load.economy) << c.text;
     EXPECT_NE(load.error.find(c.mentions), std::string::npos) << c.text << " gave: " << load.error;
   }
+}
+
+// An advertisement earns a fraction of a cent: estimates keep four decimals, by country with a
+// default for the others.
+TEST(Economy, AdRevenue_ByCountryWithADefault) {
+  const EconomyLoad load = ParseEconomy(
+      R"({"adRevenue": {"default": {"rewarded": "0.0150", "interstitial": "0.006"},
+                        "byCountry": {"BR": {"rewarded": "0.0041", "interstitial": "2"}}, "reasoning": "a note"}})");
+  ASSERT_TRUE(load.economy) << load.error;
+  const AdRevenueTable& t = load.economy->adRevenue;
+  EXPECT_EQ(t.For("US"), (AdRevenue{150, 60}));
+  EXPECT_EQ(t.For("BR"), (AdRevenue{41, 20000}));
+  EXPECT_EQ(ParseRevenue("12"), 120000);
+  EXPECT_EQ(ParseRevenue("0.5"), 5000);
+  for (const char* bad : {"", ".5", "1.", "1.23456", "1,5", " 1", "1e3"}) EXPECT_FALSE(ParseRevenue(bad)) << bad;
 }
 
 TEST(Economy, PickAmount_UsesTheBandOfTheBalance) {

@@ -87,4 +87,36 @@ TEST(EconomyReport, Svg_DrawsThreeLinesThroughEverySample) {
   EXPECT_NE(svg.find("780.0,30.0"), std::string::npos);
 }
 
+// Days: each row's money in cents, the advertisements valued at the estimate, and the payout
+// ratio summed over the days so far (none while nothing was earned from advertisements).
+TEST(EconomyReport, Json_DayRowsSumWithdrawalsAgainstEstimatedRevenue) {
+  autoplay::EconomyReport r;
+  r.adRevenue = *autoplay::ParseAdRevenue("0.0200,0.0075");
+  autoplay::DayRow one;
+  one.day = 1;
+  one.cashEarnedCents = 3123;
+  one.cashOwedCents = 3123;
+  autoplay::DayRow two;
+  two.day = 2;
+  two.cashWithdrawnCents = 101;
+  two.tiersPaid = {"cash 1"};
+  two.adsByKind = {{"rewarded", 40}, {"interstitial", 4}};
+  autoplay::DayRow three = two;
+  three.day = 3;
+  three.adsByKind = {{"rewarded", 10}};
+  r.days = {one, two, three};
+  const auto j = nlohmann::json::parse(r.ToJson());
+  ASSERT_EQ(j["days"].size(), 3u);
+  EXPECT_EQ(j["days"][0]["cash_earned"].dump(), "31.23");
+  EXPECT_TRUE(j["days"][0]["payout_ratio"].is_null());
+  EXPECT_EQ(j["days"][1]["ad_revenue_estimate"], 0.83);
+  EXPECT_EQ(j["days"][1]["tiers_paid"], nlohmann::json::array({"cash 1"}));
+  EXPECT_EQ(j["days"][1]["payout_ratio"], 1.2169);  // 1.01 / 0.83
+  EXPECT_EQ(j["days"][2]["payout_ratio"], 1.9612);  // 2.02 / 1.03
+  EXPECT_EQ(j["totals"]["cash_withdrawn"], 2.02);
+  EXPECT_EQ(j["totals"]["ad_revenue_estimate"], 1.03);
+  for (const char* bad : {"0.02", "0.02,", "0.02,0.00001", "x,0.01"}) EXPECT_FALSE(autoplay::ParseAdRevenue(bad)) << bad;
+  EXPECT_NE(r.ToSvg().find("payout ratio"), std::string::npos);
+}
+
 }  // namespace
