@@ -1,7 +1,12 @@
 #include "game/cars/EnemyCar.h"
 
+#include <cmath>
 #include <string>
+#include <vector>
 
+#include <glm/geometric.hpp>
+
+#include "game/board/CarSingleLevel.h"
 #include "game/board/Game.h"
 #include "game/board/GameConfig.h"
 #include "game/board/QuaroGameLogicManager.h"
@@ -14,6 +19,7 @@
 #include "game/platform/ResourceQuaroManager.h"
 #include "game/profile/UserQuaroManager.h"
 #include "runtime/core/Core.h"
+#include "runtime/physics/BoxCollider.h"
 #include "runtime/physics/Collision.h"
 #include "runtime/physics/Rigidbody.h"
 #include "runtime/services/Random.h"
@@ -109,7 +115,78 @@ void EnemyCar::RecoverColliderState() {
   if (auto* s = gameObject().GetComponent<ColliderState>()) s->RecoverCollider();
 }
 
+namespace {
+// The street of the current level, inside its walls, as x and z ranges; false without a level.
+bool StreetArea(glm::vec2& lo, glm::vec2& hi) {
+  const Game* game = QuaroGameLogicManager::Instance().Game.Get();
+  const CarSingleLevel* level = game ? game->CurrentCarSingleLevel() : nullptr;
+  if (!level || !level->collider_block_left || !level->collider_block_right || !level->ColliderBlockFront ||
+      !level->collider_block_back)
+    return false;
+  const runtime::Bounds left = level->collider_block_left->bounds(), right = level->collider_block_right->bounds();
+  const runtime::Bounds front = level->ColliderBlockFront->bounds(), back = level->collider_block_back->bounds();
+  lo = {left.center.x + left.extents.x, front.center.z + front.extents.z};
+  hi = {right.center.x - right.extents.x, back.center.z - back.extents.z};
+  return lo.x < hi.x && lo.y < hi.y;
+}
+}  // namespace
+
+glm::vec3 EnemyCar::WayOffTheCrowd() const {
+  // Towards the nearest spot of road that no other car covers, looked for on a grid over the
+  // street; towards the middle of the street when none is free.
+  const glm::vec3 p = transform().position();
+  glm::vec2 lo(-2.4f, 4.0f), hi(2.4f, 23.0f);
+  StreetArea(lo, hi);
+  const float margin = 0.6f;  // half a car's width and a little
+  std::vector<glm::vec2> others;
+  if (const Game* game = QuaroGameLogicManager::Instance().Game.Get(); game && game->EnemyContainer)
+    for (runtime::Transform* t : game->EnemyContainer->Children())
+      if (t != &transform()) others.emplace_back(t->position().x, t->position().z);
+  float best = INFINITY;
+  glm::vec2 to(0.0f, p.z);
+  for (float x = lo.x + margin; x <= hi.x - margin; x += 0.4f)
+    for (float z = lo.y + 1.0f; z <= hi.y - 1.0f; z += 0.5f) {
+      bool free = true;
+      for (const glm::vec2& o : others)
+        if (std::abs(o.x - x) < 1.1f && std::abs(o.y - z) < 1.8f) {
+          free = false;
+          break;
+        }
+      const float d = glm::length(glm::vec2(x - p.x, z - p.z));
+      if (free && d < best) best = d, to = {x, z};
+    }
+  glm::vec2 d(to.x - p.x, to.y - p.z);
+  if (glm::length(d) < 1e-3f) d = {p.x >= 0 ? -1.0f : 1.0f, 0.0f};
+  d = glm::normalize(d);
+  return {d.x, 0.0f, d.y};
+}
+
+void EnemyCar::SlideOffTheCrowd() {
+  // A car that came to rest on top of others (a merge's jump or a bomb landed it there) hides
+  // their numbers and its own: it slides off them towards free road until it is down on the
+  // road. A car in the air, held or pinned is left alone.
+  if (!rb) rb = gameObject().GetComponent<runtime::Rigidbody>();
+  runtime::Rigidbody* body = rb.Get();
+  const glm::vec3 p = transform().position();
+  if (!body || body->isKinematic() || !body->useGravity() || p.y < kOnTheRoad) {
+    _restingOnCars = 0;
+    return;
+  }
+  if (std::abs(body->velocity().y) > 0.5f && _restingOnCars < kSettle) {
+    _restingOnCars = 0;  // still falling or thrown: not resting yet
+    return;
+  }
+  const float before = _restingOnCars;
+  _restingOnCars += runtime::Time::fixedDeltaTime();
+  if (_restingOnCars < kSettle) return;
+  // The way is looked for again now and then, as the cars below move.
+  if (before < kSettle || std::fmod(_restingOnCars - kSettle, 0.5f) < runtime::Time::fixedDeltaTime())
+    _slideDirection = WayOffTheCrowd();
+  body->AddForce(_slideDirection * 12.0f, runtime::ForceMode::Acceleration);
+}
+
 void EnemyCar::FixedUpdate() {
+  if (curState == EnemyCarState::Normal) SlideOffTheCrowd();
   if (curState != EnemyCarState::Bezier || !QuaroGameLogicManager::Instance().CanPlay) return;
   const glm::vec3 p = BezierCurve::GetPoint(points[0], points[1], points[2], curT);
   transform().SetPosition(p);

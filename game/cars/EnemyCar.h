@@ -59,8 +59,20 @@ public:
   void FixedUpdate() override;
   void OnCollisionEnter(const runtime::Collision& collision) override;
 
+  // Above this height a car at rest stands on other cars, not on the road.
+  static constexpr float kOnTheRoad = 0.3f;
+
 private:
+  void SlideOffTheCrowd();
+  glm::vec3 WayOffTheCrowd() const;
+
   float _oldMass = 0;
+  // How long the car has stood still on top of other cars.
+  float _restingOnCars = 0;
+  // Which way it slides off them.
+  glm::vec3 _slideDirection{0.0f};
+  // How long a car stands still on others before it slides off.
+  static constexpr float kSettle = 0.2f;
 };
 
 }  // namespace GameLogic

@@ -37,7 +37,7 @@ void EnemyCarNum::Init() {
   goNumbers = transform().Find("numbers");
   _arrNumbers.clear();
   _plates.clear();
-  _turned.assign(6, false);
+  _quarters.assign(6, 0);
   _fullSizes.clear();
   for (int i = 0; i < 6; ++i) {
     runtime::TextMesh* label = nullptr;
@@ -86,25 +86,29 @@ float EnemyCarNum::FittingSize(float widthPerSize, float plateWidth, float plate
 }
 
 void EnemyCarNum::FitLabels() {
+  for (size_t i = 0; i < _arrNumbers.size() && i < _plates.size(); ++i) FitLabel(i);
+}
+
+void EnemyCarNum::FitLabel(size_t i) {
   // Measured with the text engine that draws it, at the label's raster size: the width of the
   // text per unit of character size. A long number is first set narrower (down to kNarrowest of
-  // its width), then smaller, so its digits stay as tall as the plate allows.
-  for (size_t i = 0; i < _arrNumbers.size() && i < _plates.size(); ++i) {
-    runtime::TextMesh* label = _arrNumbers[i].Get();
-    runtime::Transform* plate = _plates[i].Get();
-    if (!label || !plate) continue;
-    runtime::TextRequest request;
-    request.text = label->text;
-    request.font = label->font;
-    request.sizePx = std::clamp(label->fontSize, 4, 256);
-    const float widthPerSize = runtime::TextEngine::Current().Measure(request).x / static_cast<float>(request.sizePx);
-    const glm::vec3 size = plate->localScale();
-    const float tallest = std::min(_fullSizes[i], FittingSize(0, size.x, size.y));
-    const float wide = FittingSize(widthPerSize, size.x, size.y);
-    const float narrow = tallest > 0 && wide < tallest ? std::max(kNarrowest, wide / tallest) : 1.0f;
-    label->characterSize = std::min(_fullSizes[i], FittingSize(widthPerSize * narrow, size.x, size.y));
-    label->transform().SetLocalScale({narrow, 1.0f, 1.0f});
-  }
+  // its width), then smaller, so its digits stay as tall as the plate allows. A label turned a
+  // quarter runs across its plate: the plate's height is its width.
+  runtime::TextMesh* label = i < _arrNumbers.size() ? _arrNumbers[i].Get() : nullptr;
+  runtime::Transform* plate = i < _plates.size() ? _plates[i].Get() : nullptr;
+  if (!label || !plate) return;
+  runtime::TextRequest request;
+  request.text = label->text;
+  request.font = label->font;
+  request.sizePx = std::clamp(label->fontSize, 4, 256);
+  const float widthPerSize = runtime::TextEngine::Current().Measure(request).x / static_cast<float>(request.sizePx);
+  glm::vec3 size = plate->localScale();
+  if (i < _quarters.size() && _quarters[i] % 2 == 1) std::swap(size.x, size.y);
+  const float tallest = std::min(_fullSizes[i], FittingSize(0, size.x, size.y));
+  const float wide = FittingSize(widthPerSize, size.x, size.y);
+  const float narrow = tallest > 0 && wide < tallest ? std::max(kNarrowest, wide / tallest) : 1.0f;
+  label->characterSize = std::min(_fullSizes[i], FittingSize(widthPerSize * narrow, size.x, size.y));
+  label->transform().SetLocalScale({narrow, 1.0f, 1.0f});
 }
 
 float EnemyCarNum::SignedAngle(const glm::vec3& from, const glm::vec3& to, const glm::vec3& axis) {
@@ -157,23 +161,39 @@ void EnemyCarNum::CorrectAngle() {
     angle = SignedAngle(transform().up(), {1, 0, 0}, up);
   else
     angle = SignedAngle(transform().forward(), {0, 0, 1}, up);
-  // The label turns half a turn in its plane or not, whichever leaves its top towards the top of
-  // the board camera's view, so it reads upright whichever way the car lies. (Judged from the
-  // face itself rather than from the car's heading alone: a car on its side or leaning does not
-  // show its number upside down.) A label whose top runs across the view keeps its turn until
-  // the other one is clearly better, so it does not flicker.
+  // The label turns in its plane by quarter turns, to whichever leaves its top nearest the top of
+  // the board camera's view, so it reads upright whichever way the car lies: on a car on its side
+  // the number runs across the side, not along it (where an 8 would read as a lying 8). (Judged
+  // from the face itself rather than from the car's heading alone.) A label keeps its turn until
+  // another one is clearly better, so a car that turns slowly does not make it flicker.
   runtime::Transform& t = label->transform();
   runtime::Transform* face = t.parent();
   if (!face) return;
-  glm::vec3 viewUp(0, 0, 1);
-  if (const auto* game = QuaroGameLogicManager::Instance().Game.Get())
-    if (game->GameCamera) viewUp = game->GameCamera->transform().up();
-  const float towardsTop = glm::dot(face->up(), viewUp);
+  const runtime::Camera* camera = nullptr;
+  if (const auto* game = QuaroGameLogicManager::Instance().Game.Get()) camera = game->GameCamera.Get();
   const size_t i = static_cast<size_t>(h);
-  if (i >= _turned.size()) return;
-  if (towardsTop < -0.05f) _turned[i] = true;
-  else if (towardsTop > 0.05f) _turned[i] = false;
-  t.SetLocalEulerAngles(_turned[i] ? glm::vec3(0, 0, 180) : glm::vec3(0));
+  if (i >= _quarters.size()) return;
+  // The label's top for k quarter turns about the face's z, in the face's own space: up, left,
+  // down, right. Each is judged by where it points on the screen: 1 straight up, -1 down.
+  const glm::vec3 tops[4] = {{0, 1, 0}, {-1, 0, 0}, {0, -1, 0}, {1, 0, 0}};
+  const glm::quat faceRotation = face->rotation();
+  const glm::vec3 at = face->position();
+  const glm::vec2 atOnScreen = camera ? glm::vec2(camera->WorldToScreenPoint(at)) : glm::vec2(0);
+  auto score = [&](int k) {
+    const glm::vec3 top = faceRotation * tops[k];
+    if (!camera) return glm::dot(top, glm::vec3(0, 0, 1));
+    const glm::vec2 d = glm::vec2(camera->WorldToScreenPoint(at + top * 0.2f)) - atOnScreen;
+    const float length = glm::length(d);
+    return length > 1e-4f ? d.y / length : -1.0f;
+  };
+  int best = _quarters[i];
+  for (int k = 0; k < 4; ++k)
+    if (score(k) > score(best)) best = k;
+  if (best != _quarters[i] && score(best) > score(_quarters[i]) + 0.1f) {
+    _quarters[i] = best;
+    FitLabel(i);
+  }
+  t.SetLocalEulerAngles(glm::vec3(0, 0, 90.0f * static_cast<float>(_quarters[i])));
 }
 
 void EnemyCarNum::LateUpdate() {

@@ -1,8 +1,8 @@
 #pragma once
 // EnemyCarNum: the six number labels of a car, one per face, each on its plate. Only the label
-// and plate of the highest face show, the label turned half a turn or not so it reads the right
-// way up from behind the start line. A label is set narrower, then smaller, when its number would
-// run past its plate.
+// and plate of the highest face show, the label turned in its plane by quarter turns so it reads
+// upright from behind the start line, whichever way the car lies. A label is set narrower, then
+// smaller, when its number would run past its plate (across the plate when it is turned a quarter).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -54,13 +54,14 @@ private:
   void ChooseFace();
   void CorrectAngle();
   void FitLabels();
+  void FitLabel(size_t i);
 
   std::vector<runtime::Ref<runtime::TextMesh>> _arrNumbers;
   std::vector<runtime::Ref<runtime::Transform>> _plates;
   // Each label's size as the template made it: the largest it may be.
   std::vector<float> _fullSizes;
-  // Whether each label is turned half a turn in its plane.
-  std::vector<bool> _turned;
+  // How many quarter turns (0..3) each label is turned in its plane.
+  std::vector<int> _quarters;
   CarDirectionEnum _highestEnum = CarDirectionEnum::Left;
   CarDirectionEnum _carDirectionEnum = CarDirectionEnum::None;
   CarDirectionEnum _nearestEnum = CarDirectionEnum::Left;

@@ -194,11 +194,11 @@ TEST_F(QuaroRun, TheWindowOpensAndItsScreenshotShowsTheBoard) {
   const auto carColour = [&](int r, int g, int b) {
     return std::max({r, g, b}) - std::min({r, g, b}) > 80 && !green(r, g, b);
   };
-  EXPECT_GT(share(0, 380, 20, 480, green), 0.8) << "no grass at the left edge";
-  EXPECT_GT(share(520, 380, 540, 480, green), 0.8) << "no grass at the right edge";
+  EXPECT_GT(share(0, 560, 20, 640, green), 0.8) << "no grass at the left edge";
+  EXPECT_GT(share(520, 560, 540, 640, green), 0.8) << "no grass at the right edge";
   EXPECT_GT(share(110, 640, 190, 760, grey), 0.8) << "no street in the lower middle";
   EXPECT_GT(share(130, 80, 410, 400, carColour), 0.01) << "no cars up the street";
-  EXPECT_LT(share(0, 380, 20, 480, carColour), 0.05);
+  EXPECT_LT(share(0, 560, 20, 640, carColour), 0.05);
 }
 
 TEST_F(QuaroRun, CommandLinesThatCannotWorkAreRefused) {

@@ -220,9 +220,9 @@ Node BoardScene() {
                           {"realCarRadius", 0.56f}});
   game.Add("GameGenerate");
   game.Child("GameCamera")
-      .Position(0, 13.0f, -8.0f)
-      .Rotation(35.6f, 0, 0)
-      .Add("Camera", {{"fieldOfView", 48}, {"isMain", true}, {"backgroundColor", Color("#8fd3ff")}, {"farClipPlane", 300}});
+      .Position(0, 13.5f, -8.0f)
+      .Rotation(34.5f, 0, 0)
+      .Add("Camera", {{"fieldOfView", 54}, {"isMain", true}, {"backgroundColor", Color("#8fd3ff")}, {"farClipPlane", 300}});
   game.Child("Light").Rotation(55, -30, 0).Add("Light", {{"intensity", 1.0f}});
   for (const char* c : {"HeroContainer", "EnemyContainer", "RushCarContainer", "CoinContainer", "StartLineContainer",
                         "EffectContainer"})

@@ -57,7 +57,9 @@ float LabelSize(const char* text, float plateWidth, float plateHeight) {
 // looks into the car (its +z points inwards), so its label reads from outside; the plate lies just
 // behind the label, and the face stands clear of everything the car's mesh puts on that side
 // (wheels, bumpers, the roof rack). Only the roof's label and plate show until the car chooses
-// the highest face.
+// the highest face. The roof's label has its top towards the car's nose, so on a car that points
+// down the street, as a waiting hero does, it reads upright from behind the start line: the
+// double car, which never turns its label, shows "x2" the right way up.
 void Numbers(Node& car, const CarShape& s, const std::string& texture, const char* text) {
   const float hw = s.width * 0.5f, hl = s.length * 0.5f;
   const float bodyBottom = 0.16f, bodyTop = bodyBottom + s.bodyHeight, cabinTop = bodyTop + 0.34f;
@@ -71,7 +73,7 @@ void Numbers(Node& car, const CarShape& s, const std::string& texture, const cha
   const Face faces[6] = {
       {"number_Left", -hw - 0.035f, mid, 0, 0, 90, 0, s.length * 0.7f, s.bodyHeight * 0.9f},
       {"number_Right", hw + 0.035f, mid, 0, 0, -90, 0, s.length * 0.7f, s.bodyHeight * 0.9f},
-      {"number_Top", 0, cabinTop + 0.012f, s.cabinZ, 90, 180, 0, s.width * 0.7f, std::min(s.cabinLength * 0.78f, 0.74f)},
+      {"number_Top", 0, cabinTop + 0.012f, s.cabinZ, 90, 0, 0, s.width * 0.7f, std::min(s.cabinLength * 0.78f, 0.74f)},
       {"number_Bottom", 0, bodyBottom - 0.012f, 0, -90, 0, 0, s.width * 0.56f, std::max(0.3f, s.length - 1.08f)},
       {"number_Front", 0, mid, hl + 0.065f, 0, 180, 0, s.width * 0.8f, s.bodyHeight * 0.9f},
       {"number_Back", 0, mid, -hl - 0.065f, 0, 0, 0, s.width * 0.8f, s.bodyHeight * 0.9f},
@@ -157,7 +159,9 @@ Node Car(const std::string& name, const CarShape& s, const std::string& mesh, co
   const float hl = s.length * 0.5f;
   const float bodyBottom = 0.16f, bodyTop = bodyBottom + s.bodyHeight;
   const float cabinTop = bodyTop + 0.34f;
-  car.Add("Rigidbody", {{"mass", 500}, {"drag", 0.05f}, {"angularDrag", 0.8f}});
+  // A car turns about the vertical only: knocked by a merge, a bomb or a launched car it slides and
+  // spins but stays on its wheels, so a crowded street keeps every number on a roof.
+  car.Add("Rigidbody", {{"mass", 500}, {"drag", 0.05f}, {"angularDrag", 0.8f}, {"constraints", 16 | 64}});
   car.Add("BoxCollider", {{"center", Vec(0, cabinTop * 0.5f + 0.01f, 0)}, {"size", Vec(s.width, cabinTop, s.length)}});
   car.Child("car_body").Add("BoxCollider", {{"center", Vec(0, (bodyTop + bodyBottom) * 0.5f, 0)},
                                             {"size", Vec(s.width - 0.02f, s.bodyHeight + 0.06f, s.length - 0.02f)}});

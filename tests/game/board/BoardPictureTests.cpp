@@ -220,4 +220,82 @@ TEST(BoardPicture, TheTenNumbers_StayApartInColourInTheLight_ForNormalAndColourB
       }
 }
 
+
+// The double car waits behind the start line with "x2" on its roof. Seen from the board camera
+// in the light, the text reads upright: the "2" stands right of the "x" and rises above it, both
+// on one baseline (upside down, the "2" would be on the left, hanging below the "x").
+TEST(BoardPicture, TheDoubleCarsPlate_ReadsX2UprightFromTheCamera) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  BoardOptions o;
+  o.windowed = true;
+  BoardWorld world(o);
+  if (!world.windowed()) QUARO_MISSING_PART("no OpenGL context here");
+  ASSERT_TRUE(world.built());
+  world.ClearStreet();
+  ASSERT_NE(world.WaitingHero(), nullptr);
+  world.logic().SpawnHero(GameLogic::HeroCarType::doubleCar);
+  world.Seconds(1.5f);
+  GameLogic::HeroCar* hero = world.WaitingHero();
+  ASSERT_NE(hero, nullptr);
+  ASSERT_EQ(hero->carType, GameLogic::HeroCarType::doubleCar);
+  runtime::Transform* plate = hero->transform().Find("numbers/number_Top/plate");
+  ASSERT_NE(plate, nullptr);
+  ASSERT_TRUE(plate->gameObject().activeInHierarchy());
+  runtime::ImageRgba image;
+  ASSERT_TRUE(Shoot(world, "double_plate", "QUARO_KEEP_DOUBLE_PICTURE", image));
+  auto* camera = world.game().GameCamera.Get();
+  // The plate's outline on screen, a little inside its edges (the plate mesh spans -0.5..0.5).
+  glm::vec2 corner[4];
+  const glm::vec2 at[4] = {{-0.45f, -0.45f}, {0.45f, -0.45f}, {0.45f, 0.45f}, {-0.45f, 0.45f}};
+  for (int i = 0; i < 4; ++i) {
+    const glm::vec3 s = camera->WorldToScreenPoint(plate->TransformPoint({at[i].x, at[i].y, 0.0f}));
+    corner[i] = {s.x, static_cast<float>(image.height) - s.y};
+  }
+  auto inside = [&](glm::vec2 p) {
+    int sign = 0;
+    for (int i = 0; i < 4; ++i) {
+      const glm::vec2 a = corner[i], b = corner[(i + 1) % 4];
+      const float c = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+      const int side = c > 0 ? 1 : -1;
+      if (sign == 0) sign = side;
+      else if (side != sign) return false;
+    }
+    return true;
+  };
+  float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+  for (const glm::vec2& c : corner)
+    minX = std::min(minX, c.x), maxX = std::max(maxX, c.x), minY = std::min(minY, c.y), maxY = std::max(maxY, c.y);
+  ASSERT_GT(maxX - minX, 30.0f) << "the plate is too small on screen to read";
+  // The text's dark pixels, split into the left and the right glyph at the gap between them.
+  std::vector<glm::ivec2> dark;
+  for (int y = static_cast<int>(minY); y <= static_cast<int>(maxY); ++y)
+    for (int x = static_cast<int>(minX); x <= static_cast<int>(maxX); ++x) {
+      const Rgb c = At(image, x, y);
+      if (inside({x + 0.5f, y + 0.5f}) && c.r + c.g + c.b < 200) dark.push_back({x, y});
+    }
+  ASSERT_GT(dark.size(), 40u) << "no text on the plate";
+  int textLeft = 1 << 20, textRight = -1;
+  for (const auto& d : dark) textLeft = std::min(textLeft, d.x), textRight = std::max(textRight, d.x);
+  std::vector<int> column(static_cast<size_t>(textRight - textLeft + 1), 0);
+  for (const auto& d : dark) ++column[static_cast<size_t>(d.x - textLeft)];
+  // The emptiest column in the middle half of the text is the gap between the glyphs.
+  size_t gap = column.size() / 2;
+  for (size_t i = column.size() / 4; i < column.size() * 3 / 4; ++i)
+    if (column[i] < column[gap]) gap = i;
+  struct Extent {
+    int top = 1 << 20, bottom = -1;
+  } left, right;
+  for (const auto& d : dark) {
+    Extent& e = static_cast<size_t>(d.x - textLeft) < gap ? left : right;
+    e.top = std::min(e.top, d.y), e.bottom = std::max(e.bottom, d.y);
+  }
+  const int height = std::max(left.bottom, right.bottom) - std::min(left.top, right.top);
+  ASSERT_GT(height, 6);
+  EXPECT_LT(right.top, left.top - height / 6) << "the right glyph does not rise above the left one: left "
+                                              << left.top << ".." << left.bottom << ", right " << right.top << ".."
+                                              << right.bottom;
+  EXPECT_LE(std::abs(right.bottom - left.bottom), std::max(2, height / 8)) << "the glyphs do not share a baseline";
+}
+
 }  // namespace

@@ -143,10 +143,26 @@ TEST(CarLabels, WhicheverWayACarLies_TheLabelOfTheFaceTurnedUpShows_AndReadsUpri
         const Reading r = Read(camera, shown->transform());
         EXPECT_TRUE(r.facesCamera);
         EXPECT_TRUE(r.notMirrored);
-        // Never upside down. A label on a side face of a car that points up or down the street
-        // runs along the line of sight: it reads sideways, turned either way.
-        const bool side = pose.up == CarDirectionEnum::Left || pose.up == CarDirectionEnum::Right;
-        EXPECT_GT(r.upright, side ? -0.15f : 0.1f);
+        // Upright, not sideways: a label on a car on its side runs across the side, so an 8
+        // still reads as an 8. (A face seen almost edge-on reads no way well; it is only never
+        // upside down.)
+        const glm::vec3 sight = glm::normalize(shown->transform().position() - camera.transform().position());
+        const bool edgeOn = std::abs(glm::dot(shown->transform().forward(), sight)) < 0.17f;
+        EXPECT_GT(r.upright, edgeOn ? 0.1f : 0.5f);
+        // And it still fits its plate, measured along its own width and height.
+        runtime::Transform* plate = labels->Plate(pose.up);
+        const glm::quat inFace = shown->transform().localRotation();
+        const glm::vec3 across = inFace * glm::vec3(1, 0, 0), along = inFace * glm::vec3(0, 1, 0);
+        const glm::vec3 p = plate->localScale();
+        const float plateWidth = std::abs(across.x) * p.x + std::abs(across.y) * p.y;
+        const float plateHeight = std::abs(along.x) * p.x + std::abs(along.y) * p.y;
+        runtime::TextRequest request;
+        request.text = shown->text;
+        request.sizePx = shown->fontSize;
+        const float width = runtime::TextEngine::Current().Measure(request).x * shown->characterSize /
+                            static_cast<float>(shown->fontSize) * shown->transform().localScale().x;
+        EXPECT_LE(width, plateWidth * 0.9f);
+        EXPECT_LE(shown->characterSize * 0.72f, plateHeight * 0.9f);
       }
     runtime::DestroyImmediate(&car->gameObject());
   }
