@@ -27,18 +27,27 @@ function(quaro_library name)
   target_link_libraries(${name} PUBLIC ${A_LIBS} PRIVATE quaro_warnings ${A_PRIVATE_LIBS})
 endfunction()
 
-# quaro_test(name SOURCES ... LIBS ...): one GoogleTest binary, each test case its own CTest test.
+# quaro_test(name SOURCES ... LIBS ... [SERIAL filter]): one GoogleTest binary, each test case its
+# own CTest test. SERIAL names, as a GoogleTest filter ("Suite.Case:*Other*"), the cases that time
+# what they see or load the machine themselves (attacks, bursts, deadlines): they run alone
+# (RUN_SERIAL), so that a machine loaded by the other tests cannot make them fail.
 function(quaro_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "SERIAL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main
     quaro_warnings)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    # Each property carries one variable: a list in one property would be split into property
-    # names on its way through the discovery script, and the second variable would be lost.
-    PROPERTIES ENVIRONMENT "QUARO_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-               ENVIRONMENT_MODIFICATION "QUARO_BINARY_DIR=set:${PROJECT_BINARY_DIR}")
+  # Each property carries one variable: a list in one property would be split into property
+  # names on its way through the discovery script, and the second variable would be lost.
+  set(environment ENVIRONMENT "QUARO_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+                  ENVIRONMENT_MODIFICATION "QUARO_BINARY_DIR=set:${PROJECT_BINARY_DIR}")
+  if(A_SERIAL)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "-${A_SERIAL}" PROPERTIES ${environment})
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "${A_SERIAL}"
+      PROPERTIES ${environment} RUN_SERIAL TRUE)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${environment})
+  endif()
 endfunction()
 
 # quaro_bench(name SOURCES ... LIBS ...): one Google Benchmark binary under bench/.
