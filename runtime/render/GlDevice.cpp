@@ -162,7 +162,7 @@ public:
     if (present) present(presentContext);
   }
 
-
+  // Which part of the world a pass draws: all of it, what stands still (the cameras' clears,
   // the meshes and the labels), or what moves on it every frame (particles, camera canvases).
   enum class WorldPart { All, Still, Moving };
 
@@ -296,7 +296,6 @@ public:
     quads.DrawOverlay(full, ortho, quads.overlayOccludes());
   }
 };
-
 
 GlDevice::GlDevice() : _impl(std::make_unique<GlDeviceImpl>()) {}
 GlDevice::~GlDevice() { _impl->resources.ForgetQueued(); }
