@@ -83,7 +83,41 @@ inline constexpr const char* kTestTime = "X-Quaro-Test-Time";
 // Set by a proxy in front of the server: the addresses the request came through, the client's
 // as the proxy saw it last.
 inline constexpr const char* kForwardedFor = "X-Forwarded-For";
+// One key per logical request that changes the server's state (idempotency below), the same on
+// each of that request's attempts, so the server does its work once however often it is asked.
+inline constexpr const char* kIdempotencyKey = "Idempotency-Key";
 }  // namespace header
+
+// The rules of the Idempotency-Key header, after the IETF HTTP API draft of that name.
+// - The game sends a fresh random key for each logical request of an operation that changes the
+//   server's state (ChangesState) and repeats it on every attempt of that request. Its keys begin
+//   with the time, so the server's table of keys grows at one end.
+// - The value is the key as it stands (the game sends it as a quoted string): 1 to kMaxKeyLength
+//   visible ASCII characters; anything else, or the header twice, is answered 400 and changes
+//   nothing.
+// - A key belongs to its player. A repeat of a key the server has answered gets the first answer
+//   again, byte for byte, and changes nothing; a repeat with another body (or to another
+//   operation) gets 422 code::kKeyReused; a repeat while the first is still being worked on gets
+//   409 code::kKeyInProgress. Both change nothing; after a 409 the first answer can be had by
+//   asking again.
+// - The server forgets a key kKeyWindowHours after its first use; a request without the header
+//   is served as it always was.
+namespace idempotency {
+inline constexpr std::size_t kMaxKeyLength = 255;
+inline constexpr int kKeyWindowHours = 48;
+inline constexpr int kInProgressStatus = 409;
+inline constexpr int kOtherBodyStatus = 422;
+
+constexpr bool IsValidKey(std::string_view key) {
+  if (key.empty() || key.size() > kMaxKeyLength) return false;
+  for (const char c : key)
+    if (c < 0x21 || c > 0x7E) return false;
+  return true;
+}
+
+// Operations whose repeat would change something again: everything but the two reads.
+constexpr bool ChangesState(Operation op) { return op != Operation::Config && op != Operation::TierList; }
+}  // namespace idempotency
 
 // The result codes of the envelope. The game treats exactly kSuccess as success.
 namespace code {
@@ -103,6 +137,9 @@ inline constexpr std::string_view kRegistrationLimited = "REGISTER-LIMITED";  //
 inline constexpr std::string_view kUploadTooSoon = "UPLOAD-TOO-SOON";         // a 2048 car sooner than one can be built
 inline constexpr std::string_view kUploadDayLimit = "UPLOAD-DAY-LIMIT";       // the day's 2048 cars are used up
 inline constexpr std::string_view kAccountTooNew = "ACCOUNT-TOO-NEW";  // a withdrawal before the tier's account age
+// The Idempotency-Key's answers (see idempotency above).
+inline constexpr std::string_view kKeyInProgress = "KEY-IN-PROGRESS";  // 409: the first is still being worked on
+inline constexpr std::string_view kKeyReused = "KEY-REUSED";            // 422: the key came with another body
 }  // namespace code
 
 // What a withdrawal's answer carries as resData: kAccepted when the payout is booked, else the

@@ -1,6 +1,7 @@
 #include "server/GameService.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include <chrono>
 #include <cstdio>
@@ -52,6 +53,32 @@ std::string NewPlayerId() {
   return out;
 }
 
+// What a keyed request asked, so a repeat with another body is told apart: FNV-1a over the
+// operation, the body and, for a registration, the two headers it keeps.
+std::int64_t Fingerprint(Operation op, std::string_view body, std::string_view signCount = {},
+                         std::string_view prdtCode = {}) {
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  auto add = [&](std::string_view text) {
+    for (const char c : text) {
+      hash ^= static_cast<unsigned char>(c);
+      hash *= 0x100000001b3ull;
+    }
+    hash ^= 0xff;  // a separator no text byte equals in this position
+    hash *= 0x100000001b3ull;
+  };
+  add(wire::PathOf(op));
+  add(body);
+  add(signCount);
+  add(prdtCode);
+  return static_cast<std::int64_t>(hash);
+}
+
+constexpr std::int64_t kKeyWindowMs = std::int64_t{protocol::idempotency::kKeyWindowHours} * 3600000;
+// Keys cleared out per job, and how often a job runs: soon again while old keys remain.
+constexpr std::int64_t kForgetBatch = 5000;
+constexpr double kForgetEverySeconds = 30;
+constexpr double kForgetBehindSeconds = 0.5;
+
 std::string Trimmed(const std::optional<std::string>& text) {
   if (!text) return {};
   const auto first = text->find_first_not_of(" \t\r\n");
@@ -92,6 +119,55 @@ struct DrawAnswer {  // LuckyDrawQuaroS2CData
 };
 }  // namespace
 
+using Payload = std::variant<std::monostate, std::string, ConfigAnswer, PaidAnswer, OfferAnswer, DrawAnswer,
+                             wire::GoldRewardS2CData, wire::UploadQuaroS2CData>;
+
+// The payload of a keyed request's answer in short, as it is kept with its key: a letter and its
+// numbers in cents ("p74 1074"), or "s" and the text. Written out again by the same code, a
+// repeat is the first answer byte for byte. The two reads (configuration, tiers) are never kept.
+std::string ShortPayload(const Payload& payload) {
+  return std::visit(
+      [](const auto& data) -> std::string {
+        using Data = std::decay_t<decltype(data)>;
+        if constexpr (std::is_same_v<Data, std::string>)
+          return "s" + data;
+        else if constexpr (std::is_same_v<Data, PaidAnswer>)
+          return "p" + std::to_string(data.amount) + " " + std::to_string(data.balance);
+        else if constexpr (std::is_same_v<Data, OfferAnswer>)
+          return "o" + std::to_string(data.amount);
+        else if constexpr (std::is_same_v<Data, DrawAnswer>)
+          return "d" + std::to_string(data.amount) + " " + std::to_string(data.balance) + " " +
+                 std::to_string(data.spin);
+        else if constexpr (std::is_same_v<Data, wire::UploadQuaroS2CData>)
+          return "u" + std::to_string(data.allSpActs) + " " + std::to_string(data.todSpActs);
+        else
+          return "";
+      },
+      payload);
+}
+
+std::optional<Payload> LongPayload(std::string_view text) {
+  if (text.empty()) return Payload{std::monostate{}};
+  const char kind = text.front();
+  text.remove_prefix(1);
+  if (kind == 's') return Payload{std::string(text)};
+  std::int64_t n[3] = {0, 0, 0};
+  std::size_t count = 0;
+  while (!text.empty() && count < 3) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n[count]);
+    if (ec != std::errc()) return std::nullopt;
+    ++count;
+    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+    if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  }
+  auto i32 = [](std::int64_t v) { return static_cast<std::int32_t>(v); };
+  if (kind == 'p' && count == 2) return Payload{PaidAnswer{n[0], n[1]}};
+  if (kind == 'o' && count == 1) return Payload{OfferAnswer{n[0]}};
+  if (kind == 'd' && count == 3) return Payload{DrawAnswer{n[0], n[1], i32(n[2])}};
+  if (kind == 'u' && count == 2) return Payload{wire::UploadQuaroS2CData{i32(n[0]), i32(n[1])}};
+  return std::nullopt;
+}
+
 // What one request carries into its transaction and what it brings out. It lives from the
 // hand-over to the store until its answer has been sent. The transaction decides the answer's
 // data; the text is written afterwards, outside the store's work, so the one writer a SQLite
@@ -109,10 +185,13 @@ struct GameService::Context {
   bool limited = false;
   bool limitCounted = false;  // the rate limit has counted this request
   bool limitRefused = false;
+  // The Idempotency-Key, when the request carries one and its operation changes state.
+  std::string key;
+  std::string keyEntry;  // in the service's keys in flight
+  std::int64_t fingerprint = 0;
+  bool keyConflict = false;  // the key was used with another body
   wire::S2CBase base;
-  std::variant<std::monostate, std::string, ConfigAnswer, PaidAnswer, OfferAnswer, DrawAnswer,
-               wire::GoldRewardS2CData, wire::UploadQuaroS2CData>
-      payload;  // resData, once decided; none for an answer of the envelope alone
+  Payload payload;  // resData, once decided; none for an answer of the envelope alone
 };
 
 namespace {
@@ -136,6 +215,14 @@ ServiceAnswer UnknownPlayer(Operation op, const Economy& economy, std::int64_t n
   out.body = wire::WriteAnswer(wire::S2CBase{out.resCode, "unknown player", nowMs}, economy.config);
   out.playerUuid = std::move(playerUuid);
   return out;
+}
+
+ServiceAnswer KeyFailure(bool inProgress, std::int64_t nowMs, std::string playerUuid = {}) {
+  if (inProgress)
+    return Failure(protocol::idempotency::kInProgressStatus, code::kKeyInProgress,
+                   "this request is still being worked on; ask again shortly", nowMs, std::move(playerUuid));
+  return Failure(protocol::idempotency::kOtherBodyStatus, code::kKeyReused,
+                 "this Idempotency-Key was used with another request", nowMs, std::move(playerUuid));
 }
 
 ServiceAnswer StoreFailure(Operation op, std::exception_ptr error, std::int64_t nowMs, std::string playerUuid = {}) {
@@ -211,7 +298,10 @@ void GameService::Handle(const ServiceRequest& request, AnswerCallback reply) {
   try {
     nowMs = request.nowMs ? *request.nowMs : _clock.nowMs();
     wire::BodyParse parsed = wire::ParseRequestBody(request.body);
-    if (!parsed.body) {
+    const bool keyed = request.idempotencyKey && protocol::idempotency::ChangesState(request.op);
+    if (request.idempotencyKey && !protocol::idempotency::IsValidKey(*request.idempotencyKey)) {
+      atOnce = Failure(400, code::kBadRequest, "the Idempotency-Key must be 1 to 255 visible ASCII characters", nowMs);
+    } else if (!parsed.body) {
       atOnce = Failure(400, code::kBadRequest, parsed.error, nowMs);
     } else if (request.op == Operation::Logon) {
       registration = std::move(parsed.body);
@@ -230,20 +320,28 @@ void GameService::Handle(const ServiceRequest& request, AnswerCallback reply) {
       ctx->signCount = std::string(request.signCount);
       ctx->nowMs = nowMs;
       ctx->today = DayOf(nowMs);
-      ctx->reply = std::move(reply);
       ctx->finishOn = request.finishOn;
+      if (keyed) {
+        ctx->key = std::string(*request.idempotencyKey);
+        ctx->fingerprint = Fingerprint(request.op, request.body);
+        ctx->keyEntry = *ctx->body.appUuid + '\n' + ctx->key;
+      }
+      ctx->reply = std::move(reply);
     }
   } catch (const std::exception&) {
     ctx.reset();
     registration.reset();
     atOnce = StoreFailure(request.op, std::current_exception(), nowMs);
   }
+  ForgetOldKeys();
   if (registration) return Register(std::move(*registration), request, nowMs, std::move(reply));
   if (!ctx) {
     // Outside the try: a throwing callback must not be answered a second time.
     if (atOnce) reply(std::move(*atOnce));
     return;
   }
+  if (!ctx->keyEntry.empty() && !StartKey(ctx->keyEntry))
+    return ctx->reply(KeyFailure(true, nowMs, *ctx->body.appUuid));
   // From here the store owns the request: `done` runs exactly once and frees it.
   Started();
   Context* owned = ctx.release();
@@ -259,11 +357,31 @@ void GameService::Handle(const ServiceRequest& request, AnswerCallback reply) {
 void GameService::Work(Context& ctx, SqlConnection& conn) {
   ctx.signOk = true;
   ctx.limited = false;
-  ctx.found = sql::RunOnPlayer(conn, *ctx.body.appUuid, ctx.nowMs, [this, &ctx](PlayerTx& tx) {
+  ctx.keyConflict = false;
+  ctx.found = sql::RunOnPlayer(conn, *ctx.body.appUuid, ctx.nowMs, [this, &ctx, &conn](PlayerTx& tx) {
     // The caller names its player; the sign count captured at registration proves it.
     if (tx.Player().signCount != ctx.signCount) {
       ctx.signOk = false;
       return;
+    }
+    // A key answered before: the same answer again, or a refusal when it asked something else.
+    // Either way nothing changes, and the rate limit does not count it.
+    bool replaceKey = false;
+    if (!ctx.key.empty()) {
+      if (const auto kept = sql::FindRequestKey(conn, ctx.key, *ctx.body.appUuid)) {
+        if (kept->createdMs > ctx.nowMs - kKeyWindowMs) {
+          if (kept->fingerprint != ctx.fingerprint) {
+            ctx.keyConflict = true;
+            return;
+          }
+          std::optional<Payload> payload = LongPayload(kept->payload);
+          if (!payload) throw StoreError("a kept answer cannot be read");
+          ctx.base = wire::S2CBase{kept->resCode, kept->resMsg, kept->createdMs};
+          ctx.payload = std::move(*payload);
+          return;
+        }
+        replaceKey = true;  // past its window: a new request
+      }
     }
     // Counted only for the real player, so nobody can use up another player's allowance; and
     // once, however often the store runs this work.
@@ -278,23 +396,47 @@ void GameService::Work(Context& ctx, SqlConnection& conn) {
     ctx.base = wire::S2CBase{std::string(code::kSuccess), "", ctx.nowMs};
     ctx.payload = std::monostate{};
     Apply(ctx, tx);
+    if (ctx.key.empty()) return;
+    // The answer is kept with the work it answers, in one transaction.
+    sql::KeepRequestKey(conn, ctx.key, *ctx.body.appUuid, wire::PathOf(ctx.op),
+                        sql::KeptAnswer{ctx.fingerprint, ctx.base.resCode, ctx.base.resMsg, ShortPayload(ctx.payload),
+                                        ctx.nowMs},
+                        replaceKey);
   });
 }
 
-void GameService::Finish(Context& ctx, std::exception_ptr error) {
-  const std::unique_ptr<Context> owned(&ctx);
-  std::optional<ServiceAnswer> out;
-  try {
-    std::string uuid = std::move(*ctx.body.appUuid);
-    if (error) {
-      out = StoreFailure(ctx.op, error, ctx.nowMs, std::move(uuid));
-    } else if (!ctx.found || !ctx.signOk) {
-      out = UnknownPlayer(ctx.op, _economy, ctx.nowMs, std::move(uuid));
-    } else if (ctx.limited) {
-      out = Failure(200, code::kRateLimited, "too many requests, try again shortly", ctx.nowMs, std::move(uuid));
-    } else {
-      out.emplace();
-      out->body = std::visit(
+bool GameService::StartKey(const std::string& entry) {
+  std::lock_guard lock(_keysMutex);
+  return _keysInFlight.insert(entry).second;
+}
+
+void GameService::EndKey(const std::string& entry) {
+  std::lock_guard lock(_keysMutex);
+  _keysInFlight.erase(entry);
+}
+
+void GameService::ForgetOldKeys() {
+  const double now = _clock.steadySeconds();
+  double due = _nextForget.load(std::memory_order_relaxed);
+  if (now < due) return;
+  // One thread takes the turn; the job sets the next one when it is done.
+  if (!_nextForget.compare_exchange_strong(due, now + 3600)) return;
+  const std::int64_t beforeMs = _clock.nowMs() - kKeyWindowMs;
+  auto forgotten = std::make_shared<std::int64_t>(0);
+  Started();
+  _store.Submit([beforeMs, forgotten](SqlConnection& conn) {
+                  *forgotten = sql::ForgetRequestKeys(conn, beforeMs, kForgetBatch);
+                },
+                [this, forgotten](std::exception_ptr error) {
+                  const bool behind = !error && *forgotten >= kForgetBatch;
+                  _nextForget.store(_clock.steadySeconds() + (behind ? kForgetBehindSeconds : kForgetEverySeconds));
+                  Answered();
+                });
+}
+
+ServiceAnswer GameService::Compose(const Context& ctx, std::string playerUuid) const {
+  ServiceAnswer out;
+  out.body = std::visit(
           [&](const auto& data) {
             using Data = std::decay_t<decltype(data)>;
             if constexpr (std::is_same_v<Data, std::monostate>)
@@ -315,8 +457,28 @@ void GameService::Finish(Context& ctx, std::exception_ptr error) {
               return wire::WriteAnswer(ctx.base, data);
           },
           ctx.payload);
-      out->resCode = std::move(ctx.base.resCode);
-      out->playerUuid = std::move(uuid);
+  out.resCode = ctx.base.resCode;
+  out.playerUuid = std::move(playerUuid);
+  return out;
+}
+
+void GameService::Finish(Context& ctx, std::exception_ptr error) {
+  const std::unique_ptr<Context> owned(&ctx);
+  // Answered either way: a repeat of the key from now on is served from the store.
+  if (!ctx.keyEntry.empty()) EndKey(ctx.keyEntry);
+  std::optional<ServiceAnswer> out;
+  try {
+    std::string uuid = std::move(*ctx.body.appUuid);
+    if (error) {
+      out = StoreFailure(ctx.op, error, ctx.nowMs, std::move(uuid));
+    } else if (!ctx.found || !ctx.signOk) {
+      out = UnknownPlayer(ctx.op, _economy, ctx.nowMs, std::move(uuid));
+    } else if (ctx.keyConflict) {
+      out = KeyFailure(false, ctx.nowMs, std::move(uuid));
+    } else if (ctx.limited) {
+      out = Failure(200, code::kRateLimited, "too many requests, try again shortly", ctx.nowMs, std::move(uuid));
+    } else {
+      out = Compose(ctx, std::move(uuid));
     }
   } catch (const std::exception&) {
     out.emplace();
@@ -338,6 +500,11 @@ void GameService::Register(wire::RequestBody body, const ServiceRequest& request
     std::int64_t nowMs = 0;
     bool limited = false;
     AnswerCallback reply;
+    std::string key;  // the Idempotency-Key, when one came
+    std::string keyEntry;
+    std::int64_t fingerprint = 0;
+    bool keyConflict = false;
+    std::optional<sql::KeptAnswer> repeated;  // the first answer to the key
   };
   std::unique_ptr<Registration> registration;
   try {
@@ -356,14 +523,36 @@ void GameService::Register(wire::RequestBody body, const ServiceRequest& request
     row.cars2048Day = today;
     registration->nowMs = nowMs;
     registration->address = std::string(request.clientAddress);
+    if (request.idempotencyKey) {
+      // A registration has no player yet; the device's headers are part of what it asked.
+      registration->key = std::string(*request.idempotencyKey);
+      registration->keyEntry = '\n' + registration->key;
+      registration->fingerprint = Fingerprint(Operation::Logon, request.body, request.signCount, request.prdtCode);
+    }
   } catch (const std::exception&) {
     return reply(StoreFailure(Operation::Logon, std::current_exception(), nowMs));
   }
+  if (!registration->keyEntry.empty() && !StartKey(registration->keyEntry)) return reply(KeyFailure(true, nowMs));
   registration->reply = std::move(reply);
   Started();
   Registration* owned = registration.release();
   _store.Submit([this, owned](SqlConnection& conn) {
                   owned->limited = false;
+                  owned->keyConflict = false;
+                  owned->repeated.reset();
+                  bool replaceKey = false;
+                  if (!owned->key.empty()) {
+                    if (const auto kept = sql::FindRequestKey(conn, owned->key, "")) {
+                      if (kept->createdMs > owned->nowMs - kKeyWindowMs) {
+                        if (kept->fingerprint != owned->fingerprint)
+                          owned->keyConflict = true;
+                        else
+                          owned->repeated = *kept;
+                        return;
+                      }
+                      replaceKey = true;
+                    }
+                  }
                   // Counted in the database, so every server on it sees the same count.
                   const std::int32_t limit = _economy.limits.registrationsPerAddressPerHour;
                   if (limit > 0 && !owned->address.empty() &&
@@ -372,12 +561,26 @@ void GameService::Register(wire::RequestBody body, const ServiceRequest& request
                     return;
                   }
                   sql::InsertPlayer(conn, owned->row);
+                  if (owned->key.empty()) return;
+                  sql::KeepRequestKey(
+                      conn, owned->key, "", wire::PathOf(Operation::Logon),
+                      sql::KeptAnswer{owned->fingerprint, std::string(code::kSuccess), "", owned->row.uuid, owned->nowMs},
+                      replaceKey);
                 },
                 [this, owned](std::exception_ptr error) {
                   const std::unique_ptr<Registration> done(owned);
+                  if (!done->keyEntry.empty()) EndKey(done->keyEntry);
                   ServiceAnswer out;
                   if (error) {
                     out = StoreFailure(Operation::Logon, error, done->nowMs);
+                  } else if (done->keyConflict) {
+                    out = KeyFailure(false, done->nowMs);
+                  } else if (done->repeated) {
+                    // The uuid it gave, in the answer it gave.
+                    out.resCode = done->repeated->resCode;
+                    out.body = wire::WriteAnswer(
+                        wire::S2CBase{done->repeated->resCode, done->repeated->resMsg, done->repeated->createdMs},
+                        wire::RegisterS2CData{done->repeated->payload});
                   } else if (done->limited) {
                     out = Failure(200, code::kRegistrationLimited,
                                   "too many new players from this address; try again later", done->nowMs);

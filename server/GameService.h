@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "server/Economy.h"
 #include "server/PayoutSealer.h"
@@ -31,6 +32,8 @@ struct ServiceRequest {
   std::function<void(std::function<void()>)> finishOn;
   // The request's own "now" (milliseconds since 1970), from a test clock; empty: the service's clock.
   std::optional<std::int64_t> nowMs;
+  // The Idempotency-Key header's value; empty when the request carries none.
+  std::optional<std::string_view> idempotencyKey;
 };
 
 struct ServiceAnswer {
@@ -89,6 +92,13 @@ class GameService {
   void NewPlayerReward(Context& ctx, PlayerTx& tx);
   void Car2048(Context& ctx, PlayerTx& tx);
   void Reset(Context& ctx, PlayerTx& tx);
+  // The answer's text, from what the transaction decided.
+  ServiceAnswer Compose(const Context& ctx, std::string playerUuid) const;
+  // A keyed request being worked on, by player and key: false when one is already.
+  bool StartKey(const std::string& entry);
+  void EndKey(const std::string& entry);
+  // Now and then clears out the keys past their window, in a job of its own.
+  void ForgetOldKeys();
 
   Store& _store;
   Economy _economy;
@@ -99,6 +109,11 @@ class GameService {
   std::atomic<std::size_t> _inFlight{0};
   std::mutex _inFlightMutex;
   std::condition_variable _allAnswered;
+  // Keyed requests handed in and not yet answered ("player\nkey"): a repeat meanwhile gets 409.
+  std::mutex _keysMutex;
+  std::unordered_set<std::string> _keysInFlight;
+  // When the next clearing out of old keys is due (steady seconds); claimed by one thread.
+  std::atomic<double> _nextForget{0};
 };
 
 }  // namespace server

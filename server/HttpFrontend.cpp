@@ -73,6 +73,27 @@ TestTime ReadTestTime(const http::Request& req) {
   return out;
 }
 
+// The Idempotency-Key: none, or its value; `twice` when it came more than once.
+struct RequestKey {
+  std::optional<std::string_view> value;
+  bool twice = false;
+};
+
+RequestKey ReadRequestKey(const http::Request& req) {
+  static const std::string name = [] {
+    std::string lower = wire::kHeaderIdempotencyKey;
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return lower;
+  }();
+  RequestKey out;
+  for (const http::Header& h : req.headers) {
+    if (h.name != name) continue;
+    if (out.value) out.twice = true;
+    out.value = h.value;
+  }
+  return out;
+}
+
 http::Response Failure(int status, std::string_view message) {
   std::string_view resCode = wire::code::kBadRequest;
   if (status == 404) resCode = wire::code::kNotFound;
@@ -133,6 +154,9 @@ struct HttpFrontend::Impl {
                 Failure(400, std::string(protocol::header::kTestTime) + " must be whole unix seconds"));
           request.nowMs = testTime.nowMs;
         }
+        const RequestKey key = ReadRequestKey(req);
+        if (key.twice) return responder.Send(Failure(400, "one Idempotency-Key per request"));
+        request.idempotencyKey = key.value;
         request.body = req.body;
         request.signCount = req.Find(wire::kHeaderSignCount);
         request.prdtCode = req.Find(wire::kHeaderProductCode);

@@ -17,6 +17,7 @@ constexpr std::string_view kCodes[] = {
     wire::code::kDrawRefused,     wire::code::kWithdrawRefused, wire::code::kTooLarge,
     wire::code::kNotFound,        wire::code::kServerError,    wire::code::kRegistrationLimited,
     wire::code::kUploadTooSoon,   wire::code::kUploadDayLimit, wire::code::kAccountTooNew,
+    wire::code::kKeyInProgress,   wire::code::kKeyReused,
     "ok",                         "store-down",                "other"};
 
 // The refusals of each limit, by the code that answers them.

@@ -41,7 +41,7 @@ class Metrics {
  private:
   // The game's operations, then /healthz, /metrics and any other path.
   static constexpr std::size_t kOperations = std::size(protocol::kOperations) + 3;
-  static constexpr std::size_t kCodeCount = 18;
+  static constexpr std::size_t kCodeCount = 20;
   std::array<std::array<std::atomic<std::uint64_t>, kCodeCount>, kOperations> _requests{};
   std::array<std::atomic<std::uint64_t>, kLatencyBoundsMs.size() + 1> _latency{};
   std::atomic<std::uint64_t> _latencySumMicros{0};

@@ -348,4 +348,40 @@ std::vector<LedgerRow> Ledger(SqlConnection& conn, const std::string& uuid) {
   return out;
 }
 
+std::optional<KeptAnswer> FindRequestKey(SqlConnection& conn, std::string_view key, std::string_view player) {
+  const auto rows = conn.Query(
+      "SELECT fingerprint, res_code, res_msg, payload, created_ms FROM request_keys "
+      "WHERE request_key = $1 AND player_uuid = $2",
+      {key, player});
+  if (rows.empty()) return std::nullopt;
+  const auto& r = rows[0];
+  return KeptAnswer{AsInt(r[0]), AsText(r[1]), AsText(r[2]), AsText(r[3]), AsInt(r[4])};
+}
+
+void KeepRequestKey(SqlConnection& conn, std::string_view key, std::string_view player, std::string_view operation,
+                    const KeptAnswer& answer, bool replace) {
+  if (replace) {
+    conn.Query(
+        "UPDATE request_keys SET operation = $3, fingerprint = $4, res_code = $5, res_msg = $6, payload = $7, "
+        "created_ms = $8 WHERE request_key = $1 AND player_uuid = $2",
+        {key, player, operation, answer.fingerprint, answer.resCode, answer.resMsg, answer.payload,
+         answer.createdMs});
+    return;
+  }
+  conn.Query(
+      "INSERT INTO request_keys (request_key, player_uuid, operation, fingerprint, res_code, res_msg, payload, "
+      "created_ms) VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
+      {key, player, operation, answer.fingerprint, answer.resCode, answer.resMsg, answer.payload,
+       answer.createdMs});
+}
+
+std::int64_t ForgetRequestKeys(SqlConnection& conn, std::int64_t beforeMs, std::int64_t most) {
+  // Oldest first along the table's own key: no index by time is kept for this.
+  const auto rows = conn.Query(
+      "DELETE FROM request_keys WHERE id IN "
+      "(SELECT id FROM request_keys WHERE created_ms < $1 ORDER BY id LIMIT $2) RETURNING id",
+      {beforeMs, most});
+  return static_cast<std::int64_t>(rows.size());
+}
+
 }  // namespace server::sql

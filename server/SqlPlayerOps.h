@@ -2,6 +2,8 @@
 // The store's statements, shared by the SQLite and PostgreSQL back ends. Each function runs
 // inside a transaction the caller opened.
 #include <functional>
+#include <optional>
+#include <string_view>
 
 #include "server/SqlConnection.h"
 
@@ -16,5 +18,24 @@ std::int64_t CountRegistration(SqlConnection& conn, std::string_view address, st
 std::vector<PayoutRow> PendingPayouts(SqlConnection& conn);
 bool MarkPayoutPaid(SqlConnection& conn, std::int64_t id, std::int64_t nowMs);
 std::vector<LedgerRow> Ledger(SqlConnection& conn, const std::string& uuid);
+
+// The first answer to a keyed request (Idempotency-Key), as kept with the request's work: in
+// short, to be written out again the way it was the first time.
+struct KeptAnswer {
+  std::int64_t fingerprint = 0;  // of what was asked: the operation and the body
+  std::string resCode;
+  std::string resMsg;
+  std::string payload;  // the resData in short (GameService)
+  std::int64_t createdMs = 0;  // also the answer's Time
+};
+// The answer kept for `key` of `player` ('' for a registration), however old; none when the key
+// was never used or has been cleared out.
+std::optional<KeptAnswer> FindRequestKey(SqlConnection& conn, std::string_view key, std::string_view player);
+// Keeps the answer to `key`, in the transaction of the request's work. `replace`: the key was
+// kept before, past its window, and now starts afresh.
+void KeepRequestKey(SqlConnection& conn, std::string_view key, std::string_view player, std::string_view operation,
+                    const KeptAnswer& answer, bool replace);
+// Clears out up to `most` of the oldest keys first used before `beforeMs`; how many went.
+std::int64_t ForgetRequestKeys(SqlConnection& conn, std::int64_t beforeMs, std::int64_t most);
 
 }  // namespace server::sql

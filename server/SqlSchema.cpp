@@ -203,6 +203,44 @@ CREATE TABLE registrations (
 );
 )sql";
 
+// Version 4: the request keys (Idempotency-Key). Each row is one keyed request's first answer,
+// kept for the key's window: the key as sent, its player ('' for a registration), the
+// operation's path, a fingerprint of what was asked, and the answer in short (its result code,
+// message and payload, written out again the same way for a repeat). Rows are appended in the
+// order they come and cleared out from the oldest end; the game's keys begin with the time, so
+// the key index grows at one end too. SQLite's one writer never meets itself, so its index is on
+// the key alone (a key of two players is told apart in the row); PostgreSQL servers sharing a
+// database hold a key to one use per player with a unique index.
+const char* kSqliteV4 = R"sql(
+CREATE TABLE request_keys (
+  id INTEGER PRIMARY KEY,
+  request_key TEXT NOT NULL,
+  player_uuid TEXT NOT NULL,
+  operation TEXT NOT NULL,
+  fingerprint INTEGER NOT NULL,
+  res_code TEXT NOT NULL,
+  res_msg TEXT NOT NULL,
+  payload TEXT NOT NULL,
+  created_ms INTEGER NOT NULL
+);
+CREATE INDEX request_keys_key ON request_keys(request_key);
+)sql";
+
+const char* kPostgresV4 = R"sql(
+CREATE TABLE request_keys (
+  id BIGSERIAL PRIMARY KEY,
+  request_key TEXT NOT NULL,
+  player_uuid TEXT NOT NULL,
+  operation TEXT NOT NULL,
+  fingerprint BIGINT NOT NULL,
+  res_code TEXT NOT NULL,
+  res_msg TEXT NOT NULL,
+  payload TEXT NOT NULL,
+  created_ms BIGINT NOT NULL
+);
+CREATE UNIQUE INDEX request_keys_key ON request_keys(request_key, player_uuid);
+)sql";
+
 }  // namespace
 
 void MigrateSchema(SqlConnection& conn, int upTo) {
@@ -220,6 +258,7 @@ void MigrateSchema(SqlConnection& conn, int upTo) {
     if (version < 1 && upTo >= 1) conn.Exec(postgres ? kPostgresV1 : kSqliteV1);
     if (version < 2 && upTo >= 2) conn.Exec(postgres ? kPostgresV2 : kSqliteV2);
     if (version < 3 && upTo >= 3) conn.Exec(postgres ? kPostgresV3 : kSqliteV3);
+    if (version < 4 && upTo >= 4) conn.Exec(postgres ? kPostgresV4 : kSqliteV4);
     // Later versions add their steps here, each moving the version up by one.
     const std::int64_t reached = std::max<std::int64_t>(version, std::min(upTo, kSchemaVersion));
     if (reached != version) {

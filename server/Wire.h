@@ -25,6 +25,7 @@ bool IsCrediting(Operation op);
 // Request headers the game sets on every attempt.
 inline constexpr const char* kHeaderSignCount = protocol::header::kSignCount;
 inline constexpr const char* kHeaderProductCode = protocol::header::kProductCode;
+inline constexpr const char* kHeaderIdempotencyKey = protocol::header::kIdempotencyKey;
 
 // Result codes. The game treats exactly code::kSuccess as success.
 namespace code = protocol::code;

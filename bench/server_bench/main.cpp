@@ -3,6 +3,8 @@
 // compared with the same server answering a trivial handler on the same front end (its own
 // ceiling) and with cpp-httplib doing the same trivial work; then the latency of credits offered
 // at a fixed rate (10,000 a second) in an open loop, each counted from the moment it was due.
+// Every credit run is made twice, side by side: without an Idempotency-Key and with a fresh one
+// on every credit (keys that begin with the time, as the game's do).
 // 4 server threads, 10 s per run, on 127.0.0.1 only. The last line is "credits per second: N".
 // --open-seconds N runs the open loop longer (past half a million ledger rows, where a stall
 // would show), --closed-loops 0 leaves the closed loops out.
@@ -92,6 +94,7 @@ ok = 0
 failed = 0
 local threads = {}
 local path = "/vendra/pop/award/action"
+local keyed = false
 
 function setup(thread)
   thread:set("offset", #threads * 257)
@@ -100,19 +103,24 @@ end
 
 function init(args)
   path = args[2]
+  keyed = args[3] == "keys"
   for line in io.lines(args[1]) do
     local uuid, sign = line:match("^(%S+) (%S+)$")
     if uuid then players[#players + 1] = {uuid = uuid, sign = sign} end
   end
   counter = offset or 0
+  run = tonumber(args[4]) or 0
 end
 
 function request()
   counter = counter + 1
   local p = players[(counter % #players) + 1]
   local body = '{"prd-code":"7","app-uuid":"' .. p.uuid .. '"}'
-  return wrk.format("POST", path, {["Content-Type"] = "application/json;charset=utf-8",
-                                   ["ref-sign-count"] = p.sign, ["ref-prdt-code"] = "bench"}, body)
+  local headers = {["Content-Type"] = "application/json;charset=utf-8", ["ref-sign-count"] = p.sign,
+                   ["ref-prdt-code"] = "bench"}
+  -- Like the game's keys: growing, then unique to the thread.
+  if keyed then headers["Idempotency-Key"] = string.format('"%012d-%d-%d"', counter, offset or 0, run) end
+  return wrk.format("POST", path, headers, body)
 end
 
 function response(status, headers, body)
@@ -143,11 +151,12 @@ struct Run {
   double PerSecond() const { return ok * 1e6 / static_cast<double>(durationUs); }
 };
 
-Run RunWrk(const Settings& s, int port, const std::string& dir, const std::string& path) {
+Run RunWrk(const Settings& s, int port, const std::string& dir, const std::string& path, bool keys = false) {
+  static int runs = 0;  // keys of one run never meet those of another
   const std::string out = dir + "/wrk.out";
   const std::string command = "wrk -t4 -c" + std::to_string(s.connections) + " -d" + std::to_string(s.seconds) +
                               "s -s " + dir + "/bench.lua http://127.0.0.1:" + std::to_string(port) + " -- " + dir +
-                              "/players.txt " + path + " > " + out + " 2>&1";
+                              "/players.txt " + path + (keys ? " keys " : " plain ") + std::to_string(++runs) + " > " + out + " 2>&1";
   Run run;
   if (std::system(command.c_str()) != 0) {
     std::fprintf(stderr, "server_bench: wrk failed:\n%s\n", ReadAll(out).c_str());
@@ -237,7 +246,7 @@ struct OpenLoopResult {
 };
 
 OpenLoopResult OpenLoop(int port, const std::vector<std::pair<std::string, std::string>>& players, double rate,
-                        int seconds, int connectionsPerThread, int threads) {
+                        int seconds, int connectionsPerThread, int threads, bool keys) {
   using Clock = std::chrono::steady_clock;
   std::vector<OpenLoopResult> parts(static_cast<std::size_t>(threads));
   const auto start = Clock::now() + std::chrono::milliseconds(200);
@@ -284,8 +293,18 @@ OpenLoopResult OpenLoop(int port, const std::vector<std::pair<std::string, std::
       auto sendOn = [&](Conn& c, Clock::time_point due) {
         const auto& p = players[player++ % players.size()];
         const std::string body = R"({"prd-code":"7","app-uuid":")" + p.first + "\"}";
+        std::string key;
+        if (keys) {
+          char text[64];
+          std::snprintf(text, sizeof text, "Idempotency-Key: \"%012llx-%d-%lld\"\r\n",
+                        static_cast<unsigned long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                            std::chrono::system_clock::now().time_since_epoch())
+                                                            .count()),
+                        t, out.sent);
+          key = text;
+        }
         c.out = "POST /vendra/pop/award/action HTTP/1.1\r\nHost: b\r\nContent-Type: application/json;charset=utf-8\r\n"
-                "ref-sign-count: " + p.second + "\r\nref-prdt-code: bench\r\nContent-Length: " +
+                "ref-sign-count: " + p.second + "\r\nref-prdt-code: bench\r\n" + key + "Content-Length: " +
                 std::to_string(body.size()) + "\r\n\r\n" + body;
         c.sent = 0;
         c.busy = true;
@@ -398,6 +417,17 @@ OpenLoopResult OpenLoop(int port, const std::vector<std::pair<std::string, std::
   return all;
 }
 
+// Adds one open loop's figures to another's (the seconds of the second follow the first's).
+void Append(OpenLoopResult& all, const OpenLoopResult& part) {
+  all.sent += part.sent;
+  all.ok += part.ok;
+  all.failed += part.failed;
+  all.errors += part.errors;
+  all.seconds += part.seconds;
+  all.latenciesMs.insert(all.latenciesMs.end(), part.latenciesMs.begin(), part.latenciesMs.end());
+  all.worstMsBySecond.insert(all.worstMsBySecond.end(), part.worstMsBySecond.begin(), part.worstMsBySecond.end());
+}
+
 // The machine's load average over the last minute: the figures mean little on a busy machine.
 std::string LoadAverage() {
   std::string text = ReadAll("/proc/loadavg");
@@ -504,18 +534,27 @@ int main(int argc, char** argv) {
   // work on it) falls on both alike and the ratio stays fair.
   Run trivial;
   Run credits;
+  Run keyed;
   {
     Settings slice = s;
     slice.seconds = std::max(1, s.seconds / kSlices);
-    trivial.durationUs = credits.durationUs = 0;
-    trivial.valid = credits.valid = true;
+    trivial.durationUs = credits.durationUs = keyed.durationUs = 0;
+    trivial.valid = credits.valid = keyed.valid = true;
     for (int i = 0; i < kSlices && s.closedLoops; ++i) {
       Merge(trivial, RunWrk(slice, port, dir, "/vendra/bench/trivial"));
       Merge(credits, RunWrk(slice, port, dir, "/vendra/pop/award/action"));
+      Merge(keyed, RunWrk(slice, port, dir, "/vendra/pop/award/action", true));
     }
   }
+  // The open loops take turns too, keys off and on, two turns each.
   const int openSeconds = s.openSeconds > 0 ? s.openSeconds : s.seconds;
-  const OpenLoopResult open = OpenLoop(port, registered, s.rate, openSeconds, s.openConnections / 2, 2);
+  OpenLoopResult open;
+  OpenLoopResult openKeyed;
+  for (int turn = 0; turn < 2; ++turn) {
+    const int seconds = std::max(1, openSeconds / 2);
+    Append(open, OpenLoop(port, registered, s.rate, seconds, s.openConnections / 2, 2, false));
+    Append(openKeyed, OpenLoop(port, registered, s.rate, seconds, s.openConnections / 2, 2, true));
+  }
   kill(pid, SIGTERM);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -525,46 +564,57 @@ int main(int argc, char** argv) {
   const long long rows = LedgerRows(dir + "/bench.db");
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
-  if (!trivial.valid || !credits.valid || !library.valid) return 1;
+  if (!trivial.valid || !credits.valid || !keyed.valid || !library.valid) return 1;
 
   if (s.closedLoops) {
     std::printf("closed loops in %d turns each; p50 and p99 are the worst turn's\n", kSlices);
     std::printf("trivial handler: %.0f requests/s, p50 %.2f ms, p99 %.2f ms, %lld refused, %lld socket errors\n",
                 trivial.PerSecond(), trivial.p50Us / 1000.0, trivial.p99Us / 1000.0, trivial.failed, trivial.errors);
-    std::printf(
-        "credited direct merge rewards: %.0f credits/s, p50 %.2f ms, p99 %.2f ms, %lld refused, %lld socket errors\n",
-        credits.PerSecond(), credits.p50Us / 1000.0, credits.p99Us / 1000.0, credits.failed, credits.errors);
+    for (const auto& [name, run] : {std::pair<const char*, const Run&>{"keys off", credits}, {"keys on ", keyed}})
+      std::printf("credited direct merge rewards, %s: %.0f credits/s, p50 %.2f ms, p99 %.2f ms, %lld refused, %lld "
+                  "socket errors\n",
+                  name, run.PerSecond(), run.p50Us / 1000.0, run.p99Us / 1000.0, run.failed, run.errors);
     std::printf("cpp-httplib trivial handler: %.0f requests/s, p50 %.2f ms, p99 %.2f ms\n", library.PerSecond(),
                 library.p50Us / 1000.0, library.p99Us / 1000.0);
   }
-  const double openP99 = open.Percentile(99);
-  std::printf("open loop at %.0f credits/s offered for %d s: %lld sent, %lld credited, %lld refused, %lld socket errors; "
-              "latency from the due time p50 %.2f ms, p99 %.2f ms, p99.9 %.2f ms, max %.2f ms\n",
-              s.rate, openSeconds, open.sent, open.ok, open.failed, open.errors, open.Percentile(50), openP99,
-              open.Percentile(99.9), open.Percentile(100));
-  // Where the slow requests fell: a stall shows as a few slow seconds in a row, a loaded
-  // machine as many scattered ones.
-  std::string slowSeconds;
-  for (std::size_t i = 0; i < open.worstMsBySecond.size(); ++i)
-    if (open.worstMsBySecond[i] > 10.0)
-      slowSeconds += " " + std::to_string(i) + "s:" +
-                     std::to_string(static_cast<long long>(open.worstMsBySecond[i])) + "ms";
-  std::printf("open-loop seconds with a request over 10 ms:%s\n", slowSeconds.empty() ? " none" : slowSeconds.c_str());
+  for (const auto& [name, loop] : {std::pair<const char*, const OpenLoopResult&>{"keys off", open}, {"keys on ", openKeyed}}) {
+    std::printf("open loop, %s, at %.0f credits/s offered for %.0f s: %lld sent, %lld credited, %lld refused, %lld "
+                "socket errors; latency from the due time p50 %.2f ms, p99 %.2f ms, p99.9 %.2f ms, max %.2f ms\n",
+                name, s.rate, loop.seconds, loop.sent, loop.ok, loop.failed, loop.errors, loop.Percentile(50),
+                loop.Percentile(99), loop.Percentile(99.9), loop.Percentile(100));
+    // Where the slow requests fell: a stall shows as a few slow seconds in a row, a loaded
+    // machine as many scattered ones.
+    std::string slowSeconds;
+    for (std::size_t i = 0; i < loop.worstMsBySecond.size(); ++i)
+      if (loop.worstMsBySecond[i] > 10.0)
+        slowSeconds += " " + std::to_string(i) + "s:" +
+                       std::to_string(static_cast<long long>(loop.worstMsBySecond[i])) + "ms";
+    std::printf("open-loop seconds with a request over 10 ms, %s:%s\n", name,
+                slowSeconds.empty() ? " none" : slowSeconds.c_str());
+  }
   std::printf("load average at the end: %s\n", LoadAverage().c_str());
-  std::printf("ledger rows written: %lld (acknowledged: %lld)\n", rows, credits.ok + open.ok);
-  const bool openKept = open.sent > 0 && open.ok == open.sent;
+  const long long acknowledged = credits.ok + keyed.ok + open.ok + openKeyed.ok;
+  std::printf("ledger rows written: %lld (acknowledged: %lld)\n", rows, acknowledged);
+  const bool openKept = open.sent > 0 && open.ok == open.sent && openKeyed.sent > 0 && openKeyed.ok == openKeyed.sent;
+  const double openP99 = open.Percentile(99);
+  const double keyedP99 = openKeyed.Percentile(99);
   if (s.closedLoops) {
     const double ratio = credits.PerSecond() / std::max(1.0, trivial.PerSecond());
+    const double keyRatio = keyed.PerSecond() / std::max(1.0, credits.PerSecond());
     std::printf("ratio to the trivial handler: %.2f\n", ratio);
     std::printf("ratio to the cpp-httplib trivial handler: %.2f\n",
                 credits.PerSecond() / std::max(1.0, library.PerSecond()));
-    std::printf("goals: >= 20000 credits/s %s; >= 0.5 of the trivial handler %s; open-loop p99 <= 10 ms at %.0f/s %s\n",
+    std::printf("ratio of keyed to unkeyed credits: %.2f\n", keyRatio);
+    std::printf("goals: >= 20000 credits/s %s; >= 0.5 of the trivial handler %s; open-loop p99 <= 10 ms at %.0f/s %s; "
+                "keyed credits within 10%% %s; keyed open-loop p99 <= 5 ms %s\n",
                 credits.PerSecond() >= 20000 ? "met" : "NOT met", ratio >= 0.5 ? "met" : "NOT met", s.rate,
-                openKept && openP99 <= 10.0 ? "met" : "NOT met");
+                openKept && openP99 <= 10.0 ? "met" : "NOT met", keyRatio >= 0.9 ? "met" : "NOT met",
+                openKept && keyedP99 <= 5.0 ? "met" : "NOT met");
     std::printf("credits per second: %.0f\n", credits.PerSecond());
   } else {
-    std::printf("goal: open-loop p99 <= 10 ms at %.0f/s %s\n", s.rate, openKept && openP99 <= 10.0 ? "met" : "NOT met");
-    std::printf("credits per second: %.0f\n", static_cast<double>(open.ok) / std::max(1, openSeconds));
+    std::printf("goal: open-loop p99 <= 10 ms at %.0f/s %s; keyed open-loop p99 <= 5 ms %s\n", s.rate,
+                openKept && openP99 <= 10.0 ? "met" : "NOT met", openKept && keyedP99 <= 5.0 ? "met" : "NOT met");
+    std::printf("credits per second: %.0f\n", static_cast<double>(open.ok + openKeyed.ok) / std::max(1, openSeconds));
   }
-  return rows >= credits.ok + open.ok ? 0 : 1;
+  return rows >= acknowledged ? 0 : 1;
 }

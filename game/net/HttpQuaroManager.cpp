@@ -44,6 +44,7 @@ runtime::HttpRequest MakeRequest(const Exchange& ex, bool gameHeaders) {
     request.headers.push_back({protocol::header::kSignCount, SignCount()});
     if (const auto& clock = HttpQuaroManager::Instance().TestClock)
       request.headers.push_back({protocol::header::kTestTime, std::to_string(clock())});
+    if (!ex.idempotencyKey.empty()) request.headers.push_back({protocol::header::kIdempotencyKey, ex.idempotencyKey});
   }
   request.headers.push_back({protocol::header::kContentType, protocol::header::kJsonContentType});
   request.body = ex.json;  // empty: no body
@@ -148,7 +149,7 @@ bool HttpQuaroManager::SetBaseUrl(const std::string& url, std::string* error) {
 
 HttpQuaroManager::Exchange HttpQuaroManager::ServerExchange(const std::string& url, const std::string& json,
                                                             const std::string& method, int requestCount) const {
-  return Exchange{url, json, method, requestCount, RequestTimeoutSeconds, true};
+  return Exchange{url, json, method, requestCount, RequestTimeoutSeconds, true, {}};
 }
 
 void HttpQuaroManager::RequestServerData(const std::string& url, const std::string& json, Callback callback,
@@ -159,6 +160,6 @@ void HttpQuaroManager::RequestServerData(const std::string& url, const std::stri
 
 void HttpQuaroManager::RequestUrl(const std::string& url, const std::string& json, Callback callback,
                                   const std::string& method, int requestCount) {
-  const Exchange ex{url, json, method, requestCount, UrlTimeoutSeconds, false};
+  const Exchange ex{url, json, method, requestCount, UrlTimeoutSeconds, false, {}};
   if (!Start(DeliverRoutine(ex, callback), url)) DeliverNothing(callback);
 }

@@ -59,6 +59,8 @@ public:
     int requestCount = 0;
     double timeoutSeconds = 10.0;
     bool gameHeaders = true;  // the game's headers and development lines (RequestServerData)
+    // The logical request's Idempotency-Key, the same on every attempt; empty: none is sent.
+    std::string idempotencyKey;
   };
   // An exchange with the game server as RequestServerData makes it.
   Exchange ServerExchange(const std::string& url, const std::string& json, const std::string& method,

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "game/net/HttpQuaroManager.h"
+#include "game/net/RequestKey.h"
 #include "game/net/ServerAnswer.h"
 #include "game/net/ServerOperations.h"
 #include "runtime/routine/Routine.h"
@@ -45,6 +46,8 @@ void ServerCall(const ServerOperation<TAnswer, TArgs...>& op,
   const std::string url = http.BaseUrl() + path;
   // The body is built now, from the record as it is when the call is made.
   auto ex = http.ServerExchange(url, op.body(args...), "POST", HttpQuaroManager::MaxRequestCount);
+  // One key for the logical request: its attempts are one request to the server.
+  if (protocol::idempotency::ChangesState(op.op)) ex.idempotencyKey = RequestKey::New();
   if (!HttpQuaroManager::Start(ServerCallDetail::Exchange<TAnswer>(std::move(ex), path, done), url) && done)
     done(nullptr);
 }

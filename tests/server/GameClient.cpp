@@ -86,19 +86,38 @@ bool GameClient::Register(const std::string& deviceId) {
   return true;
 }
 
-HttpReply GameClient::Call(const std::string& op, const nlohmann::json& fields) const {
-  nlohmann::json body = {{"prd-code", "7"}, {"app-uuid", _uuid}};
+namespace {
+std::string BodyText(const std::string& uuid, const nlohmann::json& fields) {
+  nlohmann::json body = {{"prd-code", "7"}, {"app-uuid", uuid}};
   for (auto it = fields.begin(); it != fields.end(); ++it) {
     body[it.key()] = it.value();
     if (it.key() == "userName" || it.key() == "userEmail" || it.key() == "cellPhoneNumber" || it.key() == "extInfo")
       RememberSent(it.value());
   }
+  return body.dump();
+}
+}  // namespace
+
+HttpReply GameClient::Call(const std::string& op, const nlohmann::json& fields, const std::string& key) const {
   namespace header = protocol::header;
   std::vector<std::string> headers = {HeaderLine(header::kContentType, header::kJsonContentType),
                                       HeaderLine(header::kProductCode, "marker-3")};
   if (_sendSign) headers.push_back(HeaderLine(header::kSignCount, _signCount));
+  if (!key.empty()) headers.push_back(HeaderLine(header::kIdempotencyKey, key));
   headers.insert(headers.end(), _extraHeaders.begin(), _extraHeaders.end());
-  return HttpPost(_port, Target(op), body.dump(), headers);
+  return HttpPost(_port, Target(op), BodyText(_uuid, fields), headers);
+}
+
+std::string GameClient::RequestText(const std::string& op, const nlohmann::json& fields, const std::string& key) const {
+  namespace header = protocol::header;
+  const std::string body = BodyText(_uuid, fields);
+  std::string text = "POST " + Target(op) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                     HeaderLine(header::kContentType, header::kJsonContentType) + "\r\n" +
+                     HeaderLine(header::kProductCode, "marker-3") + "\r\n";
+  if (_sendSign) text += HeaderLine(header::kSignCount, _signCount) + "\r\n";
+  if (!key.empty()) text += HeaderLine(header::kIdempotencyKey, key) + "\r\n";
+  for (const auto& h : _extraHeaders) text += h + "\r\n";
+  return text + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
 }  // namespace servertest

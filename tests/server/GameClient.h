@@ -35,8 +35,12 @@ class GameClient {
 
   // "/pop/base/logon" with the device id; keeps the server's uuid.
   bool Register(const std::string& deviceId = "device-id-1");
-  // One operation ("/pop/award/action"); `fields` are added to prd-code and app-uuid.
-  HttpReply Call(const std::string& op, const nlohmann::json& fields = nlohmann::json::object()) const;
+  // One operation ("/pop/award/action"); `fields` are added to prd-code and app-uuid (and may
+  // replace them). With `key`, the request carries it as its Idempotency-Key.
+  HttpReply Call(const std::string& op, const nlohmann::json& fields = nlohmann::json::object(),
+                 const std::string& key = "") const;
+  // The same request as raw HTTP/1.1 text, for a test that sends it on a socket of its own.
+  std::string RequestText(const std::string& op, const nlohmann::json& fields, const std::string& key) const;
   // The answer's resCode, or "" when there is none.
   static std::string Code(const HttpReply& reply);
 

@@ -8,6 +8,7 @@
 #include "game/net/HttpQuaroManager.h"
 #include "game/net/RequestQuaroManager.h"
 #include "game/net/WireBody.h"
+#include "protocol/Protocol.h"
 #include "game/profile/UserQuaroManager.h"
 #include "protocol/Protocol.h"
 #include "runtime/core/Log.h"
@@ -128,6 +129,35 @@ TEST(WireBody, AGameClockSetForFastRunsGoesOnEveryAttempt_WithoutOneNoTestTimeIs
   EXPECT_EQ(seen[0].Header(header::kTestTime), "1772528400");
   EXPECT_EQ(seen[1].Header(header::kTestTime), "1772614800");
   EXPECT_FALSE(seen[2].HasHeader(header::kTestTime));
+}
+
+TEST(WireBody, AKeyPerLogicalRequest_RepeatedOnItsAttempts_NoneOnTheReads) {
+  NetWorld world(Wire::Curl);
+  LoopbackServer server;
+  // The first offer's first attempt fails and is tried again; then a second offer, then a read.
+  server.Script("/vendra/pop/award/show", ScriptedAnswer{500, "{}"});
+  server.Script("/vendra/pop/award/show", ScriptedAnswer{200, R"({"resCode":"SUC-ERR","resData":{"amount":"0.10"}})"});
+  server.Script("/vendra/pop/award/show", ScriptedAnswer{200, R"({"resCode":"SUC-ERR","resData":{"amount":"0.20"}})"});
+  server.Script("/vendra/pop/cfg/tarList", ScriptedAnswer{200, R"({"resCode":"SUC-ERR","resData":{"nowBal":"1.00"}})"});
+  ASSERT_TRUE(HttpQuaroManager::Instance().SetBaseUrl(LoopbackBase(server)));
+  for (int i = 0; i < 2; ++i) {
+    std::shared_ptr<MergeRewardQuaroS2C> offer;
+    RequestQuaroManager::Instance().MergeReward([&](std::shared_ptr<MergeRewardQuaroS2C> a) { offer = std::move(a); });
+    ASSERT_TRUE(world.RunUntil([&] { return offer != nullptr; }));
+  }
+  std::shared_ptr<GoldRewardQuaroS2C> tiers;
+  RequestQuaroManager::Instance().GoldRewardInfo([&](std::shared_ptr<GoldRewardQuaroS2C> a) { tiers = std::move(a); });
+  ASSERT_TRUE(world.RunUntil([&] { return tiers != nullptr; }));
+
+  const auto seen = server.Seen();
+  ASSERT_EQ(seen.size(), 4u);
+  const std::string key = seen[0].Header("idempotency-key");
+  EXPECT_TRUE(protocol::idempotency::IsValidKey(key)) << key;
+  EXPECT_EQ(key.front(), '"');
+  EXPECT_EQ(seen[1].Header("idempotency-key"), key);  // the same request tried again
+  EXPECT_TRUE(protocol::idempotency::IsValidKey(seen[2].Header("idempotency-key")));
+  EXPECT_NE(seen[2].Header("idempotency-key"), key);  // the next request
+  EXPECT_FALSE(seen[3].HasHeader("idempotency-key"));  // a read changes nothing
 }
 
 TEST(WireBody, AccountDetailsReachTheServer_ButNoLogLineEverShowsThem) {
