@@ -174,6 +174,26 @@ TEST_F(ServiceTest, Withdrawal_ThroughA2048CarTier) {
   EXPECT_EQ(Call(wire::Operation::TierList)["resData"]["spgList"][0]["dwCount"], 1);
 }
 
+TEST_F(ServiceTest, Withdrawal_BelowTheSmallestPayout_IsRefusedEvenWhenACarTierIsMet) {
+  Economy economy = DefaultEconomy();
+  economy.cashTiers = {CashTier{"100", 10000, 1, 1, 0, 0}};
+  economy.carTiers = {CarTier{"50", 5000, 1, 1, 0}};
+  economy.minPayout = 5000;
+  Make(economy);
+  Register();
+  const json details = {{"req-val", 3}, {"getChannel", 0}, {"userEmail", "ana@example.org"}};
+  Call(wire::Operation::NewPlayerReward);
+  const Cents balance = LedgerSum();
+  ASSERT_GT(balance, 0);
+  ASSERT_LT(balance, economy.minPayout);
+  Call(wire::Operation::Car2048);
+  const json answer = Call(wire::Operation::Withdraw, details);
+  EXPECT_EQ(answer["resCode"], "WITHDRAW-REFUSED");
+  EXPECT_EQ(answer["resData"], "1");
+  EXPECT_TRUE(_store->PendingPayouts().empty());
+  EXPECT_EQ(LedgerSum(), balance);
+}
+
 TEST_F(ServiceTest, Withdrawal_ACarTierSpendsItsCars_SoTheSameCarsNeverPayTwice) {
   Economy economy = DefaultEconomy();
   economy.cashTiers = {CashTier{"100", 10000, 1, 1, 0, 0}};

@@ -111,6 +111,8 @@ TEST(Hero, Spawn_ReplacesOnlyAWaitingHeroOfAnotherType) {
   HeroCar* bomb = world.Hero();
   ASSERT_TRUE(bomb && bomb->IsBombCar());
   EXPECT_EQ(bomb->CarNumber, 0);
+  // Each kind takes its own car from the content ("Prefab/Cars/other_cars/<kind>").
+  EXPECT_EQ(bomb->gameObject().name(), "bombCar");
   world.logic().SpawnHero(HeroCarType::bombCar);
   EXPECT_EQ(world.Hero(), bomb);  // the same type: nothing
   world.logic().SpawnHero(HeroCarType::doubleCar);
@@ -118,6 +120,7 @@ TEST(Hero, Spawn_ReplacesOnlyAWaitingHeroOfAnotherType) {
   ASSERT_NE(world.WaitingHero(), nullptr);
   world.logic().SpawnHero(HeroCarType::doubleCar);
   ASSERT_TRUE(world.Hero() && world.Hero()->IsDoubleCar());
+  EXPECT_EQ(world.Hero()->gameObject().name(), "doubleCar");
   // Held by the finger: nothing.
   HeroCar* dbl = world.WaitingHero();
   ASSERT_NE(dbl, nullptr);

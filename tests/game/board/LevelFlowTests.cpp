@@ -533,6 +533,26 @@ TEST(Board, SavingWhileTheBoardIsStillBeingPlaced_KeepsTheWholeStoredBoard) {
   EXPECT_EQ(world.Cars().size(), 6u);
 }
 
+// A stored stack goes back bottom first, so each car is placed onto the one it stood on.
+TEST(Board, AStoredBoard_IsPlacedBottomFirst) {
+  BoardOptions o = Record([](UserData& r) {
+    auto car = [](int32_t number, float y) {
+      GameLogic::EnemyKeyInfo info(GameLogic::TransformCopy({0.5f, y, 14}, glm::quat(1, 0, 0, 0), glm::vec3(1)), number, false);
+      info.ToCustomVector3S();
+      return info;
+    };
+    r.EnemyKeyInfos = {car(64, 1.8f), car(16, 0.0f), car(32, 0.9f)};
+  });
+  o.waitForBoard = false;
+  o.canPlay = false;
+  BoardWorld world(o);
+  ASSERT_TRUE(world.built());
+  ASSERT_TRUE(world.Until([&] { return world.Cars().size() == 3; }, 2.0f));
+  std::vector<int32_t> placed;  // in the order they came onto the street
+  for (const GameLogic::EnemyCar* car : world.Cars()) placed.push_back(car->CarNumber);
+  EXPECT_EQ(placed, (std::vector<int32_t>{16, 32, 64}));
+}
+
 TEST(Board, ADamagedStoredBoard_PlacesTheKnownCars_AndLogsTheRest) {
   runtime::Log::Capture capture;
   BoardOptions o = Record([](UserData& r) {

@@ -164,15 +164,17 @@ TEST_F(CurlClient, RefusedConnection_IsConnectionFailed) {
   EXPECT_FALSE(r.error.empty());
 }
 
+// The two slow answers sit within ten times of their time-outs, so a time-out given to curl in the
+// wrong unit (ten times too long or too short) turns one of them round.
 TEST_F(CurlClient, SlowServer_PastTheTimeout_IsTimeout) {
-  const HttpResult r = Exchange(Get("/slow?ms=3000", 0.3));
+  const HttpResult r = Exchange(Get("/slow?ms=1500", 0.3));
   EXPECT_EQ(r.kind, HttpResultKind::Timeout);
   EXPECT_FALSE(r.error.empty());
   EXPECT_EQ(r.body, "");
 }
 
 TEST_F(CurlClient, SlowServer_WithinTheTimeout_IsOk) {
-  const HttpResult r = Exchange(Get("/slow?ms=200", 5));
+  const HttpResult r = Exchange(Get("/slow?ms=1000", 4));
   EXPECT_EQ(r.kind, HttpResultKind::Ok) << r.error;
   EXPECT_EQ(r.body, "slow");
 }
