@@ -3,7 +3,7 @@
 #include <set>
 
 #include "game/base/TableNumbers.h"
-#include "game/board/CarNumberLadder.h"
+#include "game/records/CarNumberLadder.h"
 #include "game/tables/TableParse.h"
 #include "game/tables/TableQuaroManager.h"
 

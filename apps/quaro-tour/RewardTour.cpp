@@ -8,7 +8,8 @@
 #include "game/screens/GetInfo.h"
 
 namespace {
-UserData* Record() { return UserQuaroManager::Instance().UserData.get(); }
+const UserData* Record() { return UserQuaroManager::Instance().Record(); }
+float CashNow() { return Record() ? static_cast<float>(static_cast<double>(Record()->Gold.cents) / 100.0) : 0.0f; }
 
 // The dialling code of the tour player's country, as start-up derives it.
 void DiallingCode() {
@@ -37,22 +38,22 @@ std::vector<RewardTourScreen> RewardTourScreens() {
   s.push_back({"UserInfoSureQuaroPanel", none,
                [] {
                  DiallingCode();
-                 if (UserData* r = Record()) r->UserQuaroInfo = UserQuaroInfo{"Tour Player", "5550100", "", "", 1};
+                 UserQuaroManager::Instance().SetAccountDetails(UserQuaroInfo{"Tour Player", "5550100", "", "", 1});
                },
                [] {
-                 if (UserData* r = Record()) r->UserQuaroInfo.reset();
+                 UserQuaroManager::Instance().ClearAccountDetails();
                }});
   s.push_back({"GoldGetSuccessQuaroPanel", none, nothing, nothing});
   s.push_back({"LuckyDrawQuaroPanel", [] { return std::any(false); }, nothing, nothing});
   s.push_back({"GetQuaroPanel",
                [] {
-                 const float gold = Record() ? Record()->Gold : 0.0f;
+                 const float gold = CashNow();
                  return std::any(std::vector<GetInfo>{{ItemType::Gold, 2.5f, gold}, {ItemType::BombCar, 1, 0}});
                },
                nothing, nothing});
   s.push_back({"RewardQuaroPanel",
                [] {
-                 const float gold = Record() ? Record()->Gold : 0.0f;
+                 const float gold = CashNow();
                  return std::any(std::vector<GetInfo>{{ItemType::Gold, 1.5f, gold}});
                },
                nothing, nothing});
@@ -66,7 +67,7 @@ std::vector<RewardTourScreen> RewardTourScreens() {
   s.push_back({"NewPeoplePopupQuaroPanel",
                [] {
                  auto gift = std::make_shared<NewPeopleRewardGetS2C>();
-                 const float gold = Record() ? Record()->Gold : 0.0f;
+                 const float gold = CashNow();
                  gift->resData = NewPeopleRewardGetS2CData{"30.00", std::to_string(gold)};
                  return std::any(gift);
                },

@@ -113,10 +113,9 @@ std::vector<TourScreen> Screens() {
 // stock and one to get.
 void MakePlayer(const Language& l) {
   auto& users = UserQuaroManager::Instance();
-  // One record for the whole run, as in the game: the board keeps reading it while it fills.
-  if (!users.UserData) users.UserData = std::make_unique<UserData>();
-  UserData* data = users.UserData.get();
-  data->Gold = 1234.56f;
+  // The record so far (the board's cars stay), with this player's balances.
+  auto data = users.Record() ? std::make_unique<UserData>(*users.Record()) : std::make_unique<UserData>();
+  data->Gold.cents = 123456;
   data->Coin = 12500;
   data->Level = 5;
   data->BombCarCount = 2;
@@ -125,6 +124,7 @@ void MakePlayer(const Language& l) {
   data->GetCoinRemainTimes = 10;
   data->CarMaxNumber = 128;
   data->GuideIndex = 1;
+  users.UseRecord(std::move(data));
   users.Language = l.language;
   users.CountryCode = l.country;
   users.CountryLanguageCode = std::string(l.language) + "-" + l.country;

@@ -196,7 +196,7 @@ int main(int argc, char** argv) {
     if (player) player->AfterFrame();
     if (options.untilLevel > 0) {
       const double now = runtime::Time::timeAsDouble();
-      const auto& record = UserQuaroManager::Instance().UserData;
+      const UserData* record = UserQuaroManager::Instance().Record();
       if (!levelReached && record && record->GameLevel >= options.untilLevel) {
         levelReached = true;
         reachedAt = now;
@@ -224,7 +224,7 @@ int main(int argc, char** argv) {
   int result = 0;
   if (options.untilLevel > 0 && !levelReached) {
     // Asked to play to a level: not getting there is a failed run (and has no last picture).
-    const auto& record = UserQuaroManager::Instance().UserData;
+    const UserData* record = UserQuaroManager::Instance().Record();
     runtime::Log::Error("quaro: the run ended at game level " + std::to_string(record ? record->GameLevel : 0) +
                         ", before level " + std::to_string(options.untilLevel));
     result = 1;

@@ -33,6 +33,7 @@
 #include "runtime/services/Random.h"
 #include "runtime/tween/Tween.h"
 #include "runtime/ui/UiComponents.h"
+#include "tests/support/ProfileAccess.h"
 
 namespace {
 
@@ -99,8 +100,8 @@ Result Run(int cars, int frames) {
   TableQuaroManager::Instance().Init();
   auto& users = UserQuaroManager::Instance();
   users.UseStore(std::make_unique<runtime::MemoryKeyValueStore>());
-  users.UserData = std::make_unique<UserData>();
-  users.UserData->CarMaxNumber = 2048;  // every merge is an ordinary one
+  ProfileTestAccess::Slot() = std::make_unique<UserData>();
+  ProfileTestAccess::Slot()->CarMaxNumber = 2048;  // every merge is an ordinary one
   AudioQuaroManager::Instance().Init();
   auto& logic = GameLogic::QuaroGameLogicManager::Instance();
   if (!GameLogic::StartBoard()) {

@@ -22,6 +22,7 @@
 #include "runtime/assets/Resources.h"
 #include "runtime/core/Application.h"
 #include "runtime/services/SqliteKeyValueStore.h"
+#include "tests/support/ProfileAccess.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ void FillRecord(UserData& r) {
   r.SignCount = "g-7";
   r.ConfigQuaroS2CData = ConfigQuaroS2CData{};
   r.Coin = 18250;
-  r.Gold = 3.75f;
+  r.Gold.cents = 375;
   r.GameLevel = 23;
   r.Level = 17;
   r.Score = 5310;
@@ -60,11 +61,11 @@ void FillRecord(UserData& r) {
 
 UserQuaroManager& ManagerWithRecord() {
   auto& user = UserQuaroManager::Instance();
-  if (!user.UserData) {
+  if (!ProfileTestAccess::Slot()) {
     user.UseStore(runtime::SqliteKeyValueStore::Open((DataDir() / "bench.db").string()));
     user.CountryCode = "BR";
     user.Init();
-    FillRecord(*user.UserData);
+    FillRecord(*ProfileTestAccess::Slot());
   }
   return user;
 }
@@ -83,16 +84,16 @@ void BM_BundleLoad(benchmark::State& state) {
 void BM_RecordSave(benchmark::State& state) {
   auto& user = ManagerWithRecord();
   for (auto _ : state) {
-    user.UserData->Coin ^= 1;
+    ProfileTestAccess::Slot()->Coin ^= 1;
     benchmark::DoNotOptimize(user.SaveData());
   }
 }
 
 void BM_StoreWriteOfBuiltText(benchmark::State& state) {
   auto& user = ManagerWithRecord();
-  const std::string texts[2] = {UserDataText::Write(*user.UserData), [&] {
-                                  user.UserData->Coin ^= 1;
-                                  return UserDataText::Write(*user.UserData);
+  const std::string texts[2] = {UserDataText::Write(*ProfileTestAccess::Slot()), [&] {
+                                  ProfileTestAccess::Slot()->Coin ^= 1;
+                                  return UserDataText::Write(*ProfileTestAccess::Slot());
                                 }()};
   int i = 0;
   for (auto _ : state) benchmark::DoNotOptimize(user.Store()->SetString("UserData", texts[i ^= 1]));
@@ -100,10 +101,10 @@ void BM_StoreWriteOfBuiltText(benchmark::State& state) {
 
 // The part of a save that is ours: the snapshot in storable form and the record's text.
 void BM_RecordText(benchmark::State& state) {
-  auto& user = ManagerWithRecord();
+  ManagerWithRecord();
   for (auto _ : state) {
-    user.UserData->SerializeObject();
-    benchmark::DoNotOptimize(UserDataText::Write(*user.UserData));
+    ProfileTestAccess::Slot()->SerializeObject();
+    benchmark::DoNotOptimize(UserDataText::Write(*ProfileTestAccess::Slot()));
   }
 }
 
@@ -140,14 +141,14 @@ double SaveOverheadRatio() {
   using Clock = std::chrono::steady_clock;
   auto& user = ManagerWithRecord();
   // Texts that differ from whatever the save before them wrote (and from each other).
-  UserData other = *user.UserData;
+  UserData other = *ProfileTestAccess::Slot();
   other.Coin = 900001;
   std::string texts[2] = {UserDataText::Write(other), ""};
   other.Coin = 900002;
   texts[1] = UserDataText::Write(other);
   std::vector<double> saves, writes;
   for (int round = 0; round < 400; ++round) {
-    user.UserData->Coin ^= 1;
+    ProfileTestAccess::Slot()->Coin ^= 1;
     auto start = Clock::now();
     user.SaveData();
     saves.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());

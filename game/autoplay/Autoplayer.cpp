@@ -209,13 +209,11 @@ void Autoplayer::ListenToSounds() {
 
 void Autoplayer::Observe(double now) {
   auto& users = UserQuaroManager::Instance();
-  const UserData* record = users.UserData.get();
+  const UserData* record = users.Record();
   if (!record) return;
   const int64_t coins = record->Coin;
-  const double cash = record->Gold;
-  // The server books cents and the record holds what it answered: read back to cents, a balance is
-  // exact (a float's last bits are not earnings).
-  const int64_t cashCents = std::llround(static_cast<double>(cash) * 100.0);
+  const int64_t cashCents = record->Gold.cents;
+  const double cash = static_cast<double>(cashCents) / 100.0;
   if (!_haveRecord) {
     _haveRecord = true;
     _coins = coins;
@@ -352,7 +350,7 @@ bool Autoplayer::PressScreenButton(double now) {
   }
   if (FillForm(now, key, hud)) return true;
   std::vector<ButtonOption> options;
-  const UserData* record = UserQuaroManager::Instance().UserData.get();
+  const UserData* record = UserQuaroManager::Instance().Record();
   for (const auto& b : screen) {
     ButtonOption o;
     o.path = b.path;
@@ -439,7 +437,7 @@ bool Autoplayer::PlayBoard(double now) {
       street.cars.push_back({car->CarNumber, child->position()});
     }
 
-  const UserData* record = UserQuaroManager::Instance().UserData.get();
+  const UserData* record = UserQuaroManager::Instance().Record();
   runtime::GameObject* hud = HudNode();
   if (hero->carType == GameLogic::HeroCarType::normalCar && record) {
     const PowerUp want = ChoosePowerUp(logic.EnemyCount(), CarLimit(), record->BombCarCount, record->DoubleCarCount);

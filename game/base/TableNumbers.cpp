@@ -44,6 +44,27 @@ bool ParseFloat(std::string_view text, float& out) {
   return true;
 }
 
+bool ParseCents(std::string_view text, int64_t& cents) {
+  text = StripPlus(Trim(text));
+  if (text.empty()) return false;
+  double value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value,
+                                      std::chars_format::general);
+  if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return false;
+  // A decimal of two places read as a double lies within far less than half a cent of it.
+  if (!std::isfinite(value) || std::fabs(value) >= 1e13) return false;
+  cents = std::llround(value * 100.0);
+  return true;
+}
+
+std::string CentsText(int64_t cents) {
+  const bool negative = cents < 0;
+  const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
+  const uint64_t fraction = magnitude % 100;
+  return std::string(negative ? "-" : "") + std::to_string(magnitude / 100) + (fraction < 10 ? ".0" : ".") +
+         std::to_string(fraction);
+}
+
 std::vector<std::string_view> Split(std::string_view text, char separator) {
   std::vector<std::string_view> pieces;
   std::size_t start = 0;

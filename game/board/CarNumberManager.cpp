@@ -21,12 +21,12 @@ void CarNumberManager::Init(int32_t gameLevel) {
 
 void CarNumberManager::GameLevelChanged(int32_t) {
   const auto& user = UserQuaroManager::Instance();
-  if (!user.UserData) {
+  if (!user.Record()) {
     runtime::Log::Error("CarNumberManager: the player record is not loaded; no hero car pool");
     WeightedCarNumberIndexPool.clear();
     return;
   }
-  WeightedCarNumberIndexPool = SetWeightedCarNumberIndexPool(GetNextCarNumber(user.UserData->CarMaxNumber));
+  WeightedCarNumberIndexPool = SetWeightedCarNumberIndexPool(GetNextCarNumber(user.Record()->CarMaxNumber));
 }
 
 int32_t CarNumberManager::GetNextCarNumber(int32_t carNumber) const {

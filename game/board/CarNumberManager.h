@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "game/board/CarNumberLadder.h"
+#include "game/records/CarNumberLadder.h"
 
 namespace GameLogic {
 

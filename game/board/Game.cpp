@@ -13,7 +13,7 @@ namespace GameLogic {
 namespace {
 int32_t RecordGameLevel() {
   const auto& users = UserQuaroManager::Instance();
-  return users.UserData ? users.UserData->GameLevel : 1;
+  return users.Record() ? users.Record()->GameLevel : 1;
 }
 void DestroyChildren(runtime::Transform* t) {
   if (!t) return;

@@ -6,7 +6,7 @@
 
 #include <glm/gtc/constants.hpp>
 
-#include "game/board/CarNumberLadder.h"
+#include "game/records/CarNumberLadder.h"
 #include "game/board/Game.h"
 #include "game/board/QuaroGameLogicManager.h"
 #include "game/cars/EnemyCar.h"
@@ -23,7 +23,7 @@
 namespace GameLogic {
 
 namespace {
-UserData* Record() { return UserQuaroManager::Instance().UserData.get(); }
+const UserData* Record() { return UserQuaroManager::Instance().Record(); }
 
 std::vector<int32_t> GlobalList(std::string_view type) {
   const auto* global = TableQuaroManager::Instance().GlobalTable.get();
@@ -60,8 +60,9 @@ void GameData::SetLeftOrRightMostPositionX() {
 }
 
 std::vector<EnemyKeyInfo>& GameData::Snapshot() {
-  UserData* record = Record();
-  return record ? record->EnemyKeyInfos : _ownList;
+  // The profile's writer for the stored cars; before a record exists the board keeps its own.
+  std::vector<EnemyKeyInfo>* stored = UserQuaroManager::Instance().BoardSnapshot().Cars();
+  return stored ? *stored : _ownList;
 }
 
 std::vector<EnemyKeyInfo>* GameData::EnemyKeyInfoList() {

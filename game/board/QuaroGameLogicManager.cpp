@@ -28,7 +28,7 @@
 namespace GameLogic {
 
 namespace {
-UserData* Record() { return UserQuaroManager::Instance().UserData.get(); }
+const UserData* Record() { return UserQuaroManager::Instance().Record(); }
 
 float GlobalFloat(std::string_view type, float fallback) {
   const auto* global = TableQuaroManager::Instance().GlobalTable.get();
@@ -170,7 +170,7 @@ void QuaroGameLogicManager::destroySingleEnemy(runtime::GameObject* goEnemy, boo
 }
 
 void QuaroGameLogicManager::MergeEnemy(int32_t carNumber) {
-  UserData* record = Record();
+  const UserData* record = Record();
   auto& users = UserQuaroManager::Instance();
   BoardEvents& events = Events();
   if (record && users.RaiseCarMaxNumber(carNumber)) {

@@ -32,7 +32,7 @@ const GameConfig& ConfigOf(const runtime::Ref<GameConfig>& mine) {
 }
 int32_t CarMaxNumber() {
   const auto& users = UserQuaroManager::Instance();
-  return users.UserData ? users.UserData->CarMaxNumber : 0;
+  return users.Record() ? users.Record()->CarMaxNumber : 0;
 }
 }  // namespace
 

@@ -40,7 +40,7 @@ void StartUpCallback(bool) {
 void Connect(UserQuaroManager& users) { users.Links.StartAccountChain = &Start; }
 
 void Start(UserQuaroManager& users) {
-  if (users.UserData && users.UserData->ConfigQuaroS2CData)
+  if (users.Record() && users.Record()->ConfigQuaroS2CData)
     Config(&StartUpCallback, false);
   else
     Register(&FinalCallback, true);

@@ -26,7 +26,7 @@ void DevLine(const std::string& head, const std::string& text) {
 
 std::string SignCount() {
   if (!UserQuaroManager::HasInstance()) return {};
-  const auto& record = UserQuaroManager::Instance().UserData;
+  const auto& record = UserQuaroManager::Instance().Record();
   return record && record->SignCount ? *record->SignCount : std::string();
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 // The profile that takes the answer, or none (logged) while the player record is not loaded.
 UserQuaroManager* Profile(const char* operation) {
-  if (UserQuaroManager::HasInstance() && UserQuaroManager::Instance().UserData)
+  if (UserQuaroManager::HasInstance() && UserQuaroManager::Instance().Record())
     return &UserQuaroManager::Instance();
   runtime::Log::Error(std::string("RequestQuaroManager.") + operation +
                       ": the player record is not loaded; the answer is not applied");
@@ -56,7 +56,7 @@ using namespace ServerOperations;
 
 void RequestQuaroManager::Init() {
   GoldRewardInfo(nullptr);
-  const UserData* record = UserQuaroManager::HasInstance() ? UserQuaroManager::Instance().UserData.get() : nullptr;
+  const UserData* record = UserQuaroManager::HasInstance() ? UserQuaroManager::Instance().Record() : nullptr;
   const std::string configJson = record ? runtime::ToJsonText(record->ConfigQuaroS2CData) : "null";
   if (Links.SetCommonConfig) Links.SetCommonConfig(configJson);
 }

@@ -16,7 +16,7 @@ std::optional<std::string> Given(const std::string& text) {
 
 const UserData* Record() {
   if (!UserQuaroManager::HasInstance()) return nullptr;
-  return UserQuaroManager::Instance().UserData.get();
+  return UserQuaroManager::Instance().Record();
 }
 
 std::optional<std::string> Area() {

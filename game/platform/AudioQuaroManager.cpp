@@ -15,11 +15,11 @@ namespace {
 // The switches live in the player record; before the record exists the defaults (on) hold.
 bool EffectsOn() {
   const auto& users = UserQuaroManager::Instance();
-  return !users.UserData || users.UserData->IsOnAudio;
+  return !users.Record() || users.Record()->IsOnAudio;
 }
 bool MusicOn() {
   const auto& users = UserQuaroManager::Instance();
-  return !users.UserData || users.UserData->IsOnBGM;
+  return !users.Record() || users.Record()->IsOnBGM;
 }
 
 // Removes an effect's node once its clip has played: one frame first (the source starts on this

@@ -52,6 +52,6 @@ void SdkManager::VideoFinished(bool completed) {
 
 void SdkManager::Vibrate() {
   const auto& users = UserQuaroManager::Instance();
-  if (users.UserData && !users.UserData->IsVibrate) return;
+  if (users.Record() && !users.Record()->IsVibrate) return;
   Handheld::Vibrate();
 }

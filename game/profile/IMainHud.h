@@ -9,8 +9,8 @@ public:
   virtual ~IMainHud() = default;
   // The coin balance changed by `addCoin` (the amount asked for, before any reduction).
   virtual void RefreshCoin(bool isShowTip, int32_t addCoin) = 0;
-  // The gold balance changed by `addGold`.
-  virtual void RefreshGold(bool isShowTip, float addGold) = 0;
+  // The cash balance changed by `addCents`.
+  virtual void RefreshGold(bool isShowTip, int64_t addCents) = 0;
   // A player level-up may have made a skin available.
   virtual void RefreshSkinRedPoint() = 0;
 };

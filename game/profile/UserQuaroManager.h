@@ -1,9 +1,12 @@
 #pragma once
-// UserQuaroManager: owns the player record for the whole run and applies every rule that changes
-// it: coins, gold, the lucky-draw score, experience and player levels, skin availability, the
-// level counter and the reset after a failed level. Init loads (or creates) the record at start-up.
-// Every change of the record goes through a method of this class named for what it does; the
-// server layer hands its answers to the Apply... methods.
+// UserQuaroManager: owns the player record for the whole run. Init loads (or creates) it at
+// start-up; SaveData writes it. The record is private: the rest of the game reads it through
+// Record() and changes it only through the parts that own its fields — the wallet (coins, cash in
+// cents), the progression (score, experience, level, lucky-draw spins, merge counts), the settings,
+// the inventory (power-ups, 2048 cars, skins, daily coin gifts) and the board snapshot (which hands
+// the board a writer for the stored cars) — or through the methods below, which forward to them
+// under their old names. The account fields (ids, server configuration, withdrawal details) are
+// the manager's own; the server layer hands its answers to the Apply... methods.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -11,7 +14,12 @@
 #include <string_view>
 
 #include "game/base/Singleton.h"
+#include "game/profile/BoardSnapshot.h"
+#include "game/profile/Inventory.h"
+#include "game/profile/PlayerSettings.h"
+#include "game/profile/Progression.h"
 #include "game/profile/UserQuaroLinks.h"
+#include "game/profile/Wallet.h"
 #include "game/records/UserData.h"
 
 namespace runtime {
@@ -27,7 +35,6 @@ public:
   static constexpr const char* kStoreFileName = "PlayerData.db";
 
   bool IsInitDone = false;  // the server account is ready
-  std::unique_ptr<::UserData> UserData;
   std::string Area;                 // region text from the native SDK; sent to the server
   std::string CountryCode;          // two-letter country, upper case, from the native SDK
   std::string CountryLanguageCode;  // Language + "-" + CountryCode, e.g. "pt-BR"
@@ -46,67 +53,73 @@ public:
   // Start-up: loads or creates the record, derives the country values, starts the account chain.
   void Init();
 
-  bool IsGuiding() const;
+  // The record, to read; none before it is loaded.
+  const ::UserData* Record() const { return _record.get(); }
+  // Puts another record in place (a fresh start, a tool, a test); none unloads it.
+  void UseRecord(std::unique_ptr<::UserData> record);
 
-  // Coins: `coin` may be negative (purchases); with `isModified` the credit is CoinModified(coin).
-  // A change that would leave the 32-bit range is refused and logged.
-  void AddCoin(int32_t coin, bool isRefreshUI, bool isModified);
-  // The smallest whole number >= coin * 0.3, the product taken in 32-bit float (50 gives 16).
-  static int32_t CoinModified(int32_t coin);
-  // Gold: `gold` is decimal text with '.' (any locale); text that is not a number is logged and
-  // changes nothing.
-  void SetGold(const std::string& gold, bool isRefreshUI);
-  void AddGold(float addGold);
+  // The parts that own the record's fields.
+  ::Wallet& Wallet() { return _wallet; }
+  const ::Wallet& Wallet() const { return _wallet; }
+  ::Progression& Progression() { return _progression; }
+  const ::Progression& Progression() const { return _progression; }
+  ::PlayerSettings& Settings() { return _settings; }
+  ::Inventory& Inventory() { return _inventory; }
+  const ::Inventory& Inventory() const { return _inventory; }
+  ::BoardSnapshot& BoardSnapshot() { return _boardSnapshot; }
 
-  // Score for one merge: 2 x rank + 2 of the merged number.
-  void AddScore(int32_t carNumber);
+  // --- the parts' rules under their old names ---
+  bool IsGuiding() const { return _settings.IsGuiding(); }
+
+  void AddCoin(int32_t coin, bool isRefreshUI, bool isModified) { _wallet.AddCoin(coin, isRefreshUI, isModified); }
+  static int32_t CoinModified(int32_t coin) { return ::Wallet::CoinModified(coin); }
+  // The cash balance as decimal text with '.' (any locale); text that is not a number is logged
+  // and changes nothing.
+  void SetGold(const std::string& gold, bool isRefreshUI) { _wallet.SetCash(gold, isRefreshUI); }
+  void AddGold(int64_t cents) { _wallet.AddCash(cents); }
+
+  void AddScore(int32_t carNumber) { _progression.AddScore(carNumber); }
   void AddComboScore() {}
-  void ResetScore();
-  bool IsCanLuckyDraw() const;
-  float LuckyDrawScoreJinDu() const;
+  void ResetScore() { _progression.ResetScore(); }
+  bool IsCanLuckyDraw() const { return _progression.IsCanLuckyDraw(); }
+  float LuckyDrawScoreJinDu() const { return _progression.LuckyDrawScoreJinDu(); }
 
-  void AddExp();
-  bool IsCanLevelUp() const;
-  void PlayerLevelUp();
-  void InitTotalExp();
-  float GetExpPercent() const;
+  void AddExp() { _progression.AddExp(); }
+  bool IsCanLevelUp() const { return _progression.IsCanLevelUp(); }
+  void PlayerLevelUp() { _progression.PlayerLevelUp(); }
+  void InitTotalExp() { _progression.InitTotalExp(); }
+  float GetExpPercent() const { return _progression.GetExpPercent(); }
 
-  // The board's counts in the record. The largest number made in the current run rises to
-  // `carNumber` (true when it did); one more counted merge (the new count).
-  bool RaiseCarMaxNumber(int32_t carNumber);
-  int32_t CountMerge();
-  // Power-ups and 2048 cars the player gets (or, negative, spends).
-  void AddBombCarCount(int32_t count);
-  void AddDoubleCarCount(int32_t count);
-  void AddCar2048Count(int32_t count);
+  bool RaiseCarMaxNumber(int32_t carNumber) { return _boardSnapshot.RaiseCarMaxNumber(carNumber); }
+  int32_t CountMerge() { return _progression.CountMerge(); }
+  void AddBombCarCount(int32_t count) { _inventory.AddBombCarCount(count); }
+  void AddDoubleCarCount(int32_t count) { _inventory.AddDoubleCarCount(count); }
+  void AddCar2048Count(int32_t count) { _inventory.AddCar2048Count(count); }
 
-  // The screens' counts: a merge-reward collection, one of them with a forced advertisement, a
-  // lucky-draw spin, a daily coin gift taken at `now` (TimeSeconds).
-  void CountMergeRewardCollection();
-  void CountMergeRewardAd();
-  void CountLuckyDraw();
-  void TakeDailyCoinGift(int64_t now);
+  void CountMergeRewardCollection() { _progression.CountMergeRewardCollection(); }
+  void CountMergeRewardAd() { _progression.CountMergeRewardAd(); }
+  void CountLuckyDraw() { _progression.CountLuckyDraw(); }
+  void TakeDailyCoinGift(int64_t now) { _inventory.TakeDailyCoinGift(now); }
 
-  // The settings: sound (effects and music together) and vibration.
-  void SetSoundOn(bool on);
-  void SetVibrateOn(bool on);
-  // The first-play guide is done; the account screen has been seen (its red point goes).
-  void FinishGuide();
-  void ClearInfoRedPoint();
+  void SetSoundOn(bool on) { _settings.SetSoundOn(on); }
+  void SetVibrateOn(bool on) { _settings.SetVibrateOn(on); }
+  void FinishGuide() { _settings.FinishGuide(); }
+  void ClearInfoRedPoint() { _settings.ClearInfoRedPoint(); }
 
-  // Skins: the one in use, and one more owned.
-  void SelectSkin(bool isCar, int32_t id);
-  void AddOwnedSkin(bool isCar, int32_t id);
+  void SelectSkin(bool isCar, int32_t id) { _inventory.SelectSkin(isCar, id); }
+  void AddOwnedSkin(bool isCar, int32_t id) { _inventory.AddOwnedSkin(isCar, id); }
 
   // The withdrawal account details the player entered: all of them, or only the free-form text
   // (kept beside the others, or alone when there are none yet).
   void SetAccountDetails(const UserQuaroInfo& details);
+  // Forgets the account details (the withdrawal form starts empty again).
+  void ClearAccountDetails();
   void SetAccountExtInfo(const std::string& text);
 
-  void AddGameLevel();
+  void AddGameLevel() { _boardSnapshot.AddGameLevel(); }
   void PassLevelFailed();
-  bool IsCanGetCar() const;
-  bool IsCanGetScene() const;
+  bool IsCanGetCar() const { return _inventory.IsCanGet(true); }
+  bool IsCanGetScene() const { return _inventory.IsCanGet(false); }
 
   // The payment-channel rules (UserQuaroInfo) for the player's country.
   int32_t GetChannelTypeCount() const;
@@ -116,7 +129,7 @@ public:
   // Whether the merge-reward collection at hand must show an advertisement: the record's
   // configuration asked for the record's count of collections (already raised for this one).
   // False while the record holds no configuration.
-  bool IsPlayAd() const;
+  bool IsPlayAd() const { return _progression.IsPlayAd(); }
 
   // The country the native SDK reported: its two-letter code (upper case) and region text.
   void SetCountry(const std::string& countryCode, const std::string& area);
@@ -137,7 +150,7 @@ public:
   void ApplyCashStatus(const std::string& balance, std::optional<int32_t> car2048Count,
                        std::optional<int32_t> loginDays);
   // The 2048 cars the server has counted in total.
-  void ApplyCar2048Count(int32_t count);
+  void ApplyCar2048Count(int32_t count) { _inventory.SetCar2048Count(count); }
   // The server account is ready (IsInitDone); iOS builds save.
   void AccountReady();
 
@@ -147,10 +160,13 @@ public:
   void RealTimeSaveData();
 
   // Score steps of one free lucky-draw spin.
-  static constexpr int32_t kLuckyDrawStep = 400;
+  static constexpr int32_t kLuckyDrawStep = ::Progression::kLuckyDrawStep;
 
 private:
   friend class Singleton<UserQuaroManager>;
+  friend class RecordPart;
+  // Tests set up records field by field (tests/support/ProfileAccess.h).
+  friend struct ProfileTestAccess;
   UserQuaroManager();
   ~UserQuaroManager();
 
@@ -158,15 +174,17 @@ private:
   void CreateRecord();
   // Keeps an unreadable stored text under its own key; false when it could not be kept.
   bool KeepUnreadable(const std::string& text);
-  bool IsCanGet(bool isCar) const;
   // The run starts again from 128 with the global table's power-up stock (-1 without it).
   void ResetRun();
   IMainHud* Hud() const;
-  void ScoreChanged();
   bool HasRecord(const char* operation) const;
 
-  int32_t _scorePerMerge = 0;
-  int32_t _totalExp = 0;
+  std::unique_ptr<::UserData> _record;
+  ::Wallet _wallet{*this};
+  ::Progression _progression{*this};
+  ::PlayerSettings _settings{*this};
+  ::Inventory _inventory{*this};
+  ::BoardSnapshot _boardSnapshot{*this};
   std::unique_ptr<runtime::KeyValueStore> _store;
   // Set when an unreadable record could not be copied aside: saving would destroy it.
   bool _saveBlocked = false;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/records/Cash.h"
 #include "game/records/ConfigQuaroS2CData.h"
 #include "game/records/EnemyKeyInfo.h"
 #include "game/records/UserQuaroInfo.h"
@@ -17,7 +18,7 @@ public:
   std::optional<std::string> SignCount;  // native group code from the first start
   std::optional<::ConfigQuaroS2CData> ConfigQuaroS2CData;  // last server configuration
   int32_t Coin = 0;
-  float Gold = 0;  // cash balance, mirrored from the server
+  Cash Gold;  // cash balance, mirrored from the server
   int32_t GameLevel = 1;
   int32_t Level = 1;
   int32_t Score = 150;  // lucky-draw score

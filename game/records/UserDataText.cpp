@@ -58,6 +58,7 @@ public:
     _first = false;
   }
   void Value(float v);
+  void Value(const Cash& v);
   void Value(const std::string& v);
   void Null() {
     Append("null");
@@ -200,6 +201,15 @@ void Writer::Value(float v) {
     o = std::to_chars(o, o + 4, e).ptr;
   }
   _at = o;
+}
+
+// Cash as the generic writer writes it (Cash.h): the float's layout where a float carries it, the
+// generic writer's own text for the rare amount beyond that.
+void Writer::Value(const Cash& v) {
+  float f = 0;
+  if (CashAsFloat(v, f)) return Value(f);
+  Append(runtime::json::DumpText(runtime::json::Json(QuaroJsonNumber(v))));
+  _first = false;
 }
 
 // A JSON string: quotes, backslashes and control characters escaped; bytes that are not UTF-8

@@ -1,7 +1,9 @@
 #include "game/screens/AccountPanels.h"
 
+#include <cmath>
 #include <string>
 
+#include "game/base/TableNumbers.h"
 #include "game/net/RequestQuaroManager.h"
 #include "game/net/S2CRecords.h"
 #include "game/platform/ResourceQuaroManager.h"
@@ -109,7 +111,7 @@ void UserInfoQuaroPanel::ShowFields() {
 
 void UserInfoQuaroPanel::GetCall() {
   UIQuaroManager* ui = reward::Ui();
-  UserData* record = reward::Record();
+  const UserData* record = reward::Record();
   const std::string name = TextOf(InputName);
   const std::string email = TextOf(InputEmail);
   const std::string phone = TextOf(InputNumber);
@@ -159,7 +161,7 @@ void ChannelInfoQuaroPanel::PanelRefresh() {
 
 void ChannelInfoQuaroPanel::GetCall() {
   UIQuaroManager* ui = reward::Ui();
-  UserData* record = reward::Record();
+  const UserData* record = reward::Record();
   const std::string text = TextOf(InputInfo);
   if (reward::CharacterCount(text) <= kMaxRefused) {
     if (ui) ui->ShowPopTip(120, {});
@@ -248,7 +250,7 @@ void GoldGetSuccessQuaroPanel::PanelInit() {
 
 void GoldGetSuccessQuaroPanel::PanelRefresh() {
   const UserData* record = reward::Record();
-  if (auto* count = Count.Get()) count->text = UIUtil::GoldFormat(reward::FloatText(record ? record->Gold : 0));
+  if (auto* count = Count.Get()) count->text = UIUtil::GoldFormat(TableNumbers::CentsText(record ? record->Gold.cents : 0));
 }
 
 void GoldGetSuccessQuaroPanel::Reflect(runtime::Fields& f) {

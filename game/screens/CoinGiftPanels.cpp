@@ -97,7 +97,7 @@ void DayCoinQuaroPanel::GetCall() {
 }
 
 void DayCoinQuaroPanel::VideoEnded(runtime::Ref<DayCoinQuaroPanel> self) {
-  UserData* record = reward::Record();
+  const UserData* record = reward::Record();
   if (!record) return;
   const int64_t now = TimeUtil::Instance().TimeSeconds();
   _lastVTime = now;

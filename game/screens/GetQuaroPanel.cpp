@@ -67,7 +67,7 @@ void GetItem::Init(ItemType itemType, float addCount, float count) {
 
 void GetItem::GetCall() {
   UserQuaroManager& users = UserQuaroManager::Instance();
-  UserData* record = reward::Record();
+  const UserData* record = reward::Record();
   IRewardHud* hud = RewardHud::Get();
   runtime::Image* icon = Icon.Get();
   const glm::vec3 from = icon ? icon->transform().position() : transform().position();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/base/TableNumbers.h"
 #include "game/net/RequestQuaroManager.h"
 #include "game/net/S2CRecords.h"
 #include "game/profile/UserQuaroManager.h"
@@ -86,7 +87,7 @@ void GoldGetQuaroPanel::PanelInit() {
 void GoldGetQuaroPanel::PanelRefresh() {
   const UserData* record = reward::Record();
   if (_data && _data->resData && !_data->resData->comList.empty()) RefreshTier(_data->resData->comList.front());
-  if (auto* gold = GoldCount.Get()) gold->text = UIUtil::GoldFormat(reward::FloatText(record ? record->Gold : 0));
+  if (auto* gold = GoldCount.Get()) gold->text = UIUtil::GoldFormat(TableNumbers::CentsText(record ? record->Gold.cents : 0));
   if (auto* cars = Car2048Count.Get()) cars->text = Whole(record ? record->Car2048Count : 0);
 }
 
@@ -96,11 +97,13 @@ void GoldGetQuaroPanel::RefreshTier(const ComList& com) {
   UserQuaroManager& users = UserQuaroManager::Instance();
   if (auto* login = LoginTip.Get()) login->text = "";
   const float need = com.S1Bal();
-  if (record->Gold < need) {
+  const int64_t needCents = std::llround(static_cast<double>(need) * 100.0);
+  const int64_t have = record->Gold.cents;
+  if (have < needCents) {
     if (auto* tip = Tip.Get())
-      tip->text = TextFormat::Text(41, {UIUtil::GoldFormat(reward::FloatText(need)),
-                                        UIUtil::GoldFormat(reward::FloatText(need - record->Gold))});
-    SetProgress(Ratio(record->Gold, need));
+      tip->text = TextFormat::Text(41, {UIUtil::GoldFormat(TableNumbers::CentsText(needCents)),
+                                        UIUtil::GoldFormat(TableNumbers::CentsText(needCents - have))});
+    SetProgress(Ratio(static_cast<float>(static_cast<double>(have) / 100.0), need));
     _tipId = 45;
   } else if (users.LoginDays < com.s2Day) {
     if (auto* tip = Tip.Get()) tip->text = TextFormat::Text(43, {Whole(com.s2Day)});

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/base/TableNumbers.h"
 #include "game/board/QuaroGameLogicManager.h"
 #include "game/profile/UserQuaroManager.h"
 #include "game/platform/AudioQuaroManager.h"
@@ -24,7 +25,7 @@
 
 namespace {
 int32_t PlayerLevel() {
-  const auto& data = UserQuaroManager::Instance().UserData;
+  const auto& data = UserQuaroManager::Instance().Record();
   return data ? data->Level : 1;
 }
 
@@ -202,8 +203,8 @@ void PassLevelFailQuaroPanel::PanelInit() {
 }
 
 void PassLevelFailQuaroPanel::PanelRefresh() {
-  const auto& data = UserQuaroManager::Instance().UserData;
-  if (auto* gold = GoldCount.Get()) gold->text = UIUtil::GoldFormat(UIUtil::InvariantFloat(data ? data->Gold : 0.0f), "");
+  const auto& data = UserQuaroManager::Instance().Record();
+  if (auto* gold = GoldCount.Get()) gold->text = UIUtil::GoldFormat(TableNumbers::CentsText(data ? data->Gold.cents : 0), "");
   SetGoldImage();
 }
 

@@ -56,7 +56,7 @@ void LuckyDrawQuaroPanel::RefreshProgress() {
 
 void LuckyDrawQuaroPanel::FreeGetCall() {
   UserQuaroManager& users = UserQuaroManager::Instance();
-  UserData* record = reward::Record();
+  const UserData* record = reward::Record();
   if (!record || !users.IsCanLuckyDraw()) {
     if (UIQuaroManager* ui = reward::Ui()) ui->ShowPopTip(51, {});
     return;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/records/ConfigQuaroS2CData.h"
+#include "game/base/TableNumbers.h"
 #include "game/board/QuaroGameLogicManager.h"
 #include "game/net/RequestQuaroManager.h"
 #include "game/profile/UserQuaroManager.h"
@@ -32,7 +33,7 @@
 #include "runtime/ui/UiConvert.h"
 
 namespace {
-UserData* Record() { return UserQuaroManager::Instance().UserData.get(); }
+const UserData* Record() { return UserQuaroManager::Instance().Record(); }
 
 UIQuaroManager* Ui() { return UIQuaroManager::Instance(); }
 
@@ -106,10 +107,10 @@ void MainQuaroPanel::PanelRefresh() {
   RefreshSkinRedPoint();
 }
 
-void MainQuaroPanel::RefreshGold(bool isShowTip, float addGold) {
+void MainQuaroPanel::RefreshGold(bool isShowTip, int64_t addCents) {
   const UserData* data = Record();
-  if (auto* text = GoldText.Get()) text->text = UIUtil::GoldFormat(UIUtil::InvariantFloat(data ? data->Gold : 0.0f));
-  if (isShowTip) GainAnimation(GoldImage.Get(), GoldText.Get(), "+" + UIUtil::GoldFormat(UIUtil::InvariantFloat(addGold)));
+  if (auto* text = GoldText.Get()) text->text = UIUtil::GoldFormat(TableNumbers::CentsText(data ? data->Gold.cents : 0));
+  if (isShowTip) GainAnimation(GoldImage.Get(), GoldText.Get(), "+" + UIUtil::GoldFormat(TableNumbers::CentsText(addCents)));
 }
 
 void MainQuaroPanel::RefreshCoin(bool isShowTip, int32_t addCoin) {
@@ -342,7 +343,7 @@ void MainQuaroPanel::PowerUp(GameLogic::HeroCarType type) {
   auto& board = GameLogic::QuaroGameLogicManager::Instance();
   const auto waiting = board.WaitingHeroType();
   if (!waiting || *waiting == type || *waiting == GameLogic::HeroCarType::redCar) return;
-  UserData* data = Record();
+  const UserData* data = Record();
   if (!data) return;
   if ((bomb ? data->BombCarCount : data->DoubleCarCount) > 0) {
     board.SpawnHero(type);
@@ -351,10 +352,12 @@ void MainQuaroPanel::PowerUp(GameLogic::HeroCarType type) {
   runtime::Ref<MainQuaroPanel> self(this);
   // The reward comes with the end of the video, whatever the outcome.
   SdkManager::Instance().onVideoPlay([self, bomb](bool) {
-    UserData* record = Record();
+    const UserData* record = Record();
     if (!record) return;
-    int32_t& count = bomb ? record->BombCarCount : record->DoubleCarCount;
-    count += GlobalInt(bomb ? "RewardVideoExplodedCarCount" : "RewardVideoDoubleCarCount");
+    auto& stock = UserQuaroManager::Instance().Inventory();
+    const int32_t reward = GlobalInt(bomb ? "RewardVideoExplodedCarCount" : "RewardVideoDoubleCarCount");
+    bomb ? stock.AddBombCarCount(reward) : stock.AddDoubleCarCount(reward);
+    const int32_t count = bomb ? record->BombCarCount : record->DoubleCarCount;
     if (MainQuaroPanel* hud = self.Get()) bomb ? hud->RefreshBombCarCount() : hud->RefreshDoubleCarCount();
     if (UIQuaroManager* ui = Ui()) ui->ShowPopTip(bomb ? 54 : 56, {std::to_string(count)});
   });
@@ -374,7 +377,7 @@ void MainQuaroPanel::CarCall() { Open("SkinPanel", true); }
 void MainQuaroPanel::SceneCall() { Open("SkinPanel", false); }
 
 void MainQuaroPanel::InfoCall() {
-  UserData* data = Record();
+  const UserData* data = Record();
   if (data) UserQuaroManager::Instance().ClearInfoRedPoint();
   UIUtil::SetGameObjectActive(InfoRedPoints.Get(), false);
   Open(data && data->UserQuaroInfo ? "UserInfoSureQuaroPanel" : "UserInfoQuaroPanel");

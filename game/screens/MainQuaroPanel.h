@@ -44,7 +44,7 @@ public:
   void PanelInit() override;
   void PanelRefresh() override;
 
-  void RefreshGold(bool isShowTip, float addGold) override;
+  void RefreshGold(bool isShowTip, int64_t addCents) override;
   void RefreshCoin(bool isShowTip, int32_t addCoin) override;
   void RefreshSkinRedPoint() override;
   void RefreshCarCount(int32_t count);

@@ -38,7 +38,7 @@ void MergeRewardQuaroPanel::DoubleGetCall() {
 
 void MergeRewardQuaroPanel::GetCall() {
   UserQuaroManager& users = UserQuaroManager::Instance();
-  UserData* record = reward::Record();
+  const UserData* record = reward::Record();
   if (!record) return;
   users.CountMergeRewardCollection();
   if (!users.IsPlayAd()) {

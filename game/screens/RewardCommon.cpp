@@ -20,7 +20,7 @@ std::string_view ItemTypeName(ItemType type) {
 
 namespace reward {
 
-UserData* Record() { return UserQuaroManager::Instance().UserData.get(); }
+const UserData* Record() { return UserQuaroManager::Instance().Record(); }
 UIQuaroManager* Ui() { return UIQuaroManager::Instance(); }
 
 std::string FloatText(float value) {

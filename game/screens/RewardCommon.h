@@ -13,7 +13,7 @@ class UIQuaroManager;
 namespace reward {
 
 // The player record, or none before start-up made it.
-UserData* Record();
+const UserData* Record();
 UIQuaroManager* Ui();
 
 // A button action that calls `method` on `panel` while the panel still lives.

@@ -10,7 +10,8 @@
 class IRewardHud {
 public:
   virtual ~IRewardHud() = default;
-  virtual void RefreshGold(bool isShowTip, float addGold) = 0;
+  // The cash balance changed by `addCents`.
+  virtual void RefreshGold(bool isShowTip, int64_t addCents) = 0;
   virtual void RefreshCoin(bool isShowTip, int32_t addCoin) = 0;
   virtual void RefreshBombCarCount() = 0;
   virtual void RefreshDoubleCarCount() = 0;

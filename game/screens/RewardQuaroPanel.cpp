@@ -37,7 +37,7 @@ void RewardQuaroPanel::PanelRefresh() {
       users.SetGold(reward::FloatText(info.Count), false);
       ShowRow(GoldImage.Get(), true);
       if (auto* text = GoldText.Get()) text->text = "+" + UIUtil::GoldFormat(reward::FloatText(info.AddCount));
-      const float add = info.AddCount;
+      const int64_t add = std::llround(static_cast<double>(info.AddCount) * 100.0);
       TimeUtil::Instance().DelayCallback(kFlyAt, [self, add] {
         RewardQuaroPanel* panel = self.Get();
         if (panel && panel->GoldImage) UIUtil::FlyCoin(panel->GoldImage->transform().position());

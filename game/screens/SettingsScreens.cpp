@@ -20,7 +20,7 @@
 #include "runtime/ui/Text.h"
 
 namespace {
-UserData* Record() { return UserQuaroManager::Instance().UserData.get(); }
+const UserData* Record() { return UserQuaroManager::Instance().Record(); }
 
 void SetSprite(runtime::Button* button, const std::string& path) {
   if (!button) return;
@@ -56,7 +56,7 @@ void SettingQuaroPanel::ReplayCall() {
 }
 
 void SettingQuaroPanel::AudioSwitchCall() {
-  UserData* data = Record();
+  const UserData* data = Record();
   if (!data) return;
   UserQuaroManager::Instance().SetSoundOn(!data->IsOnAudio);  // one switch for effects and music
   if (data->IsOnBGM) AudioQuaroManager::Instance().PlayBGM();
@@ -65,7 +65,7 @@ void SettingQuaroPanel::AudioSwitchCall() {
 }
 
 void SettingQuaroPanel::VibrateSwitchCall() {
-  UserData* data = Record();
+  const UserData* data = Record();
   if (!data) return;
   UserQuaroManager::Instance().SetVibrateOn(!data->IsVibrate);
   SetButton();
@@ -143,7 +143,7 @@ void GuideQuaroPanel::PanelInit() {
 
 void GuideQuaroPanel::ClickCall() {
   GameLogic::QuaroGameLogicManager::Instance().CanPlay = true;
-  UserData* data = Record();
+  const UserData* data = Record();
   if (!data || data->GuideIndex != 0) return;
   UserQuaroManager::Instance().FinishGuide();
   PanelClose();

@@ -86,7 +86,7 @@ SkinCell::State SkinCell::state() const {
 int32_t SkinCell::unlockId() const { return _unlockInfo ? _unlockInfo->unlock_id : 0; }
 
 void SkinCell::Click() {
-  UserData* record = reward::Record();
+  const UserData* record = reward::Record();
   UIQuaroManager* ui = reward::Ui();
   if (!record || !_unlockInfo) return;
   SkinPanel* panel = _skinPanel.Get();

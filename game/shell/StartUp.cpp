@@ -139,7 +139,7 @@ runtime::Routine RunStartUp(GameStart& host) {
     if (UIQuaroManager* ui = Ui(10, "GuideQuaroPanel")) ui->ShowPanel<GuideQuaroPanel>();
     else GameLogic::QuaroGameLogicManager::Instance().CanPlay = true;
   } else {
-    if (users.UserData && users.UserData->Gold <= 0)
+    if (users.Record() && users.Record()->Gold.cents <= 0)
       RequestQuaroManager::Instance().NewPeopleRewardQuaroGet(&OnNewPeopleReward);
     GameLogic::QuaroGameLogicManager::Instance().CanPlay = true;
   }

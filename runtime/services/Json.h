@@ -33,7 +33,8 @@
 // a damaged player record cannot leak its contents into the log.
 //
 // Supported field types: bool, integers, float, double, std::string, enums (as their number),
-// std::optional<T>, std::vector<T>, std::map<std::string, T>, and records declared with
+// std::optional<T>, std::vector<T>, std::map<std::string, T>, values with their own JSON number
+// (JsonNumber below), and records declared with
 // QUARO_JSON_FIELDS (nesting to any depth). For a field whose key cannot be a C++ name, write the
 // two functions by hand with ReadField/WriteField:
 //
@@ -47,6 +48,7 @@
 //
 // This header includes <nlohmann/json.hpp>; include it only where records are declared or read.
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -90,6 +92,15 @@ template <class J, class T>
 concept JsonRecord = requires(J& out, const J& in, T& v, const T& cv) {
   QuaroJsonWrite(out, cv);
   QuaroJsonRead(in, v);
+};
+
+// A value written as one JSON number by its own pair of functions (found by argument-dependent
+// look-up): `double QuaroJsonNumber(const T&)` (NaN writes null) and
+// `bool QuaroJsonFromNumber(double, T&)` (false: the value stays as it was).
+template <class T>
+concept JsonNumber = requires(const T& cv, T& v, double d) {
+  { QuaroJsonNumber(cv) } -> std::same_as<double>;
+  { QuaroJsonFromNumber(d, v) } -> std::same_as<bool>;
 };
 
 template <class J, class T>
@@ -146,6 +157,9 @@ void WriteValue(J& out, const T& value) {
     if (std::isfinite(value)) out = static_cast<double>(value); else out = nullptr;
   } else if constexpr (std::is_same_v<T, std::string>) {
     out = value;
+  } else if constexpr (JsonNumber<T>) {
+    const double d = QuaroJsonNumber(value);
+    if (std::isfinite(d)) out = d; else out = nullptr;
   } else if constexpr (IsOptional<T>::value) {
     if (value) WriteValue(out, *value); else out = nullptr;
   } else if constexpr (IsVector<T>::value) {
@@ -198,6 +212,10 @@ bool ReadValue(const J& in, T& value) {
     if (!in.is_string()) return false;
     value = in.template get_ref<const std::string&>();
     return true;
+  } else if constexpr (JsonNumber<T>) {
+    if (!in.is_number()) return false;
+    const double d = in.template get<double>();
+    return std::isfinite(d) && QuaroJsonFromNumber(d, value);
   } else if constexpr (IsOptional<T>::value) {
     if (in.is_null()) {
       value.reset();

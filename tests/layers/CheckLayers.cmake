@@ -12,10 +12,8 @@ set(RUNTIME_LAYERS "core+routine" tween assets services physics render input ui 
 set(GAME_LAYERS base records tables profile platform net "board+cars" ui screens autoplay shell)
 
 # The includes that go up for a reason, as "<file> -> <included header>", each with its reason.
-set(EXCEPTIONS
-  # The score of a merge (2 x rank + 2) is counted on the board's number ladder, a header of
-  # constants; the profile does not link the board library.
-  "game/profile/UserQuaroManager.cpp -> game/board/CarNumberLadder.h")
+# None today: keep it that way.
+set(EXCEPTIONS)
 
 function(rank_of layers name out)
   set(i 0)

@@ -16,6 +16,7 @@
 #include "protocol/Protocol.h"
 #include "runtime/core/Application.h"
 #include "server/Wire.h"
+#include "tests/support/ProfileAccess.h"
 
 namespace {
 
@@ -57,9 +58,9 @@ struct FullRecord {
   FullRecord() {
     runtime::SingletonRegistry::ResetForTests();
     auto& users = UserQuaroManager::Instance();
-    users.UserData = std::make_unique<UserData>();
-    users.UserData->UUId = "u-1";
-    users.UserData->UserQuaroInfo = UserQuaroInfo{"Ana", "5551234", "ana@example.com", "bank 7", 1};
+    ProfileTestAccess::Slot() = std::make_unique<UserData>();
+    ProfileTestAccess::Slot()->UUId = "u-1";
+    ProfileTestAccess::Slot()->UserQuaroInfo = UserQuaroInfo{"Ana", "5551234", "ana@example.com", "bank 7", 1};
     users.Area = "BR";
     RequestQuaroManager::Instance().Links.GetVersionCode = [] { return std::string("42"); };
   }

@@ -18,6 +18,7 @@
 #include "runtime/ui/Text.h"
 #include "runtime/ui/Toggle.h"
 #include "runtime/ui/UiComponents.h"
+#include "tests/support/ProfileAccess.h"
 
 namespace {
 
@@ -152,8 +153,8 @@ TEST_F(AutoplayScreen, AScreenThatNeverLetsGoIsCountedStuckOnce) {
 }
 
 TEST_F(AutoplayScreen, InTheSkinShopItBuysOnlyASkinOnSaleItCanPayFor) {
-  UserQuaroManager::Instance().UserData = std::make_unique<UserData>();
-  UserQuaroManager::Instance().UserData->Coin = 500;
+  ProfileTestAccess::Slot() = std::make_unique<UserData>();
+  ProfileTestAccess::Slot()->Coin = 500;
   auto* panel = Node("SkinPanel", _canvas, {0, 0}, {1080, 1920});
   auto* grid = Node("Grid", Node("main", panel, {0, 0}, {1000, 1600}), {0, 0}, {1000, 1000});
   struct Cell {
@@ -185,7 +186,7 @@ TEST_F(AutoplayScreen, InTheSkinShopItBuysOnlyASkinOnSaleItCanPayFor) {
   autoplay::Autoplayer player({});
   Play(player, 10);
   EXPECT_EQ(_clicks, std::vector<std::string>{"fine"});
-  UserQuaroManager::Instance().UserData.reset();
+  ProfileTestAccess::Slot().reset();
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "game/board/Game.h"
 #include "game/cars/DragController.h"
 #include "game/cars/EnemyCar.h"
-#include "game/board/CarNumberLadder.h"
+#include "game/records/CarNumberLadder.h"
 #include "game/cars/HeroCar.h"
 #include "game/records/UserData.h"
 #include "runtime/physics/Rigidbody.h"

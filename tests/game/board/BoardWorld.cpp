@@ -27,6 +27,7 @@
 #include "runtime/services/Random.h"
 #include "runtime/tween/Tween.h"
 #include "runtime/ui/UiComponents.h"
+#include "tests/support/ProfileAccess.h"
 
 namespace boardtest {
 
@@ -95,9 +96,9 @@ BoardWorld::BoardWorld(BoardOptions options) {
   TableQuaroManager::Instance().Init();
   auto& users = UserQuaroManager::Instance();
   users.UseStore(std::make_unique<runtime::MemoryKeyValueStore>());
-  users.UserData = std::make_unique<UserData>();
-  users.UserData->CarMaxNumber = 128;
-  if (options.record) options.record(*users.UserData);
+  ProfileTestAccess::Slot() = std::make_unique<UserData>();
+  ProfileTestAccess::Slot()->CarMaxNumber = 128;
+  if (options.record) options.record(*ProfileTestAccess::Slot());
   AudioQuaroManager::Instance().Init();
 
   _events = std::make_shared<RecordingEvents>();
@@ -128,7 +129,7 @@ bool BoardWorld::Screenshot(const std::string& path) {
 }
 
 GameLogic::Game& BoardWorld::game() { return *logic().Game; }
-UserData& BoardWorld::record() { return *UserQuaroManager::Instance().UserData; }
+UserData& BoardWorld::record() { return *ProfileTestAccess::Slot(); }
 
 void BoardWorld::Frames(int count) {
   for (int i = 0; i < count; ++i) _scene->RunFrame(1.0f / 60.0f);

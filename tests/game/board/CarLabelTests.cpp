@@ -11,7 +11,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtx/quaternion.hpp>
 
-#include "game/board/CarNumberLadder.h"
+#include "game/records/CarNumberLadder.h"
 #include "game/board/Game.h"
 #include "game/cars/EnemyCar.h"
 #include "game/cars/EnemyCarNum.h"

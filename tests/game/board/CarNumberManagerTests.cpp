@@ -6,6 +6,7 @@
 #include "runtime/core/Application.h"
 #include "runtime/core/Log.h"
 #include "tests/game/tables/TableFixture.h"
+#include "tests/support/ProfileAccess.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ protected:
   void SetUp() override {
     runtime::SingletonRegistry::ResetForTests();
     tablestest::LoadTables();  // targets 8, 16, 256, 512, 2048
-    UserQuaroManager::Instance().UserData = std::make_unique<UserData>();
+    ProfileTestAccess::Slot() = std::make_unique<UserData>();
   }
   void TearDown() override { runtime::SingletonRegistry::ResetForTests(); }
 
@@ -24,7 +25,7 @@ protected:
     tablestest::LoadTables(tablestest::With(tablestest::StandardTables(), "level.json", R"({"list": [)" + list + "]}"));
   }
   static CarNumberManager Made(int32_t carMaxNumber) {
-    UserQuaroManager::Instance().UserData->CarMaxNumber = carMaxNumber;
+    ProfileTestAccess::Slot()->CarMaxNumber = carMaxNumber;
     CarNumberManager numbers;
     numbers.Init(1);
     return numbers;
@@ -82,10 +83,10 @@ TEST_F(Ladder, Pool_OfANewRecord_IsThatOfTheFirstTargetAbove128) {
 
 TEST_F(Ladder, Pool_ChangesWhenTheLargestNumberPassesATarget) {
   CarNumberManager numbers = Made(128);
-  UserQuaroManager::Instance().UserData->CarMaxNumber = 256;
+  ProfileTestAccess::Slot()->CarMaxNumber = 256;
   numbers.GameLevelChanged(2);
   EXPECT_EQ(numbers.WeightedCarNumberIndexPool, (std::vector<int32_t>{8, 8, 8, 16}));
-  UserQuaroManager::Instance().UserData->CarMaxNumber = 2048;  // at or above every target
+  ProfileTestAccess::Slot()->CarMaxNumber = 2048;  // at or above every target
   numbers.GameLevelChanged(3);
   EXPECT_EQ(numbers.WeightedCarNumberIndexPool, (std::vector<int32_t>{16, 16, 32}));
   numbers.GameLevelChanged(99);  // the level number plays no part

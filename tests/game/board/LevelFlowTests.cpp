@@ -29,6 +29,7 @@
 #include "runtime/services/Json.h"
 #include "runtime/services/KeyValueStore.h"
 #include "tests/game/board/BoardWorld.h"
+#include "tests/support/ProfileAccess.h"
 
 namespace {
 
@@ -613,7 +614,7 @@ TEST(Board, ThePlayerRecordReplacedWhileTheBoardIsPlaced_PlacementGoesOnFromTheN
   auto replacement = std::make_unique<UserData>();
   replacement->GuideIndex = 1;
   for (int i = 0; i < 6; ++i) replacement->EnemyKeyInfos.push_back(car(64, {-2.5f + i, 0, 18}));
-  UserQuaroManager::Instance().UserData = std::move(replacement);
+  ProfileTestAccess::Slot() = std::move(replacement);
   world.Seconds(1.0f);
   EXPECT_EQ(world.Numbers(), (std::vector<int32_t>{16, 16, 64, 64, 64, 64}));
   EXPECT_EQ(world.logic().GameData->EnemyKeyInfoList(), &world.record().EnemyKeyInfos);

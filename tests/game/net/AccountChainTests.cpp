@@ -15,6 +15,7 @@
 #include "runtime/services/HttpSystem.h"
 #include "runtime/services/KeyValueStore.h"
 #include "tests/game/net/NetWorld.h"
+#include "tests/support/ProfileAccess.h"
 
 using nettest::NetWorld;
 using nettest::Wire;
@@ -201,7 +202,7 @@ TEST(AccountChain, UserQuaroManagerInit_StartsTheChain_ForAFirstStartAndForARetu
     NetWorld world(Wire::Scripted);
     runtime::Log::Capture capture;  // no tables are loaded here: their error lines are expected
     UserQuaroManager& users = UserQuaroManager::Instance();
-    users.UserData.reset();
+    ProfileTestAccess::Slot().reset();
     auto store = std::make_unique<runtime::MemoryKeyValueStore>();
     if (returning) {
       UserData stored;
@@ -221,7 +222,7 @@ TEST(AccountChain, UserQuaroManagerInit_StartsTheChain_ForAFirstStartAndForARetu
     const std::vector<std::string> expected =
         returning ? std::vector<std::string>{kConfig} : std::vector<std::string>{kLogon, kClear, kConfig};
     EXPECT_EQ(Paths(world), expected);
-    EXPECT_EQ(users.UserData->UUId, returning ? "known-id" : "server-id");
+    EXPECT_EQ(ProfileTestAccess::Slot()->UUId, returning ? "known-id" : "server-id");
     EXPECT_NE(world.script().Requests().back().body.find(R"("country":"south")"), std::string::npos);
   }
 }

@@ -8,6 +8,7 @@
 #include "runtime/core/Application.h"
 #include "runtime/core/GameObject.h"
 #include "runtime/services/HttpSystem.h"
+#include "tests/support/ProfileAccess.h"
 
 namespace nettest {
 namespace {
@@ -27,7 +28,7 @@ NetWorld::NetWorld(Wire wire) {
   _scene = std::make_unique<runtime::Scene>();
   runtime::AddHttpSystem(*_scene);
   RoutineHost::Set(&runtime::GameObject::Create("Host")->AddComponent<Host>());
-  UserQuaroManager::Instance().UserData = std::make_unique<UserData>();
+  ProfileTestAccess::Slot() = std::make_unique<UserData>();
 }
 
 NetWorld::~NetWorld() {
@@ -36,7 +37,7 @@ NetWorld::~NetWorld() {
   runtime::SingletonRegistry::ResetForTests();
 }
 
-UserData& NetWorld::record() { return *UserQuaroManager::Instance().UserData; }
+UserData& NetWorld::record() { return *ProfileTestAccess::Slot(); }
 
 bool NetWorld::RunUntil(const std::function<bool()>& done, double realSeconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);

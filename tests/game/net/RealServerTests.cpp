@@ -14,6 +14,7 @@
 #include "runtime/core/Log.h"
 #include "tests/game/net/NetWorld.h"
 #include "tests/support/GameServerProcess.h"
+#include "tests/support/ProfileAccess.h"
 
 using testsupport::GameServerProcess;
 using nettest::NetWorld;
@@ -73,7 +74,7 @@ TEST(RealGameServer, AccountChainThenRewards_BothSidesAgreeOnTheWire) {
   RequestQuaroManager::Instance().GoldRewardInfo([&](auto answer) { status = std::move(answer); });
   ASSERT_TRUE(world.RunUntil([&] { return status != nullptr; }));
   EXPECT_TRUE(status->IsSuccess()) << status->resCode << " " << status->resMsg;
-  EXPECT_FLOAT_EQ(world.record().Gold, Money(merge->resData->balance));
+  EXPECT_EQ(world.record().Gold.cents, CentsOf(Money(merge->resData->balance)));
   EXPECT_EQ(users.LoginDays, 1);
   EXPECT_FALSE(status->resData->comList.empty());
 

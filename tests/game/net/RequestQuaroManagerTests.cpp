@@ -17,6 +17,7 @@
 #include "runtime/services/HttpClient.h"
 #include "runtime/services/HttpSystem.h"
 #include "tests/game/net/NetWorld.h"
+#include "tests/support/ProfileAccess.h"
 
 using nettest::NetWorld;
 using nettest::Wire;
@@ -322,7 +323,7 @@ TEST(RequestQuaroManager, GoldRewardInfo_MirrorsWhatTheAnswerCarries_WhateverIts
   for (const Case& c : cases) {
     NetWorld world(Wire::Scripted);
     runtime::Log::Capture capture;
-    world.record().Gold = 1.0f;
+    world.record().Gold.cents = 100;
     world.record().Car2048Count = 2;
     UserQuaroManager::Instance().LoginDays = 3;
     if (c.body) Answer(world, "/pop/cfg/tarList", c.body);
@@ -334,7 +335,7 @@ TEST(RequestQuaroManager, GoldRewardInfo_MirrorsWhatTheAnswerCarries_WhateverIts
     Settle(world);
     const char* name = c.body ? c.body : "no answer";
     EXPECT_EQ(calls, c.calledBack ? 1 : 0) << name;
-    EXPECT_FLOAT_EQ(world.record().Gold, c.gold) << name;
+    EXPECT_EQ(world.record().Gold.cents, CentsOf(c.gold)) << name;
     EXPECT_EQ(world.record().Car2048Count, c.cars) << name;
     EXPECT_EQ(UserQuaroManager::Instance().LoginDays, c.days) << name;
   }
@@ -377,7 +378,7 @@ TEST(RequestQuaroManager, GoldQuaroGet_AlwaysCallsBack_AndLeavesTheJudgementToTh
   for (const Case& c : cases) {
     NetWorld world(Wire::Scripted);
     runtime::Log::Capture capture;
-    world.record().Gold = 5.0f;
+    world.record().Gold.cents = 500;
     if (c.body) Answer(world, "/pop/target/obj/trans", c.body);
     int calls = 0;
     std::shared_ptr<GoldGetQuaroS2C> heard;
@@ -390,7 +391,7 @@ TEST(RequestQuaroManager, GoldQuaroGet_AlwaysCallsBack_AndLeavesTheJudgementToTh
     EXPECT_EQ(calls, 1) << name;
     EXPECT_EQ(heard != nullptr, c.answer) << name;
     if (heard) EXPECT_EQ(heard->resData, c.resData) << name;
-    EXPECT_FLOAT_EQ(world.record().Gold, 5.0f) << "the screens set the balance, not the request";
+    EXPECT_EQ(world.record().Gold.cents, 500) << "the screens set the balance, not the request";
   }
 }
 
@@ -435,7 +436,7 @@ TEST(RequestQuaroManager, RewardOperations_CallBackOnlyOnAUsableSuccess) {
       op.call([&heard] { ++heard; });
       Settle(world);
       EXPECT_EQ(heard, c.heard ? 1 : 0) << op.path << " " << c.body;
-      EXPECT_FLOAT_EQ(world.record().Gold, 0.0f) << "rewards are credited by their screens";
+      EXPECT_EQ(world.record().Gold.cents, 0) << "rewards are credited by their screens";
     }
     NetWorld world(Wire::Scripted);
     runtime::Log::Capture capture;
@@ -491,6 +492,6 @@ TEST(RequestQuaroManager, Init_RefreshesTheCashStatus_AndHandsTheConfigurationTo
   EXPECT_EQ(parsed["KS"], "k_s") << "plain keys and values: no hyphens here";
   EXPECT_EQ(parsed["AdData"], "0-20_5_5|21-60_5_4|61-150_4_3|151-*_3_3");
   Settle(world);
-  EXPECT_FLOAT_EQ(world.record().Gold, 2.25f);
+  EXPECT_EQ(world.record().Gold.cents, 225);
   EXPECT_EQ(UserQuaroManager::Instance().LoginDays, 2);
 }

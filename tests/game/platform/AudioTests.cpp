@@ -9,6 +9,7 @@
 #include "runtime/audio/AudioSource.h"
 #include "runtime/core/Core.h"
 #include "tests/game/shell/ShellWorld.h"
+#include "tests/support/ProfileAccess.h"
 
 namespace {
 using shelltest::ShellWorld;
@@ -64,7 +65,7 @@ TEST(AudioQuaroManager, ANameWithoutAClipIsReportedOnceAndStaysSilent) {
 
 TEST(AudioQuaroManager, WithEffectsOffNothingIsLoadedOrLogged) {
   Sounds w;
-  UserQuaroManager::Instance().UserData->IsOnAudio = false;
+  ProfileTestAccess::Slot()->IsOnAudio = false;
   runtime::Log::Capture log;
   w.audio().PlayAudio("Car_Merge");
   w.audio().PlayAudio("No_Such_Sound");
@@ -114,7 +115,7 @@ TEST(AudioQuaroManager, MusicSwitchedOffAndOnAgainUsesOneSource) {
   EXPECT_TRUE(music->isPlaying());
 
   // The settings screen: one switch for effects and music.
-  UserQuaroManager::Instance().UserData->IsOnBGM = false;
+  ProfileTestAccess::Slot()->IsOnBGM = false;
   w.audio().StopBGM();
   w.Frames(1);
   EXPECT_FALSE(music->isPlaying());
@@ -122,7 +123,7 @@ TEST(AudioQuaroManager, MusicSwitchedOffAndOnAgainUsesOneSource) {
   w.Frames(1);
   EXPECT_FALSE(music->isPlaying());
 
-  UserQuaroManager::Instance().UserData->IsOnBGM = true;
+  ProfileTestAccess::Slot()->IsOnBGM = true;
   w.audio().PlayBGM();
   w.Frames(1);
   EXPECT_TRUE(music->isPlaying());
@@ -134,11 +135,11 @@ TEST(AudioQuaroManager, MusicSwitchedOffAtStartMakesNoSourceUntilItIsOn) {
   ShellWorld w;
   w.AddMainNodes(false);
   w.MakeRecord();
-  UserQuaroManager::Instance().UserData->IsOnBGM = false;
+  ProfileTestAccess::Slot()->IsOnBGM = false;
   AudioQuaroManager::Instance().Init();
   EXPECT_FALSE(AudioQuaroManager::Instance().bgmAudio);
   EXPECT_EQ(runtime::GameObject::Find("bgm-ui_01"), nullptr);
-  UserQuaroManager::Instance().UserData->IsOnBGM = true;
+  ProfileTestAccess::Slot()->IsOnBGM = true;
   AudioQuaroManager::Instance().PlayBGM();
   ASSERT_TRUE(AudioQuaroManager::Instance().bgmAudio);
   EXPECT_EQ(AudioQuaroManager::Instance().bgmAudio->transform().parent(),

@@ -10,6 +10,7 @@
 #include "runtime/audio/AudioSource.h"
 #include "runtime/core/Core.h"
 #include "tests/game/shell/ShellWorld.h"
+#include "tests/support/ProfileAccess.h"
 
 namespace {
 using shelltest::SendSdkMessage;
@@ -113,7 +114,7 @@ TEST(PelmoMessage, AudioPauseAndPlayPauseAndResumeTheOneMusicSource) {
   // Music switched off in the settings: "AudioPlay" plays nothing.
   SendSdkMessage("AudioPause");
   b.Frames(1);
-  UserQuaroManager::Instance().UserData->IsOnBGM = false;
+  ProfileTestAccess::Slot()->IsOnBGM = false;
   SendSdkMessage("AudioPlay");
   b.Frames(1);
   EXPECT_FALSE(music->isPlaying());
@@ -187,7 +188,7 @@ TEST(SdkManager, VibratesOnlyWhenThePlayerHasVibrationOn) {
   Bridge b;
   SdkManager::Instance().Vibrate();
   EXPECT_EQ(b.vibrations(), 1);
-  UserQuaroManager::Instance().UserData->IsVibrate = false;
+  ProfileTestAccess::Slot()->IsVibrate = false;
   SdkManager::Instance().Vibrate();
   EXPECT_EQ(b.vibrations(), 1);
 }

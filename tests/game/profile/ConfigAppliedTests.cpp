@@ -4,6 +4,7 @@
 #include "game/profile/UserQuaroManager.h"
 #include "runtime/core/Application.h"
 #include "runtime/services/WallClock.h"
+#include "tests/support/ProfileAccess.h"
 
 namespace {
 
@@ -20,10 +21,10 @@ runtime::CalendarTime Noon(int day) {
 struct RecordInPlace {
   RecordInPlace() {
     runtime::SingletonRegistry::ResetForTests();
-    UserQuaroManager::Instance().UserData = std::make_unique<UserData>();
+    ProfileTestAccess::Slot() = std::make_unique<UserData>();
   }
   ~RecordInPlace() { runtime::SingletonRegistry::ResetForTests(); }
-  UserData& record() { return *UserQuaroManager::Instance().UserData; }
+  UserData& record() { return *ProfileTestAccess::Slot(); }
 };
 
 }  // namespace

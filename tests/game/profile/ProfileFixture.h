@@ -14,6 +14,7 @@
 #include "runtime/services/KeyValueStore.h"
 #include "runtime/services/SqliteKeyValueStore.h"
 #include "tests/game/tables/TableFixture.h"
+#include "tests/support/ProfileAccess.h"
 
 namespace profiletest {
 
@@ -27,7 +28,7 @@ struct HudCall {
 class RecordingHud final : public IMainHud {
 public:
   void RefreshCoin(bool isShowTip, int32_t addCoin) override { calls.push_back({"coin", isShowTip, double(addCoin)}); }
-  void RefreshGold(bool isShowTip, float addGold) override { calls.push_back({"gold", isShowTip, double(addGold)}); }
+  void RefreshGold(bool isShowTip, int64_t addCents) override { calls.push_back({"gold", isShowTip, double(addCents)}); }
   void RefreshSkinRedPoint() override { calls.push_back({"skin", false, 0}); }
   std::vector<HudCall> calls;
 };
@@ -44,7 +45,7 @@ protected:
   }
 
   static UserQuaroManager& User() { return UserQuaroManager::Instance(); }
-  static UserData& Record() { return *UserQuaroManager::Instance().UserData; }
+  static UserData& Record() { return *ProfileTestAccess::Slot(); }
 
   // The SQLite store of this test's data folder (opened afresh each call, as a new run would).
   std::unique_ptr<runtime::KeyValueStore> OpenStore() {

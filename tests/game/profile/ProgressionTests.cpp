@@ -55,15 +55,15 @@ TEST_F(ProfileTest, AddCoin_WithoutAnOpenHud_StillCredits) {
 TEST_F(ProfileTest, SetGold_ReadsDecimalText_AndTellsTheHudOnlyOfARise) {
   Start();
   User().SetGold("1.5", true);
-  EXPECT_EQ(Record().Gold, 1.5f);
+  EXPECT_EQ(Record().Gold.cents, 150);
   User().SetGold("1.2", true);
-  EXPECT_EQ(Record().Gold, 1.2f);
+  EXPECT_EQ(Record().Gold.cents, 120);
   User().SetGold("1.5", true);
   User().SetGold("2", false);
   ASSERT_EQ(hud.calls.size(), 2u);
-  EXPECT_EQ(hud.calls[0], (HudCall{"gold", true, double(1.5f - 0.0f)}));
-  EXPECT_EQ(hud.calls[1], (HudCall{"gold", true, double(1.5f - 1.2f)}));
-  EXPECT_EQ(Record().Gold, 2.0f);
+  EXPECT_EQ(hud.calls[0], (HudCall{"gold", true, 150}));  // cents
+  EXPECT_EQ(hud.calls[1], (HudCall{"gold", true, 30}));
+  EXPECT_EQ(Record().Gold.cents, 200);
 }
 
 TEST_F(ProfileTest, SetGold_TextThatIsNoNumber_ChangesNothing) {
@@ -72,7 +72,7 @@ TEST_F(ProfileTest, SetGold_TextThatIsNoNumber_ChangesNothing) {
   for (const char* text : {"1,5", "", "abc", "nan", "inf", "3.0x"}) {
     runtime::Log::Capture capture;
     User().SetGold(text, true);
-    EXPECT_EQ(Record().Gold, 4.25f) << text;
+    EXPECT_EQ(Record().Gold.cents, 425) << text;
     EXPECT_EQ(capture.Errors().size(), 1u) << text;
   }
   EXPECT_TRUE(hud.calls.empty());
@@ -80,10 +80,10 @@ TEST_F(ProfileTest, SetGold_TextThatIsNoNumber_ChangesNothing) {
 
 TEST_F(ProfileTest, AddGold_AddsAndTellsTheHudOfACredit) {
   Start();
-  User().AddGold(0.75f);
-  User().AddGold(-0.25f);
-  EXPECT_EQ(Record().Gold, 0.5f);
-  EXPECT_EQ(hud.calls, (std::vector<HudCall>{{"gold", true, 0.75}}));
+  User().AddGold(75);
+  User().AddGold(-25);
+  EXPECT_EQ(Record().Gold.cents, 50);
+  EXPECT_EQ(hud.calls, (std::vector<HudCall>{{"gold", true, 75}}));
 }
 
 TEST_F(ProfileTest, AddScore_TwoTimesRankPlusTwo_AndBestScoreFollows) {

@@ -5,6 +5,7 @@
 #include "game/records/UserDataJson.h"
 #include "runtime/core/Log.h"
 #include "tests/game/profile/ProfileFixture.h"
+#include "tests/support/ProfileAccess.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST_F(ProfileTest, SaveAndReload_KeepsEveryField_InDeclarationOrder) {
   config.AdData = "0-*_0_0";
   r.ConfigQuaroS2CData = config;
   r.Coin = 1234;
-  r.Gold = 12.34f;
+  r.Gold.cents = 1234;
   r.GameLevel = 9;
   r.Level = 7;
   r.Score = 987;
@@ -143,7 +144,7 @@ TEST_F(ProfileTest, SaveAndReload_KeepsEveryField_InDeclarationOrder) {
   EXPECT_EQ(back.ConfigQuaroS2CData->EDTimes, 10);
   EXPECT_EQ(back.UserQuaroInfo->UserEmail, "ana@example.com");
   EXPECT_EQ(back.UserQuaroInfo->ChannelType, 1);
-  EXPECT_EQ(back.Gold, 12.34f);
+  EXPECT_EQ(back.Gold.cents, 1234);
   EXPECT_EQ(back.GetCoinLastTime, 1767225600123);
   EXPECT_EQ(back.GetCarIds, (std::vector<int32_t>{1, 3}));
   ASSERT_EQ(back.EnemyKeyInfos.size(), 2u);
@@ -222,7 +223,7 @@ TEST_F(ProfileTest, ContinueAfterFailedLevel_ResetsOnlyTheRun) {
   r.BombCarCount = 7;
   r.DoubleCarCount = 0;
   r.Coin = 300;
-  r.Gold = 2.5f;
+  r.Gold.cents = 250;
   r.Level = 6;
   r.Exp = 40;
   r.GameLevel = 12;
@@ -231,7 +232,7 @@ TEST_F(ProfileTest, ContinueAfterFailedLevel_ResetsOnlyTheRun) {
   EXPECT_EQ(r.BombCarCount, 3);
   EXPECT_EQ(r.DoubleCarCount, 4);
   EXPECT_EQ(r.Coin, 300);
-  EXPECT_EQ(r.Gold, 2.5f);
+  EXPECT_EQ(r.Gold.cents, 250);
   EXPECT_EQ(r.Level, 6);
   EXPECT_EQ(r.Exp, 40);
   EXPECT_EQ(r.GameLevel, 12);
@@ -271,7 +272,7 @@ TEST_F(ProfileTest, AccountChain_StartsFromInit_AndIsInitDoneWaitsForIt) {
   bool sawStoredConfig = false;
   User().UseStore(OpenStore());
   User().Links.StartAccountChain = [&](UserQuaroManager& u) {
-    sawStoredConfig = u.UserData->ConfigQuaroS2CData.has_value();
+    sawStoredConfig = ProfileTestAccess::Slot()->ConfigQuaroS2CData.has_value();
     u.IsInitDone = true;
   };
   User().Init();

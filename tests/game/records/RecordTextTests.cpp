@@ -24,11 +24,37 @@ TEST(RecordText, FloatsOfEveryMagnitude_SameText) {
                           std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
   for (float f : floats) {
     UserData r;
-    r.Gold = f;
     GameLogic::EnemyKeyInfo car;
     car.Trans.CustomVector3s = std::vector<GameLogic::CustomVector3>{{f, -f, f / 3}};
     r.EnemyKeyInfos = {car};
     EXPECT_EQ(UserDataText::Write(r), runtime::ToJsonText(r)) << f;
+  }
+}
+
+// The cash balance is kept in cents and stored as the float it used to be: a stored balance reads
+// to the cent and is written back byte for byte, and the fast writer agrees with the generic one.
+TEST(RecordText, CashBalances_StoredAsTheFloatTheyWere_ReadToTheCent) {
+  const float stored[] = {0.0f, 0.01f, 0.83f, 12.5f, 30.0f, 104.55f, 1234.56f, 99999.99f, 167772.16f};
+  for (float f : stored) {
+    const std::string old = "\"Gold\":" + runtime::json::DumpText(runtime::json::Json(runtime::json::FloatForJson(f)));
+    UserData r;
+    r.Gold.cents = std::llround(static_cast<double>(f) * 100.0);
+    const std::string text = UserDataText::Write(r);
+    EXPECT_NE(text.find(old + ","), std::string::npos) << f << " " << text.substr(0, 200);
+    EXPECT_EQ(text, runtime::ToJsonText(r)) << f;
+    const auto back = runtime::FromJsonText<UserData>(text);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->Gold.cents, r.Gold.cents) << f;
+  }
+  // Amounts no float carries to the cent keep every cent.
+  for (int64_t cents : {int64_t{16777217}, int64_t{123456789012}, int64_t{-98765432101}}) {
+    UserData r;
+    r.Gold.cents = cents;
+    const std::string text = UserDataText::Write(r);
+    EXPECT_EQ(text, runtime::ToJsonText(r)) << cents;
+    const auto back = runtime::FromJsonText<UserData>(text);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->Gold.cents, cents);
   }
 }
 

@@ -363,7 +363,7 @@ TEST(PassLevelSuccessQuaroPanel, AnUnlockShowsItsSkinAndLeadsToTheSkinScreen) {
 
 TEST(PassLevelFailQuaroPanel, ContinueResetsTheRecordBeforeTheBoardIsCleared) {
   ScreensWorld w("en", "US");
-  w.record().Gold = 7.25f;
+  w.record().Gold.cents = 725;
   w.record().Level = 6;
   w.record().CarMaxNumber = 1024;
   auto* fail = w.ui().ShowPanel<PassLevelFailQuaroPanel>();

@@ -37,7 +37,7 @@ runtime::GameObject& N(MainQuaroPanel& hud, const std::string& path) { return Sc
 
 TEST(MainQuaroPanel, OpensWithTheBalancesAndEveryPartOfTheRecord) {
   ScreensWorld w("pt", "BR");
-  w.record().Gold = 12.5f;
+  w.record().Gold.cents = 1250;
   w.record().Coin = 340;
   w.record().CarMaxNumber = 128;
   w.record().Car2048Count = 3;
@@ -245,8 +245,8 @@ TEST(MainQuaroPanel, TheLuckyBoxWaitsCrossesAndComesBackAfterTheServersInterval)
 TEST(MainQuaroPanel, GainsPulseTheIconAndFloatThePlusAway) {
   ScreensWorld w("en", "US");
   MainQuaroPanel& hud = w.OpenHud();
-  w.record().Gold = 3.5f;
-  hud.RefreshGold(true, 1.25f);
+  w.record().Gold.cents = 350;
+  hud.RefreshGold(true, 125);
   EXPECT_EQ(hud.GoldText->text, "$3.50");
   runtime::Transform& pulse = *hud.GoldImage->transform().parent();
   runtime::Transform& textParent = *hud.GoldText->transform().parent();

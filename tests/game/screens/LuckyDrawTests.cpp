@@ -134,7 +134,7 @@ TEST_P(LuckyDrawSector, GrantsItsPrizeWhenThePointerStopsThenCloses) {
   const SectorPrize& c = GetParam();
   RewardWorld w;
   w.record().Score = 400;
-  w.record().Gold = 1.0f;
+  w.record().Gold.cents = 100;
   ForceSector(w, c.index);
   auto* panel = w.ui().ShowPanel<LuckyDrawQuaroPanel>(false);
   w.Seconds(0.3f);
@@ -161,7 +161,7 @@ TEST_P(LuckyDrawSector, GrantsItsPrizeWhenThePointerStopsThenCloses) {
   }
   w.Seconds(0.3f);
   EXPECT_FALSE(w.ui().IsOpenUIPanel<LuckyDrawQuaroPanel>()) << "no spin left: it closes";
-  EXPECT_FLOAT_EQ(w.record().Gold, 1.0f) << "cash is booked when the prize is collected";
+  EXPECT_EQ(w.record().Gold.cents, 100) << "cash is booked when the prize is collected";
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySector, LuckyDrawSector,

@@ -115,8 +115,8 @@ TEST(RewardScreensOnTheRealServer, MergeRewardThenSpinThenWithdrawAtTheTier_TheL
   Press(w, merge->GetBtn);
   ASSERT_TRUE(w.RunUntil([&] { return w.ui().IsOpenUIPanel<RewardQuaroPanel>(); }));
   EXPECT_TRUE(RewardWorld::ads().empty());
-  const float afterMerge = r.Gold;
-  EXPECT_GT(afterMerge, 0.0f);
+  const int64_t afterMerge = r.Gold.cents;
+  EXPECT_GT(afterMerge, 0);
   w.Seconds(2.0f);
 
   // A spin onto the cash sector, collected on the prize list.
@@ -132,18 +132,18 @@ TEST(RewardScreensOnTheRealServer, MergeRewardThenSpinThenWithdrawAtTheTier_TheL
   EXPECT_EQ(prize->Items()[0]->itemType(), ItemType::Gold);
   w.Seconds(0.3f);
   Press(w, prize->GetBtn);
-  const float afterSpin = r.Gold;
+  const int64_t afterSpin = r.Gold.cents;
   EXPECT_GT(afterSpin, afterMerge);
   w.Seconds(0.5f);
 
   // The withdrawal screen shows the server's balance.
   auto status = Status(w);
   ASSERT_TRUE(status && status->resData);
-  EXPECT_FLOAT_EQ(r.Gold, afterSpin) << "the server's balance is the one the prize screens booked";
+  EXPECT_EQ(r.Gold.cents, afterSpin) << "the server's balance is the one the prize screens booked";
   const auto db = folder / "server" / "server.db";
   const int64_t ledger = LedgerCents(db, *r.UUId);
   EXPECT_GT(ledger, 0);
-  EXPECT_EQ(ledger, std::llround(afterSpin * 100.0)) << "the ledger holds what the screens booked";
+  EXPECT_EQ(ledger, afterSpin) << "the ledger holds what the screens booked";
   r.UserQuaroInfo = UserQuaroInfo{"Ana Lima", "", "ana.lima@example.com", "", 0};
 
   // One level short: the screen names the level, and the server refuses on the level.
@@ -158,7 +158,7 @@ TEST(RewardScreensOnTheRealServer, MergeRewardThenSpinThenWithdrawAtTheTier_TheL
   ASSERT_TRUE(w.RunUntil([&] { return !w.Tips().empty(); }));
   EXPECT_EQ(w.Tips().back(), "Seu nível ainda não é suficiente.");
   EXPECT_FALSE(w.ui().IsOpenUIPanel<GoldGetSuccessQuaroPanel>());
-  EXPECT_FLOAT_EQ(r.Gold, afterSpin);
+  EXPECT_EQ(r.Gold.cents, afterSpin);
   w.ui().HidePanel<GoldGetQuaroPanel>();
   w.Seconds(1.2f);
 
@@ -177,7 +177,7 @@ TEST(RewardScreensOnTheRealServer, MergeRewardThenSpinThenWithdrawAtTheTier_TheL
   EXPECT_EQ(shown, UIUtil::GoldFormat(std::to_string(ledger / 100) + "." + (ledger % 100 < 10 ? "0" : "") +
                                       std::to_string(ledger % 100)))
       << "the success screen shows the amount the ledger held";
-  EXPECT_FLOAT_EQ(r.Gold, 0.0f);
+  EXPECT_EQ(r.Gold.cents, 0);
   status = Status(w);
   ASSERT_TRUE(status && status->resData);
   EXPECT_EQ(status->resData->nowBal, "0.00") << "the whole balance moved into the payout";

@@ -20,6 +20,7 @@
 #include "runtime/ui/Image.h"
 #include "runtime/ui/Text.h"
 #include "tests/game/screens/RewardWorld.h"
+#include "tests/support/ProfileAccess.h"
 
 using rewardtest::Press;
 using rewardtest::RewardWorld;
@@ -56,7 +57,7 @@ TEST_P(PrizeBooking, CollectBooksThePrizeTellsTheHudFliesItAndCloses) {
   const PrizeCase& c = GetParam();
   RewardWorld w;
   UserData& r = w.record();
-  r.Gold = 2.0f;
+  r.Gold.cents = 200;
   r.Coin = 100;
   r.BombCarCount = 1;
   r.DoubleCarCount = 0;
@@ -78,14 +79,14 @@ TEST_P(PrizeBooking, CollectBooksThePrizeTellsTheHudFliesItAndCloses) {
   EXPECT_TRUE(Has(calls, c.hudCall)) << testing::PrintToString(calls);
   EXPECT_EQ(w.Flying(c.flyingName), c.flying);
   switch (c.prize.ItemType) {
-    case ItemType::Gold: EXPECT_FLOAT_EQ(r.Gold, c.prize.Count); break;
+    case ItemType::Gold: EXPECT_EQ(r.Gold.cents, CentsOf(c.prize.Count)); break;
     case ItemType::Coin: EXPECT_EQ(r.Coin, before.Coin + UserQuaroManager::CoinModified(int(c.prize.AddCount))); break;
     case ItemType::BombCar: EXPECT_EQ(r.BombCarCount, before.BombCarCount + int(c.prize.AddCount)); break;
     case ItemType::DoubleCar: EXPECT_EQ(r.DoubleCarCount, before.DoubleCarCount + int(c.prize.AddCount)); break;
     case ItemType::Car2048: EXPECT_EQ(r.Car2048Count, before.Car2048Count + int(c.prize.AddCount)); break;
   }
   // Only the prize's own counter moved.
-  if (c.prize.ItemType != ItemType::Gold) EXPECT_FLOAT_EQ(r.Gold, before.Gold);
+  if (c.prize.ItemType != ItemType::Gold) EXPECT_EQ(r.Gold.cents, before.Gold.cents);
   if (c.prize.ItemType != ItemType::Coin) EXPECT_EQ(r.Coin, before.Coin);
   if (c.prize.ItemType != ItemType::BombCar) EXPECT_EQ(r.BombCarCount, before.BombCarCount);
   const auto uploads = rewardtest::BodiesTo(w, "/pop/sp/action").size();
@@ -106,11 +107,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GetQuaroPanel, ACashPrizeBelowTheBalanceSetsItDownWithoutAGainShow) {
   RewardWorld w;
-  w.record().Gold = 5.0f;
+  w.record().Gold.cents = 500;
   auto* panel = w.ui().ShowPanel<GetQuaroPanel>(std::vector<GetInfo>{{ItemType::Gold, 0.2f, 4.0f}});
   w.Seconds(0.3f);
   Press(w, panel->GetBtn);
-  EXPECT_FLOAT_EQ(w.record().Gold, 4.0f);
+  EXPECT_EQ(w.record().Gold.cents, 400);
   EXPECT_FALSE(HasPrefix(TestHud::calls, "gold")) << testing::PrintToString(TestHud::calls);
 }
 
@@ -135,12 +136,12 @@ TEST(GetQuaroPanel, ClosingWithoutCollectingBooksNothingAndStopsTheHalos) {
 
 TEST(RewardQuaroPanel, BooksAtOnceFliesAtEightTenthsAndClosesAtOnePointSix) {
   RewardWorld w;
-  w.record().Gold = 2.0f;
+  w.record().Gold.cents = 200;
   w.record().Coin = 10;
   auto* panel = w.ui().ShowPanel<RewardQuaroPanel>(
       std::vector<GetInfo>{{ItemType::Gold, 1.5f, 3.5f}, {ItemType::Coin, 20, 0}});
   ASSERT_NE(panel, nullptr);
-  EXPECT_FLOAT_EQ(w.record().Gold, 3.5f);
+  EXPECT_EQ(w.record().Gold.cents, 350);
   EXPECT_EQ(w.record().Coin, 16);
   EXPECT_EQ(panel->GoldText->text, "+$1.50");
   EXPECT_EQ(panel->CoinText->text, "+20");
@@ -214,7 +215,7 @@ TEST(MergeRewardQuaroPanel, AFreeClaimAsksNoAdvertisementShowsTheGainAndRunsTheD
   ConfigQuaroS2CData& config = *w.record().ConfigQuaroS2CData;
   config.AdData = "0-*_1000_1000";  // nothing before the thousandth collection
   config.Init();
-  w.record().Gold = 1.0f;
+  w.record().Gold.cents = 100;
   int levelUps = 0;
   w.ui().ActionList.push_back([&] { ++levelUps; });
   auto* panel = w.ui().ShowPanel<MergeRewardQuaroPanel>(Offer("0.30"));
@@ -226,7 +227,7 @@ TEST(MergeRewardQuaroPanel, AFreeClaimAsksNoAdvertisementShowsTheGainAndRunsTheD
   EXPECT_TRUE(RewardWorld::ads().empty());
   EXPECT_EQ(w.record().MergeRewardForcePopVTimes, 0);
   EXPECT_TRUE(w.ui().IsOpenUIPanel<RewardQuaroPanel>());
-  EXPECT_FLOAT_EQ(w.record().Gold, 1.3f);
+  EXPECT_EQ(w.record().Gold.cents, 130);
   const auto bodies = rewardtest::BodiesTo(w, "/pop/award/draw");
   ASSERT_EQ(bodies.size(), 1u);
   EXPECT_EQ(ActTypeOf(bodies[0]), 0);
@@ -293,7 +294,7 @@ TEST(MergeRewardQuaroPanel, AnAnswerAfterTheSecondPressStillShowsTheBookedGain) 
   EXPECT_FALSE(w.ui().IsOpenUIPanel<MergeRewardQuaroPanel>());
   runtime::Log::Capture capture;
   EXPECT_TRUE(w.RunUntil([&] { return w.ui().IsOpenUIPanel<RewardQuaroPanel>(); }));
-  EXPECT_FLOAT_EQ(w.record().Gold, 1.3f);
+  EXPECT_EQ(w.record().Gold.cents, 130);
   EXPECT_FALSE(capture.Contains("panel not exist")) << "the closed panel is not touched";
 }
 
@@ -306,7 +307,7 @@ TEST(NewPeoplePopupQuaroPanel, TakesTheServersBalanceAtOnceAndShowsTheGainOnColl
   answer->resData = NewPeopleRewardGetS2CData{"0.80", "0.80"};
   auto* panel = w.ui().ShowPanel<NewPeoplePopupQuaroPanel>(answer);
   ASSERT_NE(panel, nullptr);
-  EXPECT_FLOAT_EQ(w.record().Gold, 0.8f);
+  EXPECT_EQ(w.record().Gold.cents, 80);
   EXPECT_TRUE(TestHud::calls.empty()) << "no gain show before the player collects";
   EXPECT_NE(panel->Count->text.find("0,80"), std::string::npos) << panel->Count->text;
   w.Seconds(0.3f);
@@ -315,7 +316,7 @@ TEST(NewPeoplePopupQuaroPanel, TakesTheServersBalanceAtOnceAndShowsTheGainOnColl
   w.Seconds(0.9f);
   EXPECT_EQ(TestHud::calls, (Calls{"gold tip 0.80"}));
   EXPECT_FALSE(w.ui().IsOpenUIPanel<NewPeoplePopupQuaroPanel>());
-  EXPECT_FLOAT_EQ(w.record().Gold, 0.8f);
+  EXPECT_EQ(w.record().Gold.cents, 80);
 }
 
 }  // namespace

@@ -23,14 +23,15 @@
 #include "runtime/ui/Text.h"
 #include "game/ui/Widgets.h"
 #include "runtime/ui/Button.h"
+#include "tests/support/ProfileAccess.h"
 
 #include <gtest/gtest.h>
 
 namespace rewardtest {
 
-void TestHud::RefreshGold(bool isShowTip, float addGold) {
+void TestHud::RefreshGold(bool isShowTip, int64_t addCents) {
   char b[64];
-  std::snprintf(b, sizeof b, "gold %s %.2f", isShowTip ? "tip" : "quiet", addGold);
+  std::snprintf(b, sizeof b, "gold %s %.2f", isShowTip ? "tip" : "quiet", static_cast<double>(addCents) / 100.0);
   calls.emplace_back(b);
 }
 
@@ -120,7 +121,7 @@ RewardWorld::~RewardWorld() {
   runtime::SetGameHttpClient(nullptr);
 }
 
-UserData& RewardWorld::record() { return *UserQuaroManager::Instance().UserData; }
+UserData& RewardWorld::record() { return *ProfileTestAccess::Slot(); }
 
 void RewardWorld::EndAd(bool completed) {
   SdkManager::VideoFinished(completed);

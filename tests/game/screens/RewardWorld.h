@@ -23,7 +23,7 @@ public:
   static inline std::vector<std::string> calls;
   runtime::Ref<runtime::GameObject> Bomb, Double, Car2048;
 
-  void RefreshGold(bool isShowTip, float addGold) override;
+  void RefreshGold(bool isShowTip, int64_t addCents) override;
   void RefreshCoin(bool isShowTip, int32_t addCoin) override;
   void RefreshSkinRedPoint() override { calls.push_back("skin"); }
   void RefreshBombCarCount() override { calls.push_back("bomb"); }

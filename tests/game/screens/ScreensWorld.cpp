@@ -29,6 +29,7 @@
 #include "runtime/tween/Tween.h"
 #include "runtime/ui/Text.h"
 #include "runtime/ui/UiComponents.h"
+#include "tests/support/ProfileAccess.h"
 
 namespace screenstest {
 
@@ -72,7 +73,7 @@ ScreensWorld::ScreensWorld(const std::string& language, const std::string& count
 
   auto& users = UserQuaroManager::Instance();
   users.UseStore(std::make_unique<runtime::MemoryKeyValueStore>());
-  users.UserData = std::make_unique<UserData>();
+  ProfileTestAccess::Slot() = std::make_unique<UserData>();
   users.Language = language;
   users.CountryCode = country;
   users.CountryLanguageCode = language + "-" + country;
@@ -110,7 +111,7 @@ int BoardEventLog::Count(const std::string& event) const {
 }
 void BoardEventLog::InputHeld(bool on) {
   events.push_back(on ? "InputHeld(true)" : "InputHeld(false)");
-  if (on && carMaxAtFirstHold < 0) carMaxAtFirstHold = UserQuaroManager::Instance().UserData->CarMaxNumber;
+  if (on && carMaxAtFirstHold < 0) carMaxAtFirstHold = ProfileTestAccess::Slot()->CarMaxNumber;
   _screens->InputHeld(on);
 }
 void BoardEventLog::BoardRefreshed() {
@@ -119,7 +120,7 @@ void BoardEventLog::BoardRefreshed() {
 }
 
 UIQuaroManager& ScreensWorld::ui() { return *UIQuaroManager::Instance(); }
-UserData& ScreensWorld::record() { return *UserQuaroManager::Instance().UserData; }
+UserData& ScreensWorld::record() { return *ProfileTestAccess::Slot(); }
 
 int ScreensWorld::NativeCalls(const std::string& method) const {
   return static_cast<int>(std::count(_nativeCalls->begin(), _nativeCalls->end(), method));

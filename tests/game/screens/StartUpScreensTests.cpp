@@ -20,6 +20,7 @@
 #include "runtime/ui/Text.h"
 #include "runtime/ui/UiComponents.h"
 #include "tests/game/shell/ShellWorld.h"
+#include "tests/support/ProfileAccess.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ TEST(StartUpScreens, ANewPlayerSeesTheLoadingBarThenTheHudAndTheGuide) {
   w.Frames(20);
   guide->Start->Press();
   EXPECT_TRUE(GameLogic::QuaroGameLogicManager::Instance().CanPlay);
-  EXPECT_EQ(UserQuaroManager::Instance().UserData->GuideIndex, 1);
+  EXPECT_EQ(ProfileTestAccess::Slot()->GuideIndex, 1);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "runtime/ui/Text.h"
 #include "runtime/ui/Toggle.h"
 #include "tests/game/screens/RewardWorld.h"
+#include "tests/support/ProfileAccess.h"
 
 using rewardtest::Press;
 using rewardtest::RewardWorld;
@@ -64,7 +65,7 @@ class TierRefresh : public testing::TestWithParam<TierCase> {};
 TEST_P(TierRefresh, ShowsTheFirstRequirementNotMet) {
   const TierCase& c = GetParam();
   RewardWorld w;
-  w.record().Gold = c.gold;
+  w.record().Gold.cents = CentsOf(c.gold);
   w.record().Level = c.level;
   w.record().Car2048Count = c.cars;
   UserQuaroManager::Instance().LoginDays = c.loginDays;
@@ -95,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GoldGetQuaroPanel, ListsTheTiersItWasGivenAndHidesTheRestOfItsToggles) {
   RewardWorld w;
-  w.record().Gold = 12.5f;
+  w.record().Gold.cents = 1250;
   w.record().Car2048Count = 2;
   auto* panel = w.ui().ShowPanel<GoldGetQuaroPanel>(Tiers());
   EXPECT_EQ(panel->GoldCount->text, "$12.50");
@@ -130,7 +131,7 @@ constexpr const char* kRefused = R"({"resCode":"WITHDRAW-REFUSED","resMsg":"bala
 
 TEST(GoldGetQuaroPanel, AnAcceptedWithdrawalShowsTheAmountAndLeavesTheBalanceAtZero) {
   RewardWorld w;
-  w.record().Gold = 12.5f;
+  w.record().Gold.cents = 1250;
   w.record().UserQuaroInfo = UserQuaroInfo{"Ana Lima", "5551234", "", "", 1};
   auto* panel = w.ui().ShowPanel<GoldGetQuaroPanel>(Tiers());
   w.Frames(1);
@@ -138,7 +139,7 @@ TEST(GoldGetQuaroPanel, AnAcceptedWithdrawalShowsTheAmountAndLeavesTheBalanceAtZ
   Press(w, panel->GoldGetBtn);
   ASSERT_TRUE(w.ui().IsOpenUIPanel<GoldGetSuccessQuaroPanel>());
   EXPECT_EQ(w.ui().GetUIPanel<GoldGetSuccessQuaroPanel>()->Count->text, "$12.50");
-  EXPECT_FLOAT_EQ(w.record().Gold, 0.0f);
+  EXPECT_EQ(w.record().Gold.cents, 0);
   EXPECT_EQ(TestHud::calls, (Calls{"gold quiet 0.00"}));
   EXPECT_TRUE(w.ui().IsOpenUIPanel<GoldGetQuaroPanel>()) << "it stays under the success screen";
   Press(w, w.ui().GetUIPanel<GoldGetSuccessQuaroPanel>()->SureBtn);
@@ -150,7 +151,7 @@ TEST(GoldGetQuaroPanel, ARefusedOrLostWithdrawalNamesTheRequirementShownAndChang
   for (const char* answer : {kRefused, R"({"resCode":"SUC-ERR","resData":"3"})", ""}) {
     SCOPED_TRACE(answer);
     RewardWorld w;
-    w.record().Gold = 0.5f;
+    w.record().Gold.cents = 50;
     w.record().UserQuaroInfo = UserQuaroInfo{"", "5551234", "", "", 1};
     auto* panel = w.ui().ShowPanel<GoldGetQuaroPanel>(Tiers());
     w.Frames(1);
@@ -159,7 +160,7 @@ TEST(GoldGetQuaroPanel, ARefusedOrLostWithdrawalNamesTheRequirementShownAndChang
     Press(w, panel->GoldGetBtn);
     EXPECT_TRUE(w.RunUntil([&] { return !w.Tips().empty(); }));
     EXPECT_EQ(w.Tips(), (Calls{"Your balance is not high enough yet."}));
-    EXPECT_FLOAT_EQ(w.record().Gold, 0.5f);
+    EXPECT_EQ(w.record().Gold.cents, 50);
     EXPECT_FALSE(w.ui().IsOpenUIPanel<GoldGetSuccessQuaroPanel>());
     EXPECT_TRUE(TestHud::calls.empty());
   }
@@ -317,7 +318,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(UserInfoSureQuaroPanel, AnAcceptedWithdrawalShowsTheAmountAndLeavesTheBalanceAtZero) {
   RewardWorld w;
-  w.record().Gold = 3.25f;
+  w.record().Gold.cents = 325;
   w.record().UserQuaroInfo = UserQuaroInfo{"Ana", "5551234", "", "", 1};
   auto* panel = w.ui().ShowPanel<UserInfoSureQuaroPanel>();
   w.Seconds(0.3f);
@@ -325,13 +326,13 @@ TEST(UserInfoSureQuaroPanel, AnAcceptedWithdrawalShowsTheAmountAndLeavesTheBalan
   Press(w, panel->GetBtn);
   ASSERT_TRUE(w.ui().IsOpenUIPanel<GoldGetSuccessQuaroPanel>());
   EXPECT_EQ(w.ui().GetUIPanel<GoldGetSuccessQuaroPanel>()->Count->text, "$3.25");
-  EXPECT_FLOAT_EQ(w.record().Gold, 0.0f);
+  EXPECT_EQ(w.record().Gold.cents, 0);
   EXPECT_TRUE(w.ui().IsOpenUIPanel<UserInfoSureQuaroPanel>());
 }
 
 TEST(UserInfoSureQuaroPanel, ARefusalSaysSoClosesAndReopensTheWithdrawalScreenWithFreshTiers) {
   RewardWorld w;
-  w.record().Gold = 0.5f;
+  w.record().Gold.cents = 50;
   w.record().UserQuaroInfo = UserQuaroInfo{"Ana Lima", "5551234", "", "", 1};
   auto* panel = w.ui().ShowPanel<UserInfoSureQuaroPanel>();
   w.Seconds(0.3f);
@@ -343,7 +344,7 @@ TEST(UserInfoSureQuaroPanel, ARefusalSaysSoClosesAndReopensTheWithdrawalScreenWi
   Press(w, panel->GetBtn);
   EXPECT_EQ(w.Tips(), (Calls{"Withdrawal failed. Please try again later."}));
   EXPECT_TRUE(w.RunUntil([&] { return w.ui().IsOpenUIPanel<GoldGetQuaroPanel>(); }));
-  EXPECT_FLOAT_EQ(w.record().Gold, 0.75f) << "the status answer brought the server's balance";
+  EXPECT_EQ(w.record().Gold.cents, 75) << "the status answer brought the server's balance";
   EXPECT_EQ(w.ui().GetUIPanel<GoldGetQuaroPanel>()->GoldCount->text, "$0.75");
   w.Seconds(0.3f);
   EXPECT_FALSE(w.ui().IsOpenUIPanel<UserInfoSureQuaroPanel>());

@@ -16,6 +16,7 @@
 #include "runtime/core/Core.h"
 #include "runtime/services/HttpSystem.h"
 #include "runtime/ui/Canvas.h"
+#include "tests/support/ProfileAccess.h"
 
 namespace shelltest {
 
@@ -122,7 +123,7 @@ void ShellWorld::AddMainNodes(bool runStartUp) {
   }
 }
 
-void ShellWorld::MakeRecord() { UserQuaroManager::Instance().UserData = std::make_unique<UserData>(); }
+void ShellWorld::MakeRecord() { ProfileTestAccess::Slot() = std::make_unique<UserData>(); }
 
 void ShellWorld::Frames(int count) {
   for (int i = 0; i < count; ++i) _scene->RunFrame(1.0f / 60.0f);

@@ -16,6 +16,7 @@
 #include "runtime/audio/AudioSource.h"
 #include "runtime/core/Core.h"
 #include "tests/game/shell/ShellWorld.h"
+#include "tests/support/ProfileAccess.h"
 
 namespace {
 using shelltest::ShellWorld;
@@ -93,16 +94,16 @@ TEST(StartUp, EachStageCallsWhatItNames) {
   l.RunToStage(6);
   // 2: the tables; 3: the record, made with the native codes; 4: the music.
   EXPECT_NE(TableQuaroManager::Instance().GlobalTable, nullptr);
-  ASSERT_NE(UserQuaroManager::Instance().UserData, nullptr);
-  EXPECT_EQ(UserQuaroManager::Instance().UserData->UUId, "device-id-1");
-  EXPECT_EQ(UserQuaroManager::Instance().UserData->SignCount, "group-7");
+  ASSERT_NE(ProfileTestAccess::Slot(), nullptr);
+  EXPECT_EQ(ProfileTestAccess::Slot()->UUId, "device-id-1");
+  EXPECT_EQ(ProfileTestAccess::Slot()->SignCount, "group-7");
   EXPECT_EQ(UserQuaroManager::Instance().Language, "pt");
   ASSERT_TRUE(AudioQuaroManager::Instance().bgmAudio);
   EXPECT_TRUE(AudioQuaroManager::Instance().bgmAudio->isPlaying());
   EXPECT_EQ(l.sdk().Count("isSSReview"), 1);
 
   // What the account chain leaves in the record: the server's configuration.
-  UserQuaroManager::Instance().UserData->ConfigQuaroS2CData.emplace().B1 = 9;
+  ProfileTestAccess::Slot()->ConfigQuaroS2CData.emplace().B1 = 9;
   UserQuaroManager::Instance().IsInitDone = true;
   l.RunToStage(9);
   // 9: the cash-reward status and the configuration to the native part (version code in the body).
@@ -125,8 +126,8 @@ TEST(StartUp, TheNewPlayerRewardIsAskedForOnlyWithoutGoldAndWithoutTheGuide) {
   for (const Case& c : std::vector<Case>{{false, 0.0f, 1}, {false, -1.0f, 1}, {false, 0.01f, 0}, {true, 0.0f, 0}}) {
     Launch l;
     l.RunToStage(6);
-    UserQuaroManager::Instance().UserData->GuideIndex = c.guiding ? 0 : 1;
-    UserQuaroManager::Instance().UserData->Gold = c.gold;
+    ProfileTestAccess::Slot()->GuideIndex = c.guiding ? 0 : 1;
+    ProfileTestAccess::Slot()->Gold.cents = CentsOf(c.gold);
     UserQuaroManager::Instance().IsInitDone = true;
     runtime::Log::SetDevMode(true);
     runtime::Log::Capture log;
@@ -148,7 +149,7 @@ TEST(StartUp, StopsAtTheTablesWhenTheyDoNotLoad) {
   l.Frames(20);
   EXPECT_EQ(l.Stage(), 2);
   EXPECT_TRUE(log.Contains("start-up stopped at stage 2"));
-  EXPECT_EQ(UserQuaroManager::Instance().UserData, nullptr);
+  EXPECT_EQ(ProfileTestAccess::Slot(), nullptr);
 }
 
 TEST(GameStart, CarriesTheRoutinesOfTheLayersBelowOnceAwake_AndNoLongerWhenGone) {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/board/CarNumberLadder.h"
+#include "game/records/CarNumberLadder.h"
 #include "game/tables/TableQuaroManager.h"
 #include "runtime/assets/Resources.h"
 #include "runtime/core/Application.h"

@@ -27,6 +27,7 @@
 #include "runtime/ui/RectTransform.h"
 #include "runtime/ui/Text.h"
 #include "runtime/ui/UiComponents.h"
+#include "tests/support/ProfileAccess.h"
 
 namespace uitest {
 namespace fs = std::filesystem;
@@ -80,7 +81,7 @@ UiWorld::UiWorld(const std::string& language, const std::string& country) {
   runtime::GameObject::Create("Audios");
 
   auto& users = UserQuaroManager::Instance();
-  users.UserData = std::make_unique<UserData>();
+  ProfileTestAccess::Slot() = std::make_unique<UserData>();
   users.Language = language;
   users.CountryCode = country;
   users.CountryLanguageCode = language + "-" + country;
