@@ -140,6 +140,11 @@ inline constexpr std::string_view kAccountTooNew = "ACCOUNT-TOO-NEW";  // a with
 // The Idempotency-Key's answers (see idempotency above).
 inline constexpr std::string_view kKeyInProgress = "KEY-IN-PROGRESS";  // 409: the first is still being worked on
 inline constexpr std::string_view kKeyReused = "KEY-REUSED";            // 422: the key came with another body
+// Every code above: a new one goes here too.
+inline constexpr std::string_view kAll[] = {
+    kSuccess, kBadRequest, kUnknownPlayer, kRateLimited, kNoOffer, kAlreadyClaimed, kDrawRefused,
+    kWithdrawRefused, kTooLarge, kNotFound, kServerError, kRegistrationLimited, kUploadTooSoon, kUploadDayLimit,
+    kAccountTooNew, kKeyInProgress, kKeyReused};
 }  // namespace code
 
 // What a withdrawal's answer carries as resData: kAccepted when the payout is booked, else the

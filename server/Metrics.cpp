@@ -10,15 +10,15 @@ namespace {
 
 constexpr std::string_view kExtraOperations[] = {"/healthz", "/metrics", "other"};
 
-// The server's own codes, then the two of /healthz, then whatever else.
-constexpr std::string_view kCodes[] = {
-    wire::code::kSuccess,         wire::code::kBadRequest,     wire::code::kUnknownPlayer,
-    wire::code::kRateLimited,     wire::code::kNoOffer,        wire::code::kAlreadyClaimed,
-    wire::code::kDrawRefused,     wire::code::kWithdrawRefused, wire::code::kTooLarge,
-    wire::code::kNotFound,        wire::code::kServerError,    wire::code::kRegistrationLimited,
-    wire::code::kUploadTooSoon,   wire::code::kUploadDayLimit, wire::code::kAccountTooNew,
-    wire::code::kKeyInProgress,   wire::code::kKeyReused,
-    "ok",                         "store-down",                "other"};
+// The wire's codes, then the two of /healthz, then whatever else.
+constexpr std::string_view kExtraCodes[] = {"ok", "store-down", "other"};
+constexpr auto kCodes = [] {
+  std::array<std::string_view, std::size(wire::code::kAll) + std::size(kExtraCodes)> all{};
+  std::size_t i = 0;
+  for (const std::string_view code : wire::code::kAll) all[i++] = code;
+  for (const std::string_view code : kExtraCodes) all[i++] = code;
+  return all;
+}();
 
 // The refusals of each limit, by the code that answers them.
 struct LimitCode {

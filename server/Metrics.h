@@ -41,7 +41,8 @@ class Metrics {
  private:
   // The game's operations, then /healthz, /metrics and any other path.
   static constexpr std::size_t kOperations = std::size(protocol::kOperations) + 3;
-  static constexpr std::size_t kCodeCount = 20;
+  // The wire's result codes, then "ok" and "store-down" of /healthz and any other.
+  static constexpr std::size_t kCodeCount = std::size(protocol::code::kAll) + 3;
   std::array<std::array<std::atomic<std::uint64_t>, kCodeCount>, kOperations> _requests{};
   std::array<std::atomic<std::uint64_t>, kLatencyBoundsMs.size() + 1> _latency{};
   std::atomic<std::uint64_t> _latencySumMicros{0};

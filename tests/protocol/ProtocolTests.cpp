@@ -166,12 +166,7 @@ TEST(Protocol, TheConfiguration_TheServersKeysBesideTheEnvelope_AreTheGamesRecor
 
 TEST(Protocol, TheEnvelopeAndItsCodes_SuccessIsExactlyTheContractsSuccess) {
   EXPECT_EQ(Sorted(GameKeys<S2CBase>()), Sorted(List(protocol::key::kEnvelope)));
-  for (const std::string_view code :
-       {protocol::code::kSuccess, protocol::code::kBadRequest, protocol::code::kUnknownPlayer,
-        protocol::code::kRateLimited, protocol::code::kNoOffer, protocol::code::kAlreadyClaimed,
-        protocol::code::kDrawRefused, protocol::code::kWithdrawRefused, protocol::code::kTooLarge,
-        protocol::code::kNotFound, protocol::code::kServerError, protocol::code::kRegistrationLimited,
-        protocol::code::kUploadTooSoon, protocol::code::kUploadDayLimit, protocol::code::kAccountTooNew}) {
+  for (const std::string_view code : protocol::code::kAll) {
     const std::string text = server::wire::WriteAnswer(server::wire::S2CBase{std::string(code), "why", 5});
     const auto heard = runtime::FromJsonText<S2CBase>(text);
     ASSERT_TRUE(heard) << text;
