@@ -26,14 +26,6 @@ constexpr std::size_t kMaxHeaderText = 128;
 constexpr std::size_t kMaxCountry = 32;
 constexpr std::int32_t kChannels = 3;  // the most payment channels any country offers
 
-std::uint64_t NextRandom() {
-  thread_local std::mt19937_64 engine{[] {
-    std::random_device device;
-    return (static_cast<std::uint64_t>(device()) << 32) ^ device();
-  }()};
-  return engine();
-}
-
 std::string NewPlayerId() {
   std::random_device device;
   unsigned char bytes[16];
@@ -241,8 +233,13 @@ ServiceAnswer StoreFailure(Operation op, std::exception_ptr error, std::int64_t 
 }  // namespace
 
 GameService::GameService(Store& store, Economy economy, RateLimiter& limiter, const PayoutSealer& sealer,
-                         ServiceClock clock)
-    : _store(store), _economy(std::move(economy)), _limiter(limiter), _sealer(sealer), _clock(std::move(clock)) {}
+                         ServiceClock clock, std::optional<std::uint64_t> drawSeed)
+    : _store(store),
+      _economy(std::move(economy)),
+      _limiter(limiter),
+      _sealer(sealer),
+      _clock(std::move(clock)),
+      _draws(drawSeed) {}
 
 GameService::~GameService() {
   std::unique_lock lock(_inFlightMutex);
@@ -765,7 +762,7 @@ void GameService::LuckyDraw(Context& ctx, PlayerTx& tx) {
     ctx.payload = std::monostate{};
     return;
   }
-  const Cents amount = PickAmount(_economy.luckyDraw, p.balance, NextRandom());
+  const Cents amount = PickAmount(_economy.luckyDraw, p.balance, _draws.Next(p, "luckyDraw", spin));
   tx.Post("luckyDraw", amount, "spin:" + std::to_string(spin));
   p.drawCount = spin;
   p.lastDrawAmount = amount;
@@ -787,7 +784,7 @@ void CountMerge(PlayerRow& p, std::int32_t today) {
 void GameService::MergeOffer(Context& ctx, PlayerTx& tx) {
   PlayerRow& p = tx.Player();
   CountMerge(p, ctx.today);
-  const Cents amount = PickAmount(_economy.mergeOffer, p.balance, NextRandom());
+  const Cents amount = PickAmount(_economy.mergeOffer, p.balance, _draws.Next(p, "merge", p.merges));
   tx.OpenOffer(amount);
   ctx.payload = OfferAnswer{amount};
 }
@@ -819,7 +816,7 @@ void GameService::MergeClaim(Context& ctx, PlayerTx& tx) {
 void GameService::MergeDirect(Context& ctx, PlayerTx& tx) {
   PlayerRow& p = tx.Player();
   CountMerge(p, ctx.today);
-  const Cents amount = PickAmount(_economy.mergeDirect, p.balance, NextRandom());
+  const Cents amount = PickAmount(_economy.mergeDirect, p.balance, _draws.Next(p, "merge", p.merges));
   tx.Post("mergeDirect", amount, "");
   ctx.payload = PaidAnswer{amount, p.balance};
 }

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "server/AmountDraws.h"
 #include "server/Economy.h"
 #include "server/PayoutSealer.h"
 #include "server/RateLimiter.h"
@@ -53,8 +54,10 @@ using AnswerCallback = std::function<void(ServiceAnswer)>;
 
 class GameService {
  public:
+  // `drawSeed`: the amounts are drawn from an engine started from it (a server on its test clock
+  // only); without it, from the system's random source.
   GameService(Store& store, Economy economy, RateLimiter& limiter, const PayoutSealer& sealer,
-              ServiceClock clock = ServiceClock::System());
+              ServiceClock clock = ServiceClock::System(), std::optional<std::uint64_t> drawSeed = std::nullopt);
   // Waits until every request handed in has been answered.
   ~GameService();
   GameService(const GameService&) = delete;
@@ -105,6 +108,7 @@ class GameService {
   RateLimiter& _limiter;
   const PayoutSealer& _sealer;
   ServiceClock _clock;
+  AmountDraws _draws;  // seeded only for a server on its test clock
   // Requests handed to the store and not yet answered; the service outlives all of them.
   std::atomic<std::size_t> _inFlight{0};
   std::mutex _inFlightMutex;

@@ -127,7 +127,7 @@ int ServerMain(int argc, char** argv) {
   {
     AccessLog log(logFd, logKey);
     RateLimiter limiter(o.rateLimit, o.rateLimit * 2);
-    GameService service(*store, std::move(economy), limiter, *sealer);
+    GameService service(*store, std::move(economy), limiter, *sealer, ServiceClock::System(), o.seed);
     HttpFrontend frontend(service, *store, log, o.http);
     int port = 0;
     try {
@@ -141,6 +141,8 @@ int ServerMain(int argc, char** argv) {
                    "quaro-server: warning: --test-clock is on: a request's %s sets the server's time for it; not "
                    "for real players\n",
                    protocol::header::kTestTime);
+    if (o.seed)
+      std::fprintf(stderr, "quaro-server: amounts are drawn from seed %llu\n", static_cast<unsigned long long>(*o.seed));
     std::fprintf(stderr, "quaro-server: store %s, economy %s, %d threads, rate limit %g/s\n",
                  std::string(store->Kind()).c_str(), o.economyFile.empty() ? "built-in" : o.economyFile.c_str(),
                  o.http.threads, o.rateLimit);

@@ -48,6 +48,9 @@ Usage: quaro-server [options]
   --test-clock        for tests of a game on a virtual calendar: a request's )" + std::string(protocol::header::kTestTime) + R"( header
                       (unix seconds) is the server's "now" for it (login days, account age); loopback
                       --bind only; never for real players
+  --seed N            with --test-clock only: the server's random amounts (merge rewards, offers,
+                      lucky draws) are drawn from N, the player and its own count of merges or
+                      spins, so a run against a fresh server repeats to the cent
   --bench-trivial     also answer POST )" + std::string(protocol::kBasePath) + R"(/bench/trivial without the store (for benchmarks)
   --help              print this text
 
@@ -136,12 +139,17 @@ OptionsParse ParseServerOptions(const std::vector<std::string>& args) {
       o.http.trustForwardedFor = true;
     } else if (arg == "--test-clock") {
       o.http.testClock = true;
+    } else if (arg == "--seed") {
+      if (!value(text) || !ToInt(text, 0, INT64_MAX, number)) return fail("--seed needs a number 0-9223372036854775807");
+      o.seed = static_cast<std::uint64_t>(number);
     } else if (arg == "--bench-trivial") {
       o.http.benchTrivial = true;
     } else {
       return fail("unknown option " + arg + " (see --help)");
     }
   }
+  // Amounts a player could foretell are for tests alone, like the clock they come with.
+  if (o.seed && !o.http.testClock) return fail("--seed is for a server on its test clock: add --test-clock");
   if (o.payoutKeyFile.empty()) o.payoutKeyFile = DefaultPayoutKeyFile(o.db);
   if (o.logKeyFile.empty()) o.logKeyFile = DefaultLogKeyFile(o.payoutKeyFile);
   result.options = std::move(o);

@@ -17,6 +17,7 @@ struct ServerOptions {
   std::string payoutKeyFile;  // empty: beside the SQLite file, or quaro-payout.key
   std::string logKeyFile;     // empty: quaro-log.key in the payout key's folder
   std::string accessLog = "-";
+  std::optional<std::uint64_t> seed;  // with the test clock only: the amounts' draws repeat
   bool help = false;
   bool listPayouts = false;
   std::optional<std::int64_t> markPaid;

@@ -164,6 +164,51 @@ TEST(TestClock, RefusesToStartUnlessEveryListenAddressIsLoopback) {
   EXPECT_EQ(loopback->Terminate(), 0);
 }
 
+// The amounts one new player is paid: merge rewards, offers and lucky draws, in the order asked.
+std::vector<std::string> AmountsDrawn(const std::vector<std::string>& extra) {
+  TempDir dir;
+  std::vector<std::string> args = {"--db", "sqlite:" + dir.File("q.db"), "--rate-limit", "0"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  std::string error;
+  auto server = ServerProcess::Start(args, &error);
+  if (!server) {
+    ADD_FAILURE() << error;
+    return {};
+  }
+  GameClient player(server->port());
+  player.set_extraHeaders({TimeHeader(kStart)});
+  EXPECT_TRUE(player.Register());
+  std::vector<std::string> amounts;
+  for (int i = 1; i <= 12; ++i) {
+    for (const auto& [op, fields] : {std::pair<std::string, nlohmann::json>{"/pop/award/action", nlohmann::json::object()},
+                                     {"/pop/award/show", nlohmann::json::object()},
+                                     {"/pop/rdm/draw", {{"rdmCount", i}}}}) {
+      const HttpReply reply = player.Call(op, fields);
+      EXPECT_EQ(Code(reply), "SUC-ERR") << op << ": " << reply.body;
+      amounts.push_back(reply.json["resData"].value("amount", ""));
+    }
+  }
+  EXPECT_NE(server->ErrorText().find("amounts are drawn from seed"), std::string::npos) << server->ErrorText();
+  return amounts;
+}
+
+TEST(TestClock, ASeedMakesAFreshServerDrawTheSameAmounts) {
+  const auto first = AmountsDrawn({"--test-clock", "--seed", "11"});
+  ASSERT_EQ(first.size(), 36u);
+  EXPECT_EQ(AmountsDrawn({"--test-clock", "--seed", "11"}), first);
+  // The seed decides them: another one draws another run (36 equal draws would be a wonder).
+  EXPECT_NE(AmountsDrawn({"--test-clock", "--seed", "12"}), first);
+
+  // Amounts a player could foretell belong to the test clock alone.
+  std::string out, err;
+  EXPECT_EQ(ServerProcess::RunToEnd({"--seed", "11"}, &out, &err), 2);
+  EXPECT_NE(err.find("--seed is for a server on its test clock"), std::string::npos) << err;
+  for (const char* bad : {"", "-1", "x", "1.5"}) {
+    EXPECT_EQ(ServerProcess::RunToEnd({"--test-clock", "--seed", bad}, &out, &err), 2) << bad;
+    EXPECT_NE(err.find("--seed needs a number"), std::string::npos) << bad << ": " << err;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, TestClockTest, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& info) { return info.param; });
 
