@@ -133,6 +133,10 @@ void GetQuaroPanel::PanelRefresh() {
 }
 
 void GetQuaroPanel::GetCall() {
+  // The click's input block ends before the close does: a second tap in between must not book
+  // the prizes again.
+  if (_collected) return;
+  _collected = true;
   for (auto& item : _getItems)
     if (::GetItem* i = item.Get()) i->GetCall();
   PanelClose();

@@ -1,7 +1,7 @@
 #pragma once
 // GetQuaroPanel: the prize list of the lucky draw. One GetItem per prize in a row; the collect
-// button books every prize, flies its icon to the HUD and closes the panel. Closing it any other
-// way books nothing.
+// button books every prize once, flies its icon to the HUD and closes the panel. Closing it any
+// other way books nothing.
 #include <vector>
 
 #include "game/screens/GetInfo.h"
@@ -59,4 +59,5 @@ public:
 private:
   std::vector<GetInfo> _data;
   std::vector<runtime::Ref<::GetItem>> _getItems;
+  bool _collected = false;  // the prizes are booked; the panel is closing
 };

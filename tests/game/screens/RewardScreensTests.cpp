@@ -115,6 +115,23 @@ TEST(GetQuaroPanel, ACashPrizeBelowTheBalanceSetsItDownWithoutAGainShow) {
   EXPECT_FALSE(HasPrefix(TestHud::calls, "gold")) << testing::PrintToString(TestHud::calls);
 }
 
+TEST(GetQuaroPanel, ASecondTapWhileItClosesBooksNothingMore) {
+  RewardWorld w;
+  w.record().BombCarCount = 0;
+  w.record().Coin = 0;
+  auto* panel = w.ui().ShowPanel<GetQuaroPanel>(std::vector<GetInfo>{{ItemType::BombCar, 1, 0}, {ItemType::Coin, 50, 0}});
+  w.Seconds(0.3f);
+  // The click blocks input for 0.2 s, the close takes 0.25 s: Press waits 0.22 s, inside the close.
+  Press(w, panel->GetBtn);
+  ASSERT_TRUE(w.ui().IsOpenUIPanel<GetQuaroPanel>()) << "the second tap must land while the panel still shows";
+  Press(w, panel->GetBtn);
+  w.Seconds(0.5f);
+  EXPECT_FALSE(w.ui().IsOpenUIPanel<GetQuaroPanel>());
+  EXPECT_EQ(w.record().BombCarCount, 1);
+  EXPECT_EQ(w.record().Coin, UserQuaroManager::CoinModified(50));
+  EXPECT_EQ(std::count(TestHud::calls.begin(), TestHud::calls.end(), "bomb"), 1) << testing::PrintToString(TestHud::calls);
+}
+
 TEST(GetQuaroPanel, ClosingWithoutCollectingBooksNothingAndStopsTheHalos) {
   RewardWorld w;
   w.record().BombCarCount = 0;
