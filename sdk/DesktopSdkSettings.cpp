@@ -10,6 +10,7 @@
 
 #include "runtime/app/Options.h"
 #include "runtime/core/Log.h"
+#include "runtime/services/CountryCodes.h"
 
 namespace sdk {
 namespace {
@@ -24,43 +25,16 @@ bool IsCode(const std::string& s) {
   return true;
 }
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 }  // namespace
 
 DesktopSdkSettings::DesktopSdkSettings() : versionCode(QUARO_VERSION) {}
 
-std::string CountryFromLocale(std::string_view locale) {
-  // language[_territory][.codeset][@modifier]; BCP 47 style "de-AT" is taken too.
-  if (size_t cut = locale.find_first_of(".@"); cut != std::string_view::npos) locale = locale.substr(0, cut);
-  size_t sep = locale.find_first_of("_-");
-  if (sep == std::string_view::npos) return {};
-  std::string_view region = locale.substr(sep + 1);
-  if (size_t more = region.find_first_of("_-"); more != std::string_view::npos) region = region.substr(0, more);
-  if (region.size() != 2 || !std::isalpha(static_cast<unsigned char>(region[0])) ||
-      !std::isalpha(static_cast<unsigned char>(region[1])))
-    return {};
-  return Upper(region);
-}
-
-std::string SystemCountry() {
-  // The first of these that is set decides, as it does for every other program.
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return CountryFromLocale(value);
-  }
-  return {};
-}
-
 DesktopSdkSettings DesktopSdkSettings::FromOptions(const runtime::AppOptions& options, const std::string& dataDir) {
   DesktopSdkSettings s;
-  std::string country = options.country.empty() ? SystemCountry() : Upper(options.country);
-  if (country.size() != 2 || !std::isalpha(static_cast<unsigned char>(country[0])) ||
-      !std::isalpha(static_cast<unsigned char>(country[1])))
-    country = "US";
+  // --country takes two or three letters ("BR", "BRA"); the native part answers two.
+  const std::string country = runtime::CountryCodes::ToAlpha2(
+                                  options.country.empty() ? runtime::CountryCodes::System() : options.country)
+                                  .value_or("US");
   s.country = country;
   s.area = country;
   s.idFolder = dataDir;

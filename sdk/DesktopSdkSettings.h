@@ -42,10 +42,4 @@ struct DesktopSdkSettings {
   bool ReadFile(const std::string& path);
 };
 
-// The country of a locale name ("pt_BR.UTF-8" -> "BR", "de-AT" -> "AT"); "" when it names none
-// ("C", "POSIX", "en").
-std::string CountryFromLocale(std::string_view locale);
-// The country of the system locale (LC_ALL, else LC_MESSAGES, else LANG), or "".
-std::string SystemCountry();
-
 }  // namespace sdk

@@ -1,6 +1,6 @@
 #include "game/platform/PelmoMessage.h"
 
-#include <cctype>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -9,6 +9,7 @@
 #include "game/platform/SdkManager.h"
 #include "game/profile/UserQuaroManager.h"
 #include "runtime/core/Log.h"
+#include "runtime/services/CountryCodes.h"
 
 namespace {
 using Json = nlohmann::json;
@@ -25,18 +26,6 @@ const std::string* StringMember(const Json& object, const char* key) {
   return it->get_ptr<const std::string*>();
 }
 
-// Two letters A-Z (a lower-case answer is taken in upper case): the country picks languages,
-// currencies and picture paths, so nothing else gets in.
-bool ToCountryCode(const std::string& text, std::string& code) {
-  if (text.size() != 2) return false;
-  code.clear();
-  for (char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u > 127 || !std::isalpha(u)) return false;
-    code.push_back(static_cast<char>(std::toupper(u)));
-  }
-  return true;
-}
 }  // namespace
 
 bool PelmoMessage::ReceiveNativeMessage(std::string_view operation, const std::string& text) {
@@ -77,9 +66,11 @@ void PelmoMessage::OnCountry(const std::string& data) {
   if (!record.is_object()) return;
   const std::string* country = StringMember(record, "country");
   if (!country || country->empty()) return;  // start-up keeps waiting for a real answer
-  std::string code;
-  if (!ToCountryCode(*country, code)) {
-    runtime::Log::Error("PelmoMessage: the country answer is not a two-letter code; ignored");
+  // Two letters, or three ("USA"), taken in upper case: the country picks languages, currencies
+  // and picture paths, so nothing else gets in.
+  const std::optional<std::string> code = runtime::CountryCodes::ToAlpha2(*country);
+  if (!code) {
+    runtime::Log::Error("PelmoMessage: the country answer is not a two- or three-letter country code; ignored");
     return;
   }
   const std::string* area = StringMember(record, "ara");
@@ -87,5 +78,5 @@ void PelmoMessage::OnCountry(const std::string& data) {
     runtime::Log::Error("PelmoMessage: the region text of the country answer is too long; ignored");
     return;
   }
-  UserQuaroManager::Instance().SetCountry(code, area ? *area : std::string());
+  UserQuaroManager::Instance().SetCountry(*code, area ? *area : std::string());
 }

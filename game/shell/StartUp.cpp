@@ -25,8 +25,13 @@
 #include "game/ui/UIQuaroManager.h"
 #include "runtime/core/ComponentRegistry.h"
 #include "runtime/core/Log.h"
+#include "runtime/core/Time.h"
+#include "runtime/services/CountryCodes.h"
 
 namespace {
+// How long stage 1 waits for the native SDK's country answer, in game seconds.
+constexpr double kCountryWaitSeconds = 5.0;
+
 // The panel manager of the UI scene; a scene without one says so once per stage that needs it.
 UIQuaroManager* Ui(int stage, const char* what) {
   UIQuaroManager* ui = UIQuaroManager::Instance();
@@ -83,10 +88,24 @@ runtime::Routine RunStartUp(GameStart& host) {
   SdkManager::Instance().Init();
   co_await runtime::NextFrame{};
 
-  // 1: ask the native SDK for the country; wait (no limit) until it has answered.
+  // 1: ask the native SDK for the country and wait for its answer; a native part that stays
+  // silent does not keep the player on the loading screen: the game goes on with the system's
+  // country.
   host.Mark(1);
   SdkManager::Instance().getCountryForMax();
-  co_await runtime::WaitUntil{[] { return !UserQuaroManager::Instance().CountryCode.empty(); }};
+  {
+    const double asked = runtime::Time::timeAsDouble();
+    co_await runtime::WaitUntil{[asked] {
+      return !UserQuaroManager::Instance().CountryCode.empty() ||
+             runtime::Time::timeAsDouble() - asked >= kCountryWaitSeconds;
+    }};
+  }
+  if (UserQuaroManager::Instance().CountryCode.empty()) {
+    const std::string country = runtime::CountryCodes::ToAlpha2(runtime::CountryCodes::System()).value_or("US");
+    runtime::Log::Error("start-up: the native SDK reported no country within " +
+                        std::to_string(static_cast<int>(kCountryWaitSeconds)) + " s; going on with " + country);
+    UserQuaroManager::Instance().SetCountry(country, "");
+  }
 
   // 2: the configuration tables; the game cannot run without them.
   host.Mark(2);

@@ -1,7 +1,8 @@
 #pragma once
 // The staged start-up routine GameStart runs once per launch. Each stage is one call and one wait:
 //   0  the loading screen; the native SDK bridge                       one frame
-//   1  ask the native SDK for the country             until a country has been reported
+//   1  ask the native SDK for the country             until a country has been reported, at most
+//                                                      5 s (then the system's country, or US)
 //   2  the configuration tables                                         one frame
 //   3  the player record and the server account requests               one frame
 //   4  sounds and music                                                 one frame

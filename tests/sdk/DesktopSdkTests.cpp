@@ -122,14 +122,6 @@ private:
   std::map<std::string, std::optional<std::string>> _saved;
 };
 
-TEST(DesktopSdk, CountryFromTheLocaleName) {
-  const std::vector<std::pair<const char*, const char*>> cases = {
-      {"pt_BR.UTF-8", "BR"}, {"de-AT", "AT"},  {"en_us", "US"}, {"sr_RS@latin", "RS"}, {"ja_JP.eucJP", "JP"},
-      {"C", ""},             {"POSIX", ""},    {"en", ""},      {"en_USA", ""},       {"zh_Hant_TW", ""},
-      {"", ""},              {"en_1A", ""}};
-  for (const auto& [locale, country] : cases) EXPECT_EQ(sdk::CountryFromLocale(locale), country) << locale;
-}
-
 TEST(DesktopSdk, TheCountryComesFromTheOptionElseTheSystemElseUS) {
   Env env;
   env.Set("LC_ALL", nullptr);
@@ -141,6 +133,10 @@ TEST(DesktopSdk, TheCountryComesFromTheOptionElseTheSystemElseUS) {
   EXPECT_EQ(DesktopSdkSettings::FromOptions(o, "").country, "JP");
   o.country = "br";
   EXPECT_EQ(DesktopSdkSettings::FromOptions(o, "").country, "BR");
+  o.country = "BRA";
+  EXPECT_EQ(DesktopSdkSettings::FromOptions(o, "").country, "BR");
+  o.country = "Brasil";
+  EXPECT_EQ(DesktopSdkSettings::FromOptions(o, "").country, "US");
   o.country.clear();
   env.Set("LC_ALL", "C");
   EXPECT_EQ(DesktopSdkSettings::FromOptions(o, "").country, "US");

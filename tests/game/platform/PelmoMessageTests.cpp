@@ -122,11 +122,13 @@ TEST(PelmoMessage, AudioPauseAndPlayPauseAndResumeTheOneMusicSource) {
 }
 
 TEST(PelmoMessage, TheCountryAnswerSetsCountryAndArea) {
-  Bridge b;
-  SendSdkMessage("zvm_get_country_pelmo", R"({"country":"br","ara":"south-east"})");
-  b.Frames(1);
-  EXPECT_EQ(UserQuaroManager::Instance().CountryCode, "BR");
-  EXPECT_EQ(UserQuaroManager::Instance().Area, "south-east");
+  for (const char* answer : {"br", "BRA", "bra"}) {
+    Bridge b;
+    SendSdkMessage("zvm_get_country_pelmo", std::string(R"({"country":")") + answer + R"(","ara":"south-east"})");
+    b.Frames(1);
+    EXPECT_EQ(UserQuaroManager::Instance().CountryCode, "BR") << answer;
+    EXPECT_EQ(UserQuaroManager::Instance().Area, "south-east") << answer;
+  }
 }
 
 TEST(PelmoMessage, MessagesThatAreBrokenOrUnknownChangeNothing) {
@@ -150,7 +152,8 @@ TEST(PelmoMessage, MessagesThatAreBrokenOrUnknownChangeNothing) {
       {"no country", shelltest::SdkMessage("zvm_get_country_pelmo", R"({"ara":"x"})")},
       {"empty country", shelltest::SdkMessage("zvm_get_country_pelmo", R"({"country":"","ara":"x"})")},
       {"country not a string", shelltest::SdkMessage("zvm_get_country_pelmo", R"({"country":55})")},
-      {"three letters", shelltest::SdkMessage("zvm_get_country_pelmo", R"({"country":"USA"})")},
+      {"three letters of no country", shelltest::SdkMessage("zvm_get_country_pelmo", R"({"country":"ZZZ"})")},
+      {"four letters", shelltest::SdkMessage("zvm_get_country_pelmo", R"({"country":"USAA"})")},
       {"not letters", shelltest::SdkMessage("zvm_get_country_pelmo", R"({"country":"../"})")},
       {"region too long", shelltest::SdkMessage("zvm_get_country_pelmo",
                                                 R"({"country":"US","ara":")" + std::string(100, 'a') + "\"}")},

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/base/RoutineHost.h"
@@ -15,6 +17,7 @@
 #include "runtime/assets/Resources.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/core/Core.h"
+#include "runtime/core/Log.h"
 #include "tests/game/shell/ShellWorld.h"
 #include "tests/support/ProfileAccess.h"
 
@@ -87,6 +90,60 @@ TEST(StartUp, RunsItsStagesInOrderWithTheirWaits) {
   EXPECT_EQ(m[7].frame - m[6].frame, 41);  // the account was ready 40 frames after stage 6
   EXPECT_NEAR(m[8].time - m[7].time, 0.5, 1.0 / 60 + 1e-6);
   EXPECT_NEAR(m[10].time - m[9].time, 0.5, 1.0 / 60 + 1e-6);
+}
+
+TEST(StartUp, ACountryInThreeLettersIsTakenAsItsTwoLetterCode) {
+  Launch l;
+  l.sdk().country = "USA";
+  l.RunToStage(3, 10);
+  EXPECT_GE(l.Stage(), 3);
+  EXPECT_EQ(UserQuaroManager::Instance().CountryCode, "US");
+  EXPECT_EQ(UserQuaroManager::Instance().Language, "en");
+}
+
+// Sets the locale variables for the length of a test and puts them back after.
+class LocaleEnv {
+public:
+  LocaleEnv() {
+    for (const char* name : kNames)
+      if (const char* v = std::getenv(name)) _saved.emplace_back(name, v);
+  }
+  ~LocaleEnv() {
+    for (const char* name : kNames) unsetenv(name);
+    for (const auto& [name, value] : _saved) setenv(name.c_str(), value.c_str(), 1);
+  }
+  void Only(const char* name, const char* value) {
+    for (const char* n : kNames) unsetenv(n);
+    if (value) setenv(name, value, 1);
+  }
+
+private:
+  static constexpr const char* kNames[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+  std::vector<std::pair<std::string, std::string>> _saved;
+};
+
+TEST(StartUp, ASilentNativePartLeavesStageOneAfterFiveSecondsWithTheSystemsCountry) {
+  struct Case {
+    const char* lang;
+    const char* country;
+  };
+  for (const Case& c : {Case{"de_AT.UTF-8", "AT"}, Case{"C.UTF-8", "US"}, Case{nullptr, "US"}}) {
+    LocaleEnv env;
+    env.Only("LANG", c.lang);
+    Launch l(false);
+    runtime::Log::Capture log;
+    l.Frames(1 + 5 * 60 - 2);  // stage 0's frame, then just short of 5 s of asking
+    EXPECT_EQ(l.Stage(), 1) << c.country;
+    EXPECT_TRUE(UserQuaroManager::Instance().CountryCode.empty());
+    l.Frames(3);
+    EXPECT_EQ(l.Stage(), 2) << c.country;
+    EXPECT_EQ(UserQuaroManager::Instance().CountryCode, c.country);
+    EXPECT_EQ(UserQuaroManager::Instance().Area, "");
+    EXPECT_TRUE(log.Contains(std::string("the native SDK reported no country within 5 s; going on with ") + c.country))
+        << c.country;
+    l.RunToStage(6);
+    EXPECT_EQ(l.chainsStarted, 1) << "the record and the server account follow as with an answer";
+  }
 }
 
 TEST(StartUp, EachStageCallsWhatItNames) {
