@@ -220,6 +220,18 @@ int main(int argc, char** argv) {
   };
   const long frames = window ? window->Run(scene, *clock, loop) : runtime::RunLoop(scene, *clock, loop);
   runtime::Log::Dev("quaro: " + std::to_string(frames) + " frames");
+  if (options.headless && !player) {
+    // Nobody drags a car in a headless run without the built-in player: say so, rather than end
+    // in silence.
+    const UserData* record = UserQuaroManager::Instance().Record();
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.0f", runtime::Time::timeAsDouble());
+    runtime::Log::Info(std::string("quaro: ") + seconds + " s of game time without a window and without a player: " +
+                       "no car was launched (game level " + std::to_string(record ? record->GameLevel : 0) + ", " +
+                       std::to_string(GameLogic::QuaroGameLogicManager::Instance().EnemyCount()) +
+                       " cars on the street, the record saved in " + dataDir + "); --autoplay lets the built-in " +
+                       "player play, --fast runs the time as fast as the machine can");
+  }
 
   int result = 0;
   if (options.untilLevel > 0 && !levelReached) {

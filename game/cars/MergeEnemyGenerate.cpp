@@ -208,7 +208,8 @@ void NewCarMax::AfterSpin(bool isShowRushCar) {
 void NewCarMax::OnDestroy() {
   if (!_passesLevel || _handedOver) return;
   _handedOver = true;
-  if (!QuaroGameLogicManager::Instance().Game) return;  // the board itself is going
+  // The board itself is going (the game is closing): nothing to pass, nothing gone wrong.
+  if (!QuaroGameLogicManager::Instance().Game || gameObject().scene().IsClosing()) return;
   runtime::Log::Error("the new-maximum show's car was removed before its show ended; the level is passed now");
   TimeUtil::Instance().DelayCallback(0.0f, [] {
     ShakeCamera();

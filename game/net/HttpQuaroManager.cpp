@@ -115,10 +115,16 @@ runtime::Routine HttpQuaroManager::Attempts(Exchange ex, std::optional<runtime::
       result = std::move(answer);
       co_return;
     }
-    runtime::Log::Error("RequestAsync Fail ==> url:" + ex.url + " error:" + answer.error +
-                        (ex.gameHeaders ? " requestCount:" + std::to_string(ex.requestCount) : std::string()));
+    // A server that does not answer is no fault of the game: each attempt is a development line,
+    // and a request that got no answer at all one warning.
+    const std::string line = "RequestAsync Fail ==> url:" + ex.url + " error:" + answer.error +
+                             (ex.gameHeaders ? " requestCount:" + std::to_string(ex.requestCount) : std::string());
     ex.requestCount -= 1;
-    if (ex.requestCount < lastCount) co_return;
+    if (ex.requestCount < lastCount) {
+      runtime::Log::Warning(line + " (no attempt left)");
+      co_return;
+    }
+    runtime::Log::Dev(line);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "game/net/NetText.h"
@@ -23,7 +24,9 @@ bool Parse(const std::string& text, runtime::json::Json& out, std::string* why);
 std::size_t ParseCount();
 
 // The diagnostic of an answer: a failure code with a message is worth an error line quoting the
-// request and the answer, even though the answer is handed on.
+// request and the answer, even though the answer is handed on; an ordinary refusal of the server
+// (IsOrdinaryRefusal) only an information line with its code and message.
+bool IsOrdinaryRefusal(std::string_view code);
 void LogFailure(const std::string& url, const std::string& requestJson, const std::string& text,
                 const runtime::json::Json& parsed);
 

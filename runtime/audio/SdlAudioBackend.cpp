@@ -1,3 +1,5 @@
+#include <dlfcn.h>
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -11,6 +13,26 @@
 
 namespace runtime {
 namespace {
+
+// ALSA's library writes its own lines to stderr while SDL looks for a sound card, eight of them
+// on a machine without one. The game says so itself, once: ALSA's own lines are silenced (when
+// the library is there at all; SDL loads the same copy).
+extern "C" void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa() {
+  static const bool done = [] {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!alsa) return true;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&SilentAlsaError);
+    return true;
+  }();
+  (void)done;
+}
+
+// A machine without sound is no fault: the game runs silent, and says so in one line.
+void NoSoundDevice(const char* why) { Log::Info(std::string("no sound device (") + why + "): the game runs silent"); }
+
 class SdlAudioBackend final : public AudioBackend {
 public:
   ~SdlAudioBackend() override {
@@ -24,12 +46,13 @@ public:
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
   bool Open() {
+    QuietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      Log::Warning(std::string("no sound device (") + SDL_GetError() + "): the game runs silent");
+      NoSoundDevice(SDL_GetError());
       return false;
     }
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-      Log::Warning(std::string("no sound device (") + Mix_GetError() + "): the game runs silent");
+      NoSoundDevice(Mix_GetError());
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       return false;
     }

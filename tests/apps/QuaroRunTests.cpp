@@ -201,6 +201,48 @@ TEST_F(QuaroRun, TheWindowOpensAndItsScreenshotShowsTheBoard) {
   EXPECT_LT(share(0, 560, 20, 640, carColour), 0.05);
 }
 
+// The terminal says what a player needs and no more: no sound library's own lines and one
+// information line on a machine without sound, no error line in an ordinary run, and with no
+// server one warning for each request that got no answer, not a line per attempt.
+TEST_F(QuaroRun, TheTerminalStaysQuiet_WithoutSoundAndWithoutAServer) {
+  const fs::path shot = _dir / "shot.png";
+  const std::map<std::string, std::string> env{{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "alsa"}};
+  const int code = Run({"--fast", "--seconds", "2", "--screenshot", shot.string(), "--at", "1"}, env);
+  if (code == 2 && Output().find("cannot open the game window") != std::string::npos)
+    QUARO_MISSING_PART("no OpenGL context here: " << Output());
+  ASSERT_EQ(code, 0) << Output();
+  const auto count = [](const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  };
+  std::string out = Output();
+  EXPECT_EQ(out.find("ALSA lib"), std::string::npos) << out;
+  EXPECT_EQ(out.find("[error]"), std::string::npos) << out;
+  EXPECT_EQ(out.find("[warning]"), std::string::npos) << out;
+  EXPECT_LE(count(out, "no sound device"), 1) << out;
+  if (count(out, "no sound device") == 1) EXPECT_NE(out.find("[info] no sound device"), std::string::npos) << out;
+
+  // No server at all: the start-up's request is tried three times and warned about once.
+  ASSERT_EQ(Run({"--headless", "--fast", "--seconds", "3", "--server", "http://127.0.0.1:9/vendra"}), 0) << Output();
+  out = Output();
+  EXPECT_EQ(out.find("[error]"), std::string::npos) << out;
+  const int warnings = count(out, "[warning] RequestAsync Fail ==> ");
+  EXPECT_GE(warnings, 1) << out;
+  EXPECT_EQ(count(out, "(no attempt left)"), warnings) << out;
+  EXPECT_EQ(count(out, "[dev] RequestAsync Fail ==> "), 2 * warnings) << out;  // the attempts before
+}
+
+// A headless run with nobody playing says what it did rather than end in silence.
+TEST_F(QuaroRun, AHeadlessRunWithoutAPlayer_SaysWhatItDid) {
+  ASSERT_EQ(Run({"--headless", "--seconds", "1"}), 0) << Output();
+  const std::string out = Output();
+  EXPECT_NE(out.find("[info] quaro: 1 s of game time without a window and without a player: no car was launched"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("--autoplay"), std::string::npos) << out;
+}
+
 TEST_F(QuaroRun, CommandLinesThatCannotWorkAreRefused) {
   struct Case {
     std::vector<std::string> args;

@@ -163,6 +163,8 @@ TEST(WindowedPlay, ANewPlayerInARealWindowReachesGameLevelThree) {
   ASSERT_TRUE(record.is_object());
   EXPECT_GE(record.value("GameLevel", 0), 3);
   EXPECT_NE(log.find("game level 3 reached"), std::string::npos);
+  // A passing run is no fault: not one error line, to its last frame.
+  EXPECT_EQ(log.find("[error]"), std::string::npos) << log.substr(log.find("[error]") == std::string::npos ? 0 : log.find("[error]"), 600);
   const std::string access = ReadFile(server->accessLog());
   int registrations = 0;
   for (size_t at = access.find("/pop/base/logon"); at != std::string::npos; at = access.find("/pop/base/logon", at + 1))

@@ -1,6 +1,8 @@
 // HttpQuaroManager against a real HTTP server on 127.0.0.1, over the real curl client.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,19 +37,27 @@ struct Heard {
   }
 };
 
-std::vector<std::string> FailLines(const runtime::Log::Capture& capture) {
+// The failure lines at one level.
+std::vector<std::string> FailLines(const runtime::Log::Capture& capture, runtime::LogLevel level = runtime::LogLevel::Warning) {
   std::vector<std::string> lines;
-  for (const auto& line : capture.Errors())
-    if (line.rfind("RequestAsync Fail ==> ", 0) == 0) lines.push_back(line);
+  for (const auto& line : capture.Lines())
+    if (line.level == level && line.text.rfind("RequestAsync Fail ==> ", 0) == 0) lines.push_back(line.text);
   return lines;
 }
+
+// Development mode on for the life of a test (the attempts' own lines are development lines).
+struct DevMode {
+  DevMode() { runtime::Log::SetDevMode(true); }
+  ~DevMode() { runtime::Log::SetDevMode(false); }
+};
 
 std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
 }  // namespace
 
-TEST(HttpTransport, RefusedConnection_ThreeFailureLinesWithCounts_ThenNoAnswer) {
+TEST(HttpTransport, RefusedConnection_OneWarningAfterTheLastAttempt_DevelopmentLinesBefore_ThenNoAnswer) {
   NetWorld world(Wire::Curl);
+  DevMode dev;
   runtime::Log::Capture capture;
   const std::string url = "http://127.0.0.1:" + std::to_string(nettest::ClosedPort()) + "/vendra/pop/base/logon";
   Heard heard;
@@ -58,14 +68,19 @@ TEST(HttpTransport, RefusedConnection_ThreeFailureLinesWithCounts_ThenNoAnswer) 
   EXPECT_EQ(heard.calls, 1);
   EXPECT_FALSE(heard.text.has_value());
   EXPECT_FALSE(heard.bytes.has_value());
-  const auto lines = FailLines(capture);
-  ASSERT_EQ(lines.size(), 3u);
+  // No server is no fault of the game: not one error line.
+  EXPECT_TRUE(capture.Errors().empty());
   const std::string head = "RequestAsync Fail ==> url:" + url + " error:";
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    EXPECT_EQ(lines[i].rfind(head, 0), 0u) << lines[i];
-    EXPECT_GT(lines[i].size(), head.size() + std::string(" requestCount:3").size()) << "no client error text";
+  const auto warnings = FailLines(capture);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].rfind(head, 0), 0u) << warnings[0];
+  EXPECT_NE(warnings[0].find(" requestCount:1 (no attempt left)"), std::string::npos) << warnings[0];
+  EXPECT_GT(warnings[0].size(), head.size() + std::string(" requestCount:1 (no attempt left)").size()) << "no client error text";
+  const auto attempts = FailLines(capture, runtime::LogLevel::Dev);
+  ASSERT_EQ(attempts.size(), 2u);
+  for (std::size_t i = 0; i < attempts.size(); ++i) {
     const std::string count = " requestCount:" + std::to_string(3 - static_cast<int>(i));
-    EXPECT_EQ(lines[i].substr(lines[i].size() - count.size()), count) << lines[i];
+    EXPECT_EQ(attempts[i].substr(attempts[i].size() - count.size()), count) << attempts[i];
   }
 }
 
@@ -94,11 +109,13 @@ TEST(HttpTransport, ServerErrors_AreRetried_AndTheirBodiesNeverHandedOn) {
     EXPECT_EQ(heard.calls, 1);
     EXPECT_EQ(heard.text, c.expected);
     EXPECT_EQ(server.SeenCount(), c.statuses.size());
+    // One warning when every attempt failed, naming the last one's status; none when one got
+    // through. A failed attempt's body is a failure, not an answer: no diagnostic line of its own.
     const auto lines = FailLines(capture);
-    ASSERT_EQ(lines.size(), c.statuses.size() - (c.expected ? 1 : 0));
-    EXPECT_NE(lines[0].find("error:HTTP " + std::to_string(c.statuses[0])), std::string::npos) << lines[0];
-    // A failed attempt's body is a failure, not an answer: no diagnostic line of its own.
-    EXPECT_EQ(capture.Errors().size(), lines.size());
+    ASSERT_EQ(lines.size(), c.expected ? 0u : 1u);
+    if (!c.expected)
+      EXPECT_NE(lines[0].find("error:HTTP " + std::to_string(c.statuses.back())), std::string::npos) << lines[0];
+    EXPECT_TRUE(capture.Errors().empty());
   }
 }
 
@@ -106,6 +123,7 @@ TEST(HttpTransport, AnswerSlowerThanTheTimeout_IsAFailedAttempt) {
   NetWorld world(Wire::Curl);
   LoopbackServer server;
   HttpQuaroManager::Instance().RequestTimeoutSeconds = 0.5;
+  DevMode dev;
   server.Script("/op", ScriptedAnswer{200, R"({"resCode":"SUC-ERR","late":true})", 1.5});
   server.Script("/op", ScriptedAnswer{200, R"({"resCode":"SUC-ERR","late":false})"});
   runtime::Log::Capture capture;
@@ -113,25 +131,31 @@ TEST(HttpTransport, AnswerSlowerThanTheTimeout_IsAFailedAttempt) {
   HttpQuaroManager::Instance().RequestServerData(server.Url("/op"), "{}", heard.Callback(), "POST", 3);
   ASSERT_TRUE(world.RunUntil([&] { return heard.calls > 0; }));
   EXPECT_EQ(heard.text, R"({"resCode":"SUC-ERR","late":false})");
-  const auto lines = FailLines(capture);
+  EXPECT_TRUE(FailLines(capture).empty());
+  const auto lines = FailLines(capture, runtime::LogLevel::Dev);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("requestCount:3"), std::string::npos);
 }
 
-TEST(HttpTransport, AnswerHeaderCheck_LogsOnlyAFailureCodeWithAMessage_AndAlwaysHandsOn) {
+TEST(HttpTransport, AnswerHeaderCheck_LogsAFaultAsAnError_AnOrdinaryRefusalInOneInformationLine_AndAlwaysHandsOn) {
+  enum class Logged { Nothing, Refusal, Fault };
   struct Case {
     std::string body;
-    bool logged;
+    Logged logged;
   };
   const Case cases[] = {
-      {R"({"resCode":"NO-OFFER","resMsg":"no offer to claim","resData":null})", true},
-      {R"({"resMsg":"who are you"})", true},  // no code at all is a failure
-      {R"({"resCode":"SUC-ERR","resMsg":"fine"})", false},
-      {R"({"resCode":"NO-OFFER","resMsg":""})", false},
-      {R"({"resCode":"NO-OFFER","resMsg":7})", false},  // not a text: read as empty
-      {R"(["resCode","resMsg"])", false},
-      {"<html>busy</html>", false},
-      {"", false},
+      {R"({"resCode":"NO-OFFER","resMsg":"no offer to claim","resData":null})", Logged::Refusal},
+      {R"({"resCode":"WITHDRAW-REFUSED","resMsg":"balance below the tier"})", Logged::Refusal},
+      {R"({"resCode":"ACCOUNT-TOO-NEW","resMsg":"account too new"})", Logged::Refusal},
+      {R"({"resCode":"SERVER-ERR","resMsg":"database down"})", Logged::Fault},
+      {R"({"resCode":"BAD-REQUEST","resMsg":"missing key"})", Logged::Fault},
+      {R"({"resMsg":"who are you"})", Logged::Fault},  // no code at all is a failure
+      {R"({"resCode":"SUC-ERR","resMsg":"fine"})", Logged::Nothing},
+      {R"({"resCode":"NO-OFFER","resMsg":""})", Logged::Nothing},
+      {R"({"resCode":"NO-OFFER","resMsg":7})", Logged::Nothing},  // not a text: read as empty
+      {R"(["resCode","resMsg"])", Logged::Nothing},
+      {"<html>busy</html>", Logged::Nothing},
+      {"", Logged::Nothing},
   };
   for (const Case& c : cases) {
     NetWorld world(Wire::Curl);
@@ -145,13 +169,29 @@ TEST(HttpTransport, AnswerHeaderCheck_LogsOnlyAFailureCodeWithAMessage_AndAlways
     ASSERT_TRUE(heard.text.has_value()) << c.body;
     EXPECT_EQ(*heard.text, c.body);
     EXPECT_EQ(heard.bytes, Bytes(c.body));
-    if (c.logged) {
-      ASSERT_EQ(capture.Errors().size(), 1u) << c.body;
-      // The request is quoted without the player's id.
-      EXPECT_EQ(capture.Errors()[0],
-                "RequestAsync ==> url:" + server.Url("/op") + R"( json:{"app-uuid":"***"} Back:)" + c.body);
-    } else {
-      EXPECT_TRUE(capture.Errors().empty()) << c.body;
+    std::vector<std::string> info;
+    for (const auto& line : capture.Lines())
+      if (line.level == runtime::LogLevel::Info && line.text.find("refused:") != std::string::npos) info.push_back(line.text);
+    switch (c.logged) {
+      case Logged::Fault:
+        ASSERT_EQ(capture.Errors().size(), 1u) << c.body;
+        // The request is quoted without the player's id.
+        EXPECT_EQ(capture.Errors()[0],
+                  "RequestAsync ==> url:" + server.Url("/op") + R"( json:{"app-uuid":"***"} Back:)" + c.body);
+        break;
+      case Logged::Refusal: {
+        EXPECT_TRUE(capture.Errors().empty()) << c.body;
+        ASSERT_EQ(info.size(), 1u) << c.body;
+        const auto parsed = nlohmann::json::parse(c.body);
+        EXPECT_EQ(info[0], "RequestAsync ==> url:" + server.Url("/op") + " refused: " +
+                               parsed["resCode"].get<std::string>() + " (" + parsed["resMsg"].get<std::string>() + ")");
+        EXPECT_EQ(info[0].find("u-1"), std::string::npos);
+        break;
+      }
+      case Logged::Nothing:
+        EXPECT_TRUE(capture.Errors().empty()) << c.body;
+        EXPECT_TRUE(info.empty()) << c.body;
+        break;
     }
   }
 }
@@ -218,7 +258,7 @@ TEST(HttpTransport, AnswerOverOneMebibyte_IsNoAnswer) {
   HttpQuaroManager::Instance().RequestServerData(server.Url("/big"), "{}", heard.Callback(), "POST", 3);
   ASSERT_TRUE(world.RunUntil([&] { return heard.calls > 0; }));
   EXPECT_FALSE(heard.text.has_value());
-  EXPECT_EQ(FailLines(capture).size(), 3u);
+  EXPECT_EQ(FailLines(capture).size(), 1u);
 }
 
 TEST(HttpTransport, TenSecondsPerGameAttempt_FivePerPlainAttempt_NoBodyWithoutJson) {

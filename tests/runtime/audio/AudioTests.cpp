@@ -165,7 +165,8 @@ TEST_F(AudioFixture, NoSoundDeviceMeansOneLineAndASilentGame) {
   auto backend = runtime::AudioSystem::OpenDeviceOrSilent();
   unsetenv("SDL_AUDIODRIVER");
   EXPECT_STREQ(backend->Name(), "null");
-  EXPECT_EQ(log.Lines().size(), 1u);
+  ASSERT_EQ(log.Lines().size(), 1u);
   EXPECT_TRUE(log.Contains("runs silent"));
+  EXPECT_EQ(log.Lines()[0].level, runtime::LogLevel::Info) << "no sound is no fault";
 }
 }  // namespace
