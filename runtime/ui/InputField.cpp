@@ -173,6 +173,23 @@ void InputField::Refresh() {
   if (Text* t = textComponent.Get()) {
     if (contentType == ContentType::Password) t->text = std::string(Utf8Length(_text), '*');
     else t->text = _text;
+    // One line that does not wrap: a text longer than its box shows its start (the rest cut at
+    // the box, when a mask clips it) and, while it is typed, its end, where the caret is.
+    if (t->horizontalOverflow == HorizontalWrap::Overflow) {
+      if (!_restAlignment) _restAlignment = t->alignment;
+      TextAnchor a = *_restAlignment;
+      if (_focused) {
+        TextRequest req;
+        req.font = t->font;
+        req.sizePx = std::max(1, t->fontSize);
+        req.text = t->text;
+        if (TextEngine::Current().Measure(req).x > t->rectTransform().rect().width) {
+          const int row = static_cast<int>(a) / 3;
+          a = static_cast<TextAnchor>(row * 3 + 2);  // the right-hand anchor of the same row
+        }
+      }
+      t->alignment = a;
+    }
   }
   if (Graphic* p = placeholder.Get()) p->SetEnabled(_text.empty());
 }

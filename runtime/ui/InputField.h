@@ -2,11 +2,15 @@
 // InputField: one line of text the player types. A press on it focuses it (the host then switches
 // the platform's text input on); typed text goes in at the caret, up to characterLimit characters
 // (code points, not bytes) and only what contentType allows. Return ends the edit (onEndEdit),
-// Escape restores the text from before the edit.
+// Escape restores the text from before the edit. A text component that does not wrap
+// (horizontalOverflow Overflow) shows a text too long for its box from its end while it is
+// typed, and from its start otherwise (a RectMask2D on it cuts it at the box).
+#include <optional>
 #include <string>
 
 #include <glm/vec4.hpp>
 
+#include "runtime/render/TextTypes.h"
 #include "runtime/ui/Selectable.h"
 #include "runtime/ui/UiEvent.h"
 
@@ -58,6 +62,7 @@ private:
   void Refresh();
   std::string _text;
   std::string _before;
+  std::optional<TextAnchor> _restAlignment;  // the text component's own alignment
   int _caret = 0;
   bool _focused = false;
   float _blink = 0;

@@ -102,7 +102,8 @@ QUARO_TEMPLATE("Prefab/Panels/PassLevelSuccessQuaroPanel") {
   Node& card = Pic(go2, "Card", 0, 185, 760, 400, kPill9, true, "#ffe0b2");
   Label(card, "UnlockTitle", 0, 145, 700, 70, "", 44);
   Pic(card, "Icon", -200, -20, 220, 220, "Atlas/Cars/car_1");
-  Pic(card, "UnlockNew", -320, 120, 90, 90, "Atlas/AppraisePanel/star");
+  // The "new" star sits on the card's corner, clear of the caption in every language.
+  Pic(card, "UnlockNew", -360, 178, 80, 80, "Atlas/AppraisePanel/star");
   Label(card, "Name", 130, 40, 400, 80, "", 48);
   Btn(card, "UnlockBtn", 130, -90, 320, 120, kBtnBlue, 517, 46).Active(false);
   Box(go2, "JinDuGoPos", 0, -205, 10, 10);

@@ -21,10 +21,12 @@ void GiftButtons(Node& main, float w, float h, const std::string& getName) {
 QUARO_TEMPLATE("Prefab/Panels/LuckyBoxQuaroPanel") {
   Node root = PanelRoot("LuckyBoxQuaroPanel");
   Node& main = Card(root, 940, 1040, 406);
-  Pic(main, "Glow", 0, 220, 480, 480, kGlow);
-  Pic(main, "Gift", 0, 220, 280, 280, kGift);
-  Pic(main, "CoinIcon", -90, 0, 100, 80, kCoin);
-  Label(main, "Count", 60, 0, 260, 100, "", 68, kCoinInk, "MiddleLeft");
+  // The glow's rays stop short of the title bar (the card's top 140 units), and the coin icon
+  // stands clear of the amount beside it.
+  Pic(main, "Glow", 0, 205, 340, 340, kGlow);
+  Pic(main, "Gift", 0, 205, 250, 250, kGift);
+  Pic(main, "CoinIcon", -95, 0, 100, 80, kCoin);
+  Label(main, "Count", 115, 0, 260, 100, "", 68, kCoinInk, "MiddleLeft");
   Label(main, "Tip", 0, -125, 820, 130, "", 40, kInk);
   GiftButtons(main, 940, 1040, "FreeGetBtn");
   root.Component("LuckyBoxQuaroPanel")
@@ -36,9 +38,10 @@ QUARO_TEMPLATE("Prefab/Panels/LuckyBoxQuaroPanel") {
 QUARO_TEMPLATE("Prefab/Panels/DayCoinQuaroPanel") {
   Node root = PanelRoot("DayCoinQuaroPanel");
   Node& main = Card(root, 940, 1040, 407);
-  Pic(main, "Glow", 0, 240, 440, 440, kGlow);
-  Pic(main, "Coins", 0, 240, 260, 208, kCoin);
-  Label(main, "CoinCount", 0, 75, 400, 100, "", 72, kCoinInk);
+  // The glow's rays stop short of the title bar (the card's top 140 units).
+  Pic(main, "Glow", 0, 215, 330, 330, kGlow);
+  Pic(main, "Coins", 0, 215, 240, 192, kCoin);
+  Label(main, "CoinCount", 0, 40, 400, 100, "", 72, kCoinInk);
   Label(main, "Tip", 0, -50, 820, 130, "", 40, kInk);
   Label(main, "RemainLabel", -70, -150, 440, 60, "", 40, kInkSoft, "MiddleRight", 409);
   Label(main, "RemainTimes", 215, -150, 120, 60, "", 44, kInk, "MiddleLeft");

@@ -41,7 +41,10 @@ Node& Field(Node& parent, const std::string& parentPath, const std::string& name
   Node& n = Box(parent, name, x, y, w, h);
   n.Add("Image", {{"sprite", Res(kField)}, {"imageType", 1}});
   Label(n, "Placeholder", 0, 0, w - 50, h - 20, "", 40, "#6f5b47", "MiddleLeft", placeholderId);
-  Label(n, "Text", 0, 0, w - 50, h - 20, "", 44, kInk, "MiddleLeft");
+  // One line, cut at the field's inner edge: a long name never runs over the border.
+  Node& text = Label(n, "Text", 0, 0, w - 50, h - 20, "", 44, kInk, "MiddleLeft");
+  (*text.Component("Text"))["horizontalOverflow"] = 1;
+  text.Add("RectMask2D");
   n.Add("InputField", {{"textComponent", Ref(path + "/Text")},
                        {"placeholder", Ref(path + "/Placeholder")},
                        {"contentType", contentType},

@@ -1,6 +1,7 @@
 // The tables the game ships: the bundle the build packs from content/tables/ loads, and holds
 // what the screens and rules ask of it.
 #include <cstdlib>
+#include <algorithm>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -67,6 +68,18 @@ TEST_F(ShippedTables, EveryTextTheGameShows_InFiveLanguages_WithItsPlaceholders)
     }
     if (std::string(info->pt) != "") EXPECT_NE(&info->TextFor("pt"), &info->en);
   }
+}
+
+// Spanish says "auto" for a car on every screen, never "coche" on one of them.
+TEST_F(ShippedTables, SpanishCallsACarByOneWord) {
+  int autos = 0;
+  for (const auto& row : Tables().TextTable->list) {
+    std::string es = row.TextFor("es");
+    std::transform(es.begin(), es.end(), es.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    EXPECT_EQ(es.find("coche"), std::string::npos) << row.Index << ": " << es;
+    autos += es.find("auto") != std::string::npos;
+  }
+  EXPECT_GE(autos, 5);
 }
 
 TEST_F(ShippedTables, Levels_RunFromEightTo2048_WithPoolsOfLadderNumbers) {

@@ -195,6 +195,39 @@ TEST_F(UiFixture, InputFieldTakesTypedTextUpToItsLimitInCharacters) {
   EXPECT_EQ(ended.size(), 2u);
 }
 
+// A one-line field (its text does not wrap) with a name longer than its box: while it is typed
+// the end shows, with the caret inside the box; once the edit ends, the start shows again.
+TEST_F(UiFixture, AOneLineFieldWithALongText_ShowsItsEndWhileTyped_AndItsStartAfter) {
+  auto& rt = Node("field", {0, 0}, {400, 100});
+  rt.gameObject().AddComponent<runtime::Image>();
+  auto& textRt = Node("Text", {0, 0}, {380, 90}, &rt.gameObject());
+  auto& text = textRt.gameObject().AddComponent<runtime::Text>();
+  text.fontSize = 40;  // 20 units a character with the fixed metrics of the tests' text engine
+  text.alignment = runtime::TextAnchor::MiddleLeft;
+  text.horizontalOverflow = runtime::HorizontalWrap::Overflow;
+  auto& field = rt.gameObject().AddComponent<runtime::InputField>();
+  field.textComponent = &text;
+  Tap({0, 0});
+  ASSERT_TRUE(field.isFocused());
+  runtime::Input::PushText("Maria");
+  Frame();
+  EXPECT_EQ(text.alignment, runtime::TextAnchor::MiddleLeft) << "a short name stays where it starts";
+  runtime::Input::PushText(" da Conceicao Albuquerque");  // 30 characters: 600 units in a 380 box
+  Frame();
+  EXPECT_EQ(text.alignment, runtime::TextAnchor::MiddleRight) << "the end, where the caret is, shows";
+  runtime::Input::PushKey(runtime::Key::Return);
+  Frame();
+  EXPECT_FALSE(field.isFocused());
+  EXPECT_EQ(text.alignment, runtime::TextAnchor::MiddleLeft);
+  EXPECT_EQ(field.text(), "Maria da Conceicao Albuquerque");  // nothing is lost, only cut on screen
+  // A text that wraps is left as it is.
+  text.horizontalOverflow = runtime::HorizontalWrap::Wrap;
+  Tap({0, 0});
+  runtime::Input::PushText("!");
+  Frame();
+  EXPECT_EQ(text.alignment, runtime::TextAnchor::MiddleLeft);
+}
+
 TEST_F(UiFixture, InputFieldContentTypesFilterCharacters) {
   struct Case {
     runtime::ContentType type;
