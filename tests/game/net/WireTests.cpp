@@ -165,10 +165,11 @@ TEST(WireBody, AccountDetailsReachTheServer_ButNoLogLineEverShowsThem) {
   {
     NetWorld world(Wire::Curl);
     LoopbackServer server;
-    // A failed attempt, then a refusal with a message: both log, in the error and development logs.
+    // A failed attempt, then a failure with a message that quotes the exchange: both log, in the
+    // error and development logs.
     server.Script(Target("/pop/target/obj/trans"), ScriptedAnswer{500, "{}"});
     server.Script(Target("/pop/target/obj/trans"),
-                  ScriptedAnswer{200, R"({"resCode":"WITHDRAW-REFUSED","resMsg":"balance too low","resData":"1",)"
+                  ScriptedAnswer{200, R"({"resCode":"SERVER-ERR","resMsg":"payout store down","resData":"1",)"
                                       R"("echo":{"userName":"Ana Lima","cellPhoneNumber":"5551234"}})"});
     ASSERT_TRUE(HttpQuaroManager::Instance().SetBaseUrl(LoopbackBase(server)));
     world.record().Level = 12;
@@ -204,7 +205,7 @@ TEST(WireBody, AccountDetailsReachTheServer_ButNoLogLineEverShowsThem) {
       }
     }
     EXPECT_TRUE(diagnosticSeen);
-    EXPECT_EQ(devLines, 4u) << "request and result lines of both attempts";
+    EXPECT_EQ(devLines, 5u) << "request and result lines of both attempts, and the failed attempt";
   }
   runtime::Log::SetDevMode(false);
 }
