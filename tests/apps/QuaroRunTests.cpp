@@ -197,7 +197,7 @@ TEST_F(QuaroRun, TheWindowOpensAndItsScreenshotShowsTheBoard) {
   EXPECT_GT(share(0, 560, 20, 640, green), 0.8) << "no grass at the left edge";
   EXPECT_GT(share(520, 560, 540, 640, green), 0.8) << "no grass at the right edge";
   EXPECT_GT(share(110, 640, 190, 760, grey), 0.8) << "no street in the lower middle";
-  EXPECT_GT(share(130, 80, 410, 400, carColour), 0.01) << "no cars up the street";
+  EXPECT_GT(share(130, 300, 410, 520, carColour), 0.01) << "no cars up the street";
   EXPECT_LT(share(0, 560, 20, 640, carColour), 0.05);
 }
 
