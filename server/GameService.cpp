@@ -367,7 +367,7 @@ void GameService::Work(Context& ctx, SqlConnection& conn) {
     if (!ctx.key.empty()) {
       if (const auto kept = sql::FindRequestKey(conn, ctx.key, *ctx.body.appUuid)) {
         if (kept->createdMs > ctx.nowMs - kKeyWindowMs) {
-          if (kept->fingerprint != ctx.fingerprint) {
+          if (!sql::SameFingerprint(kept->fingerprint, ctx.fingerprint)) {
             ctx.keyConflict = true;
             return;
           }
@@ -395,7 +395,7 @@ void GameService::Work(Context& ctx, SqlConnection& conn) {
     Apply(ctx, tx);
     if (ctx.key.empty()) return;
     // The answer is kept with the work it answers, in one transaction.
-    sql::KeepRequestKey(conn, ctx.key, *ctx.body.appUuid, wire::PathOf(ctx.op),
+    sql::KeepRequestKey(conn, ctx.key, *ctx.body.appUuid,
                         sql::KeptAnswer{ctx.fingerprint, ctx.base.resCode, ctx.base.resMsg, ShortPayload(ctx.payload),
                                         ctx.nowMs},
                         replaceKey);
@@ -421,8 +421,11 @@ void GameService::ForgetOldKeys() {
   const std::int64_t beforeMs = _clock.nowMs() - kKeyWindowMs;
   auto forgotten = std::make_shared<std::int64_t>(0);
   Started();
-  _store.Submit([beforeMs, forgotten](SqlConnection& conn) {
-                  *forgotten = sql::ForgetRequestKeys(conn, beforeMs, kForgetBatch);
+  // One job at a time, so the sweep is only ever touched by one.
+  _store.Submit([this, beforeMs, forgotten](SqlConnection& conn) {
+                  sql::KeySweep sweep = _keySweep;
+                  *forgotten = sql::ForgetRequestKeys(conn, beforeMs, kForgetBatch, sweep);
+                  _keySweep = std::move(sweep);  // kept only once the job has run to its end
                 },
                 [this, forgotten](std::exception_ptr error) {
                   const bool behind = !error && *forgotten >= kForgetBatch;
@@ -541,7 +544,7 @@ void GameService::Register(wire::RequestBody body, const ServiceRequest& request
                   if (!owned->key.empty()) {
                     if (const auto kept = sql::FindRequestKey(conn, owned->key, "")) {
                       if (kept->createdMs > owned->nowMs - kKeyWindowMs) {
-                        if (kept->fingerprint != owned->fingerprint)
+                        if (!sql::SameFingerprint(kept->fingerprint, owned->fingerprint))
                           owned->keyConflict = true;
                         else
                           owned->repeated = *kept;
@@ -560,7 +563,7 @@ void GameService::Register(wire::RequestBody body, const ServiceRequest& request
                   sql::InsertPlayer(conn, owned->row);
                   if (owned->key.empty()) return;
                   sql::KeepRequestKey(
-                      conn, owned->key, "", wire::PathOf(Operation::Logon),
+                      conn, owned->key, "",
                       sql::KeptAnswer{owned->fingerprint, std::string(code::kSuccess), "", owned->row.uuid, owned->nowMs},
                       replaceKey);
                 },

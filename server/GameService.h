@@ -17,6 +17,7 @@
 #include "server/Economy.h"
 #include "server/PayoutSealer.h"
 #include "server/RateLimiter.h"
+#include "server/SqlPlayerOps.h"
 #include "server/Store.h"
 #include "server/Wire.h"
 
@@ -118,6 +119,7 @@ class GameService {
   std::unordered_set<std::string> _keysInFlight;
   // When the next clearing out of old keys is due (steady seconds); claimed by one thread.
   std::atomic<double> _nextForget{0};
+  sql::KeySweep _keySweep;  // the job clearing out old keys is its only user
 };
 
 }  // namespace server

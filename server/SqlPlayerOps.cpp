@@ -348,40 +348,81 @@ std::vector<LedgerRow> Ledger(SqlConnection& conn, const std::string& uuid) {
   return out;
 }
 
+std::int64_t PlayerKeyTag(std::string_view player) {
+  std::uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a
+  for (const char c : player) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3ull;
+  }
+  return static_cast<std::int64_t>(hash);
+}
+
+namespace {
+// A success is kept as empty text: one of these is written with every keyed credit.
+constexpr std::string_view kKeptSuccess = "SUC-ERR";
+std::string_view KeptCode(std::string_view resCode) { return resCode == kKeptSuccess ? std::string_view() : resCode; }
+}  // namespace
+
 std::optional<KeptAnswer> FindRequestKey(SqlConnection& conn, std::string_view key, std::string_view player) {
   const auto rows = conn.Query(
       "SELECT fingerprint, res_code, res_msg, payload, created_ms FROM request_keys "
-      "WHERE request_key = $1 AND player_uuid = $2",
-      {key, player});
+      "WHERE request_key = $1 AND player_tag = $2",
+      {key, PlayerKeyTag(player)});
   if (rows.empty()) return std::nullopt;
   const auto& r = rows[0];
-  return KeptAnswer{AsInt(r[0]), AsText(r[1]), AsText(r[2]), AsText(r[3]), AsInt(r[4])};
+  std::string resCode = AsText(r[1]);
+  if (resCode.empty()) resCode = std::string(kKeptSuccess);
+  return KeptAnswer{AsInt(r[0]), std::move(resCode), AsText(r[2]), AsText(r[3]), AsInt(r[4])};
 }
 
-void KeepRequestKey(SqlConnection& conn, std::string_view key, std::string_view player, std::string_view operation,
-                    const KeptAnswer& answer, bool replace) {
+void KeepRequestKey(SqlConnection& conn, std::string_view key, std::string_view player, const KeptAnswer& answer,
+                    bool replace) {
+  // 47 bits of the fingerprint are plenty to tell a repeat from another request, in six bytes.
+  const std::int64_t fingerprint = answer.fingerprint & 0x7fffffffffffLL;
+  const std::int64_t tag = PlayerKeyTag(player);
   if (replace) {
     conn.Query(
-        "UPDATE request_keys SET operation = $3, fingerprint = $4, res_code = $5, res_msg = $6, payload = $7, "
-        "created_ms = $8 WHERE request_key = $1 AND player_uuid = $2",
-        {key, player, operation, answer.fingerprint, answer.resCode, answer.resMsg, answer.payload,
-         answer.createdMs});
+        "UPDATE request_keys SET fingerprint = $3, res_code = $4, res_msg = $5, payload = $6, created_ms = $7 "
+        "WHERE request_key = $1 AND player_tag = $2",
+        {key, tag, fingerprint, KeptCode(answer.resCode), answer.resMsg, answer.payload, answer.createdMs});
     return;
   }
   conn.Query(
-      "INSERT INTO request_keys (request_key, player_uuid, operation, fingerprint, res_code, res_msg, payload, "
-      "created_ms) VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
-      {key, player, operation, answer.fingerprint, answer.resCode, answer.resMsg, answer.payload,
-       answer.createdMs});
+      "INSERT INTO request_keys (request_key, player_tag, fingerprint, res_code, res_msg, payload, created_ms) "
+      "VALUES ($1, $2, $3, $4, $5, $6, $7)",
+      {key, tag, fingerprint, KeptCode(answer.resCode), answer.resMsg, answer.payload, answer.createdMs});
 }
 
-std::int64_t ForgetRequestKeys(SqlConnection& conn, std::int64_t beforeMs, std::int64_t most) {
-  // Oldest first along the table's own key: no index by time is kept for this.
-  const auto rows = conn.Query(
-      "DELETE FROM request_keys WHERE id IN "
-      "(SELECT id FROM request_keys WHERE created_ms < $1 ORDER BY id LIMIT $2) RETURNING id",
-      {beforeMs, most});
-  return static_cast<std::int64_t>(rows.size());
+bool SameFingerprint(std::int64_t kept, std::int64_t asked) { return kept == (asked & 0x7fffffffffffLL); }
+
+std::int64_t ForgetRequestKeys(SqlConnection& conn, std::int64_t beforeMs, std::int64_t most, KeySweep& sweep) {
+  if (conn.Dialect() == SqlDialect::Postgres) {
+    // Oldest first along the table's own key: no index by time is kept for this.
+    const auto rows = conn.Query(
+        "DELETE FROM request_keys WHERE id IN "
+        "(SELECT id FROM request_keys WHERE created_ms < $1 ORDER BY id LIMIT $2) RETURNING id",
+        {beforeMs, most});
+    return static_cast<std::int64_t>(rows.size());
+  }
+  // The next slice along the keys' order: where it ends, then the old keys inside it.
+  const auto last = conn.Query(
+      "SELECT request_key, player_tag FROM request_keys WHERE (request_key, player_tag) > ($1, $2) "
+      "ORDER BY request_key, player_tag LIMIT 1 OFFSET $3",
+      {sweep.key, sweep.playerTag, most - 1});
+  if (last.empty()) {
+    // The slice runs to the end; the next sweep starts again from the beginning.
+    conn.Query("DELETE FROM request_keys WHERE (request_key, player_tag) > ($1, $2) AND created_ms < $3",
+               {sweep.key, sweep.playerTag, beforeMs});
+    sweep = KeySweep{};
+    return 0;
+  }
+  KeySweep end{AsText(last[0][0]), AsInt(last[0][1])};
+  conn.Query(
+      "DELETE FROM request_keys WHERE (request_key, player_tag) > ($1, $2) AND (request_key, player_tag) <= ($3, $4) "
+      "AND created_ms < $5",
+      {sweep.key, sweep.playerTag, end.key, end.playerTag, beforeMs});
+  sweep = std::move(end);
+  return most;
 }
 
 }  // namespace server::sql

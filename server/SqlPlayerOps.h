@@ -2,6 +2,7 @@
 // The store's statements, shared by the SQLite and PostgreSQL back ends. Each function runs
 // inside a transaction the caller opened.
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -31,11 +32,22 @@ struct KeptAnswer {
 // The answer kept for `key` of `player` ('' for a registration), however old; none when the key
 // was never used or has been cleared out.
 std::optional<KeptAnswer> FindRequestKey(SqlConnection& conn, std::string_view key, std::string_view player);
+// The 64-bit tag a player's keys are kept under.
+std::int64_t PlayerKeyTag(std::string_view player);
+// Whether a kept fingerprint is that of what is asked now (only part of it is kept).
+bool SameFingerprint(std::int64_t kept, std::int64_t asked);
 // Keeps the answer to `key`, in the transaction of the request's work. `replace`: the key was
 // kept before, past its window, and now starts afresh.
-void KeepRequestKey(SqlConnection& conn, std::string_view key, std::string_view player, std::string_view operation,
-                    const KeptAnswer& answer, bool replace);
-// Clears out up to `most` of the oldest keys first used before `beforeMs`; how many went.
-std::int64_t ForgetRequestKeys(SqlConnection& conn, std::int64_t beforeMs, std::int64_t most);
+void KeepRequestKey(SqlConnection& conn, std::string_view key, std::string_view player, const KeptAnswer& answer,
+                    bool replace);
+// Where the clearing out of old keys goes on from: SQLite's keys are swept along their order,
+// a slice at a time (PostgreSQL's are taken oldest first and need none).
+struct KeySweep {
+  std::string key;
+  std::int64_t playerTag = std::numeric_limits<std::int64_t>::min();
+};
+// Clears out keys first used before `beforeMs`, looking at up to `most` of them; how many it
+// looked at (fewer than `most`: it has been round all of them).
+std::int64_t ForgetRequestKeys(SqlConnection& conn, std::int64_t beforeMs, std::int64_t most, KeySweep& sweep);
 
 }  // namespace server::sql

@@ -241,6 +241,40 @@ CREATE TABLE request_keys (
 CREATE UNIQUE INDEX request_keys_key ON request_keys(request_key, player_uuid);
 )sql";
 
+// Version 5: the request keys in less room, since every credit writes one. The player is kept
+// as a 64-bit tag of the uuid (a key is random, so two players' tags meeting on one key never
+// matters); a success's code as empty text; the operation only inside the fingerprint. SQLite
+// keeps them in one B-tree by key and player (no table beside an index), cleared out by a sweep
+// along that order. Keys kept so far are a cache of two days' answers and are let go.
+const char* kSqliteV5 = R"sql(
+DROP TABLE request_keys;
+CREATE TABLE request_keys (
+  request_key TEXT NOT NULL,
+  player_tag INTEGER NOT NULL,
+  fingerprint INTEGER NOT NULL,
+  res_code TEXT NOT NULL,
+  res_msg TEXT NOT NULL,
+  payload TEXT NOT NULL,
+  created_ms INTEGER NOT NULL,
+  PRIMARY KEY (request_key, player_tag)
+) WITHOUT ROWID;
+)sql";
+
+const char* kPostgresV5 = R"sql(
+DROP TABLE request_keys;
+CREATE TABLE request_keys (
+  id BIGSERIAL PRIMARY KEY,
+  request_key TEXT NOT NULL,
+  player_tag BIGINT NOT NULL,
+  fingerprint BIGINT NOT NULL,
+  res_code TEXT NOT NULL,
+  res_msg TEXT NOT NULL,
+  payload TEXT NOT NULL,
+  created_ms BIGINT NOT NULL
+);
+CREATE UNIQUE INDEX request_keys_key ON request_keys(request_key, player_tag);
+)sql";
+
 }  // namespace
 
 void MigrateSchema(SqlConnection& conn, int upTo) {
@@ -259,6 +293,7 @@ void MigrateSchema(SqlConnection& conn, int upTo) {
     if (version < 2 && upTo >= 2) conn.Exec(postgres ? kPostgresV2 : kSqliteV2);
     if (version < 3 && upTo >= 3) conn.Exec(postgres ? kPostgresV3 : kSqliteV3);
     if (version < 4 && upTo >= 4) conn.Exec(postgres ? kPostgresV4 : kSqliteV4);
+    if (version < 5 && upTo >= 5) conn.Exec(postgres ? kPostgresV5 : kSqliteV5);
     // Later versions add their steps here, each moving the version up by one.
     const std::int64_t reached = std::max<std::int64_t>(version, std::min(upTo, kSchemaVersion));
     if (reached != version) {

@@ -119,7 +119,7 @@ function request()
   local headers = {["Content-Type"] = "application/json;charset=utf-8", ["ref-sign-count"] = p.sign,
                    ["ref-prdt-code"] = "bench"}
   -- Like the game's keys: growing, then unique to the thread.
-  if keyed then headers["Idempotency-Key"] = string.format('"%012d-%d-%d"', counter, offset or 0, run) end
+  if keyed then headers["Idempotency-Key"] = string.format('"%02d%08x%01d%08d"', run % 100, os.time(), (offset or 0) % 10, counter % 100000000) end
   return wrk.format("POST", path, headers, body)
 end
 
@@ -296,11 +296,11 @@ OpenLoopResult OpenLoop(int port, const std::vector<std::pair<std::string, std::
         std::string key;
         if (keys) {
           char text[64];
-          std::snprintf(text, sizeof text, "Idempotency-Key: \"%012llx-%d-%lld\"\r\n",
+          std::snprintf(text, sizeof text, "Idempotency-Key: \"%011llx%d%07lld\"\r\n",
                         static_cast<unsigned long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                             std::chrono::system_clock::now().time_since_epoch())
                                                             .count()),
-                        t, out.sent);
+                        t % 10, out.sent % 10000000);
           key = text;
         }
         c.out = "POST /vendra/pop/award/action HTTP/1.1\r\nHost: b\r\nContent-Type: application/json;charset=utf-8\r\n"

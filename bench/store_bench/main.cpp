@@ -35,6 +35,7 @@ struct Settings {
   double seconds = 5;
   double warmup = 1;
   std::string folder = "/tmp";
+  bool keys = false;  // an Idempotency-Key on every credit, as the game sends
 };
 
 // Answers for one network thread, filled from the store's thread.
@@ -80,8 +81,10 @@ std::vector<std::string> RegisterPlayers(server::GameService& service, int count
 
 // One stand-in network thread: keeps `slots` requests in flight until `stopAt`.
 void NetworkThread(server::GameService& service, const std::vector<std::string>& bodies, int first, int slots,
-                   Clock::time_point countFrom, Clock::time_point stopAt, Totals& totals) {
+                   Clock::time_point countFrom, Clock::time_point stopAt, Totals& totals, bool keys) {
   Mailbox mailbox;
+  long sent = 0;
+  char key[64];
   std::vector<Clock::time_point> sentAt(static_cast<std::size_t>(slots));
   std::size_t next = static_cast<std::size_t>(first);
   auto send = [&](int slot) {
@@ -89,6 +92,15 @@ void NetworkThread(server::GameService& service, const std::vector<std::string>&
     request.op = server::wire::Operation::MergeDirect;
     request.body = bodies[next++ % bodies.size()];
     request.signCount = "bench";
+    if (keys) {
+      // Like the game's keys: 19 characters in quotes, the time first.
+      std::snprintf(key, sizeof key, "\"%011llx%d%07ld\"",
+                    static_cast<unsigned long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                        std::chrono::system_clock::now().time_since_epoch())
+                                                        .count()),
+                    first % 10, sent++ % 10000000);
+      request.idempotencyKey = std::string_view(key);
+    }
     sentAt[static_cast<std::size_t>(slot)] = Clock::now();
     service.Handle(request, [&mailbox, slot](server::ServiceAnswer answer) {
       mailbox.Post({slot, answer.status == 200 && answer.resCode == server::wire::code::kSuccess});
@@ -130,8 +142,9 @@ Settings ReadSettings(int argc, char** argv) {
     else if (arg == "--players") s.players = std::max(1, std::atoi(value.c_str()));
     else if (arg == "--seconds") s.seconds = std::max(0.5, std::atof(value.c_str()));
     else if (arg == "--folder") s.folder = value;
+    else if (arg == "--keys") s.keys = value != "0";
     else {
-      std::fprintf(stderr, "usage: store_bench [--threads N] [--in-flight N] [--players N] [--seconds S] [--folder DIR]\n");
+      std::fprintf(stderr, "usage: store_bench [--threads N] [--in-flight N] [--players N] [--seconds S] [--folder DIR] [--keys 0|1]\n");
       std::exit(2);
     }
   }
@@ -164,7 +177,7 @@ int main(int argc, char** argv) {
     for (int t = 0; t < s.threads; ++t) {
       const int slots = s.inFlight / s.threads + (t < s.inFlight % s.threads ? 1 : 0);
       threads.emplace_back(NetworkThread, std::ref(service), std::cref(bodies), t * 257, slots, countFrom, stopAt,
-                           std::ref(totals[static_cast<std::size_t>(t)]));
+                           std::ref(totals[static_cast<std::size_t>(t)]), s.keys);
     }
     std::this_thread::sleep_until(countFrom);
     before = store.Stats();
@@ -189,8 +202,8 @@ int main(int argc, char** argv) {
     const double jobs = static_cast<double>(after.jobs - before.jobs);
     const double batches = static_cast<double>(after.batches - before.batches);
     creditsPerSecond = static_cast<double>(all.credits) / s.seconds;
-    std::printf("threads %d, in flight %d, players %d, %.1f s on %s\n", s.threads, s.inFlight, s.players, s.seconds,
-                dir.c_str());
+    std::printf("threads %d, in flight %d, players %d, %.1f s on %s, keys %s\n", s.threads, s.inFlight, s.players,
+                s.seconds, dir.c_str(), s.keys ? "on" : "off");
     std::int64_t ledgerRows = 0;
     store.Run([&](server::SqlConnection& conn) {
       ledgerRows = server::AsInt(conn.Query("SELECT COUNT(*) FROM ledger WHERE kind = 'mergeDirect'", {})[0][0]);

@@ -5,8 +5,9 @@
 #include <string>
 
 namespace RequestKey {
-// A fresh key: the time in milliseconds (12 hex digits, so a server's table of keys grows at one
-// end) and 64 random bits, as a quoted string. Drawn from the system's randomness, never from
+// A fresh key, as a quoted string of 19 characters: the time in milliseconds (8 digits) and 64
+// random bits (11), in 64 digits that sort in ASCII order, so a server's table of keys grows at
+// one end. Drawn from the system's randomness, never from
 // the game's seeded engine, so a seeded run plays the same with or without keys.
 std::string New();
 }  // namespace RequestKey

@@ -289,8 +289,8 @@ TEST_P(RequestKeyTest, AKeyIsForgottenAfterItsWindow_AndClearedOutOfTheDatabase)
   _server->Terminate();
   {
     auto conn = Look();
-    conn->Query("INSERT INTO request_keys (request_key, player_uuid, operation, fingerprint, res_code, res_msg, "
-                "payload, created_ms) VALUES ('ancient', 'nobody', '/pop/award/action', 1, 'SUC-ERR', '', 'p1 1', 1000)",
+    conn->Query("INSERT INTO request_keys (request_key, player_tag, fingerprint, res_code, res_msg, payload, "
+                "created_ms) VALUES ('ancient', 1, 1, '', '', 'p1 1', 1000)",
                 {});
   }
   json economy = json::parse(kEasyEconomy);
