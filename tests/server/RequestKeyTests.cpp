@@ -24,6 +24,7 @@ namespace servertest {
 namespace {
 
 using nlohmann::json;
+namespace header = protocol::header;
 
 // One paying operation: what a player does before it, the body it sends, and the count in the
 // database its work moves by one.
@@ -265,16 +266,18 @@ TEST_P(RequestKeyTest, MalformedKeys_AreRefusedWithoutChange) {
   for (const std::string& key : {std::string(256, 'k'), std::string("with space"), std::string("tab\there"),
                                  std::string("caf\xc3\xa9"), std::string()}) {
     SCOPED_TRACE(key);
-    const HttpReply reply = HttpPost(_server->port(), "/vendra/pop/award/action",
+    const HttpReply reply = HttpPost(_server->port(), Target("/pop/award/action"),
                                      json{{"prd-code", "7"}, {"app-uuid", game.uuid()}}.dump(),
-                                     {"ref-sign-count: group-7",
-                                      key.empty() ? "Idempotency-Key;" : "Idempotency-Key: " + key});
+                                     {HeaderLine(header::kSignCount, "group-7"),
+                                      key.empty() ? std::string(header::kIdempotencyKey) + ";"  // present, empty
+                                                  : HeaderLine(header::kIdempotencyKey, key)});
     EXPECT_EQ(reply.status, 400);
     EXPECT_EQ(Code(reply), "BAD-REQUEST");
   }
-  const HttpReply twice = HttpPost(_server->port(), "/vendra/pop/award/action",
+  const HttpReply twice = HttpPost(_server->port(), Target("/pop/award/action"),
                                    json{{"prd-code", "7"}, {"app-uuid", game.uuid()}}.dump(),
-                                   {"ref-sign-count: group-7", "Idempotency-Key: a", "Idempotency-Key: b"});
+                                   {HeaderLine(header::kSignCount, "group-7"), HeaderLine(header::kIdempotencyKey, "a"),
+                                    HeaderLine(header::kIdempotencyKey, "b")});
   EXPECT_EQ(twice.status, 400);
   EXPECT_EQ(Effect(*look, credit, game.uuid()), 0);
   // The longest key there may be is taken.
@@ -302,7 +305,7 @@ TEST_P(RequestKeyTest, AKeyIsForgottenAfterItsWindow_AndClearedOutOfTheDatabase)
   const std::int64_t start = 1900000000;  // on the game's calendar
   const std::int64_t windowSeconds = std::int64_t{protocol::idempotency::kKeyWindowHours} * 3600;
   auto at = [&](std::int64_t seconds) {
-    game.set_extraHeaders({"X-Quaro-Test-Time: " + std::to_string(seconds)});
+    game.set_extraHeaders({HeaderLine(header::kTestTime, std::to_string(seconds))});
     return game.Call(credit.path, credit.fields, "\"windowed\"");
   };
   const HttpReply first = at(start);

@@ -135,10 +135,10 @@ TEST(WireBody, AKeyPerLogicalRequest_RepeatedOnItsAttempts_NoneOnTheReads) {
   NetWorld world(Wire::Curl);
   LoopbackServer server;
   // The first offer's first attempt fails and is tried again; then a second offer, then a read.
-  server.Script("/vendra/pop/award/show", ScriptedAnswer{500, "{}"});
-  server.Script("/vendra/pop/award/show", ScriptedAnswer{200, R"({"resCode":"SUC-ERR","resData":{"amount":"0.10"}})"});
-  server.Script("/vendra/pop/award/show", ScriptedAnswer{200, R"({"resCode":"SUC-ERR","resData":{"amount":"0.20"}})"});
-  server.Script("/vendra/pop/cfg/tarList", ScriptedAnswer{200, R"({"resCode":"SUC-ERR","resData":{"nowBal":"1.00"}})"});
+  server.Script(Target("/pop/award/show"), ScriptedAnswer{500, "{}"});
+  server.Script(Target("/pop/award/show"), ScriptedAnswer{200, R"({"resCode":"SUC-ERR","resData":{"amount":"0.10"}})"});
+  server.Script(Target("/pop/award/show"), ScriptedAnswer{200, R"({"resCode":"SUC-ERR","resData":{"amount":"0.20"}})"});
+  server.Script(Target("/pop/cfg/tarList"), ScriptedAnswer{200, R"({"resCode":"SUC-ERR","resData":{"nowBal":"1.00"}})"});
   ASSERT_TRUE(HttpQuaroManager::Instance().SetBaseUrl(LoopbackBase(server)));
   for (int i = 0; i < 2; ++i) {
     std::shared_ptr<MergeRewardQuaroS2C> offer;
@@ -151,13 +151,13 @@ TEST(WireBody, AKeyPerLogicalRequest_RepeatedOnItsAttempts_NoneOnTheReads) {
 
   const auto seen = server.Seen();
   ASSERT_EQ(seen.size(), 4u);
-  const std::string key = seen[0].Header("idempotency-key");
+  const std::string key = seen[0].Header(header::kIdempotencyKey);
   EXPECT_TRUE(protocol::idempotency::IsValidKey(key)) << key;
   EXPECT_EQ(key.front(), '"');
-  EXPECT_EQ(seen[1].Header("idempotency-key"), key);  // the same request tried again
-  EXPECT_TRUE(protocol::idempotency::IsValidKey(seen[2].Header("idempotency-key")));
-  EXPECT_NE(seen[2].Header("idempotency-key"), key);  // the next request
-  EXPECT_FALSE(seen[3].HasHeader("idempotency-key"));  // a read changes nothing
+  EXPECT_EQ(seen[1].Header(header::kIdempotencyKey), key);  // the same request tried again
+  EXPECT_TRUE(protocol::idempotency::IsValidKey(seen[2].Header(header::kIdempotencyKey)));
+  EXPECT_NE(seen[2].Header(header::kIdempotencyKey), key);  // the next request
+  EXPECT_FALSE(seen[3].HasHeader(header::kIdempotencyKey));  // a read changes nothing
 }
 
 TEST(WireBody, AccountDetailsReachTheServer_ButNoLogLineEverShowsThem) {

@@ -14,6 +14,7 @@
 #include "game/profile/UserQuaroManager.h"
 #include "game/shell/GameStart.h"
 #include "game/tables/TableQuaroManager.h"
+#include "protocol/Protocol.h"
 #include "runtime/assets/Resources.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/core/Core.h"
@@ -170,7 +171,7 @@ TEST(StartUp, EachStageCallsWhatItNames) {
   const runtime::HttpRequest& status = l.http().Requests().back();
   EXPECT_NE(status.body.find("7.1.2"), std::string::npos);
   bool marker = false;
-  for (const auto& h : status.headers) marker = marker || (h.name == "ref-prdt-code" && h.value == "marker-3");
+  for (const auto& h : status.headers) marker = marker || (h.name == protocol::header::kProductCode && h.value == "marker-3");
   EXPECT_TRUE(marker);
 }
 
