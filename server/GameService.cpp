@@ -300,6 +300,10 @@ void GameService::Handle(const ServiceRequest& request, AnswerCallback reply) {
       atOnce = Failure(400, code::kBadRequest, "the Idempotency-Key must be 1 to 255 visible ASCII characters", nowMs);
     } else if (!parsed.body) {
       atOnce = Failure(400, code::kBadRequest, parsed.error, nowMs);
+    } else if (!wire::IsUtf8(request.signCount) || !wire::IsUtf8(request.prdtCode)) {
+      // The game sends these as text; PostgreSQL refuses bytes that are not, and a refusal by
+      // the store would tell the game to try the same request again.
+      atOnce = Failure(400, code::kBadRequest, "ref-sign-count and ref-prdt-code must be UTF-8 text", nowMs);
     } else if (request.op == Operation::Logon) {
       registration = std::move(parsed.body);
     } else if (!parsed.body->appUuid || !IsPlayerId(*parsed.body->appUuid)) {

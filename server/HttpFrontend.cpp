@@ -6,6 +6,7 @@
 
 #include "server/AccessLog.h"
 #include "server/GameService.h"
+#include "server/HealthCheck.h"
 #include "server/HttpServer.h"
 #include "server/Metrics.h"
 #include "server/SqlConnection.h"
@@ -20,6 +21,10 @@ constexpr const char* kJson = "application/json;charset=utf-8";
 std::int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
+}
+
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 http::Response Json(int status, std::string resCode, std::string body, std::string player = {}) {
@@ -127,6 +132,7 @@ struct HttpFrontend::Impl {
   HttpOptions options;
   http::Server http;
   Metrics metrics;
+  HealthCheck health{store};
 
   bool MayReadMetrics(const http::Request& req) const {
     const std::string_view from = ClientAddress(req, options.trustForwardedFor);
@@ -190,7 +196,7 @@ struct HttpFrontend::Impl {
 
     http.Route("GET", "/healthz", [this](const http::Request&, http::Responder responder) {
       // Healthy means a commit went through: a store that cannot commit loses every change.
-      store.CheckHealth([responder](bool ok) {
+      health.Ask(SteadySeconds(), [responder](bool ok) {
         responder.Send(Json(ok ? 200 : 503, ok ? "ok" : "store-down",
                             ok ? R"({"status":"ok"})" : R"({"status":"unhealthy"})"));
       });

@@ -33,10 +33,13 @@ void Store::Run(std::function<void(SqlConnection&)> work) {
   answer.get();
 }
 
-void Store::CheckHealth(std::function<void(bool)> done) {
-  Submit([](SqlConnection& conn) { conn.Query("SELECT 1", {}); },
-         [done = std::move(done)](std::exception_ptr error) { done(error == nullptr); });
-}
+namespace {
+// A real write, committed like a credit: a database that still answers reads while its disk is
+// full, or that has been made read-only, fails it just as it fails every change.
+void HealthWrite(SqlConnection& conn) { conn.Query("UPDATE schema_version SET version = version", {}); }
+}  // namespace
+
+void Store::CheckHealth(std::function<void(std::exception_ptr)> done) { Submit(HealthWrite, std::move(done)); }
 
 void Store::CreatePlayer(const PlayerRow& row) {
   Run([&row](SqlConnection& conn) { sql::InsertPlayer(conn, row); });
@@ -50,7 +53,7 @@ bool Store::WithPlayer(const std::string& uuid, std::int64_t nowMs, const std::f
 
 bool Store::Healthy() {
   try {
-    Run([](SqlConnection& conn) { conn.Query("SELECT 1", {}); });
+    Run(HealthWrite);
     return true;
   } catch (const std::exception&) {
     return false;

@@ -16,6 +16,14 @@ std::string ErrorOf(PGresult* result, PGconn* conn) {
 
 }  // namespace
 
+void PostgresConnection::Fail(PGresult* result) {
+  const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+  _lastState = state ? state : "";
+  std::string message = ErrorOf(result, _conn);
+  PQclear(result);
+  throw StoreError(message);
+}
+
 std::unique_ptr<PostgresConnection> PostgresConnection::Open(const std::string& url) {
   PGconn* conn = PQconnectdb(url.c_str());
   if (conn == nullptr || PQstatus(conn) != CONNECTION_OK) {
@@ -37,6 +45,7 @@ bool PostgresConnection::Broken() const { return PQstatus(_conn) != CONNECTION_O
 bool PostgresConnection::Reset() {
   PQreset(_conn);
   _prepared.clear();
+  _lastState.clear();
   if (Broken()) return false;
   PGresult* result = PQexec(_conn, "SET client_min_messages TO WARNING");
   PQclear(result);
@@ -47,22 +56,14 @@ void PostgresConnection::Exec(std::string_view sql) {
   const std::string text(sql);
   PGresult* result = PQexec(_conn, text.c_str());
   const auto status = PQresultStatus(result);
-  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-    std::string message = ErrorOf(result, _conn);
-    PQclear(result);
-    throw StoreError(message);
-  }
+  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) Fail(result);
   PQclear(result);
 }
 
 void PostgresConnection::Commit() {
   PGresult* result = PQexec(_conn, "COMMIT");
   const auto status = PQresultStatus(result);
-  if (status != PGRES_COMMAND_OK) {
-    std::string message = ErrorOf(result, _conn);
-    PQclear(result);
-    throw StoreError(message);
-  }
+  if (status != PGRES_COMMAND_OK) Fail(result);
   // A transaction that already failed answers COMMIT with a rollback, not with an error.
   const std::string tag = PQcmdStatus(result);
   PQclear(result);
@@ -81,11 +82,7 @@ SqlRows PostgresConnection::Query(std::string_view sql, std::span<const SqlValue
     std::string name = "q" + std::to_string(_prepared.size() + 1);
     const std::string text(sql);
     PGresult* prepared = PQprepare(_conn, name.c_str(), text.c_str(), static_cast<int>(params.size()), nullptr);
-    if (PQresultStatus(prepared) != PGRES_COMMAND_OK) {
-      std::string message = ErrorOf(prepared, _conn);
-      PQclear(prepared);
-      throw StoreError(message);
-    }
+    if (PQresultStatus(prepared) != PGRES_COMMAND_OK) Fail(prepared);
     PQclear(prepared);
     it = _prepared.emplace(std::string(sql), std::move(name)).first;
   }
@@ -104,11 +101,7 @@ SqlRows PostgresConnection::Query(std::string_view sql, std::span<const SqlValue
   PGresult* result = PQexecPrepared(_conn, it->second.c_str(), static_cast<int>(params.size()), values.data(),
                                     nullptr, nullptr, 0);
   const auto status = PQresultStatus(result);
-  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-    std::string message = ErrorOf(result, _conn);
-    PQclear(result);
-    throw StoreError(message);
-  }
+  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) Fail(result);
   SqlRows rows;
   const int count = PQntuples(result);
   const int columns = PQnfields(result);

@@ -6,6 +6,7 @@
 #include "server/SqlConnection.h"
 
 struct pg_conn;
+struct pg_result;
 
 namespace server {
 
@@ -27,13 +28,19 @@ class PostgresConnection final : public SqlConnection {
   // COMMIT, failing when the server rolled the transaction back instead.
   void Commit();
   bool Broken() const;
+  // The last statement failed because this server takes no writes (a standby, or a primary
+  // since demoted): a new connection finds the one that does.
+  bool LostWriteAccess() const { return _lastState == "25006"; }
   // Reconnects after a lost connection; prepared statements are made again on demand.
   bool Reset();
 
  private:
   explicit PostgresConnection(pg_conn* conn) : _conn(conn) {}
 
+  [[noreturn]] void Fail(::pg_result* result);
+
   pg_conn* _conn;
+  std::string _lastState;  // SQLSTATE of the last failed statement
   std::unordered_map<std::string, std::string, SqlTextHash, std::equal_to<>> _prepared;  // sql → statement name
 };
 

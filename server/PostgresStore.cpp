@@ -11,22 +11,34 @@ namespace server {
 namespace {
 
 std::exception_ptr RunTransaction(PostgresConnection& conn, const std::function<void(SqlConnection&)>& work) {
-  try {
-    if (conn.Broken() && !conn.Reset()) throw StoreError("PostgreSQL connection lost");
-    conn.Exec("BEGIN");
+  for (int attempt = 0;; ++attempt) {
+    bool committing = false;
     try {
-      work(conn);
-      conn.Commit();
-    } catch (...) {
+      if (conn.Broken() && !conn.Reset()) throw StoreError("PostgreSQL connection lost");
+      conn.Exec("BEGIN");
       try {
-        conn.Exec("ROLLBACK");
-      } catch (const StoreError&) {
+        work(conn);
+        committing = true;
+        conn.Commit();
+      } catch (...) {
+        if (!conn.Broken()) {
+          try {
+            conn.Exec("ROLLBACK");
+          } catch (const StoreError&) {
+          }
+        }
+        throw;
       }
-      throw;
+      return nullptr;
+    } catch (...) {
+      // A pooled connection that went bad while idle (the database restarted, or this one was
+      // demoted and takes no writes) is found out by the first statement sent on it. Until the
+      // COMMIT is sent nothing of the work can have been kept, since PostgreSQL drops an
+      // unfinished transaction with its connection: the work runs once more on a fresh one.
+      // A COMMIT that got no answer may have been kept, so it is never repeated.
+      if (attempt == 0 && !committing && (conn.Broken() || conn.LostWriteAccess()) && conn.Reset()) continue;
+      return std::current_exception();
     }
-    return nullptr;
-  } catch (...) {
-    return std::current_exception();
   }
 }
 

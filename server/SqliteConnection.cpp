@@ -1,7 +1,10 @@
 #include "server/SqliteConnection.h"
 
-#include <charconv>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include <charconv>
 
 namespace server {
 
@@ -31,6 +34,12 @@ void SqlRows::AddText(std::string_view text) {
 }
 
 std::unique_ptr<SqliteConnection> SqliteConnection::Open(const std::string& path, Sync sync) {
+  // The database holds every player's uuid: a new file is the owner's alone (SQLite gives its
+  // log and shared-memory files the database file's mode).
+  if (path != ":memory:" && path.rfind("file:", 0) != 0) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+  }
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                  nullptr);

@@ -128,9 +128,9 @@ class Store {
   };
   virtual BatchSizes CommitBatches() const { return {}; }
 
-  // Healthy without waiting: `done(true)` once a trivial query went through the store and its
-  // commit.
-  void CheckHealth(std::function<void(bool)> done);
+  // Healthy without waiting: `done(nullptr)` once a small real write went through the store and
+  // its commit, otherwise why it did not. It writes: keep it rare.
+  void CheckHealth(std::function<void(std::exception_ptr)> done);
 
   // Waiting forms, for tools and tests; never call them from a store thread.
   // Throws StoreError on failure (for example a repeated uuid).

@@ -20,6 +20,8 @@ using protocol::kAllOperations;
 using protocol::PathOf;            // without the base prefix
 using protocol::OperationForPath;  // path without the prefix
 // Operations that change a balance or a counter the withdrawal tiers look at.
+// Whether `text` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool IsUtf8(std::string_view text);
 bool IsCrediting(Operation op);
 
 // Request headers the game sets on every attempt.

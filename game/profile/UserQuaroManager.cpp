@@ -21,14 +21,16 @@
 
 namespace {
 
-// The record as the development log shows it: the account details are personal, so they are
-// replaced by a mark that only tells whether each one is filled in.
+// The record as the development log shows it: the account details are personal and the uuid is
+// all the server asks to act as this player, so they are replaced by a mark that only tells
+// whether each one is filled in.
 std::string ForLog(const UserData& record) {
-  if (!record.UserQuaroInfo) return UserDataText::Write(record);
   UserData copy = record;
-  for (std::string* field : {&copy.UserQuaroInfo->UserName, &copy.UserQuaroInfo->PhoneNumber,
-                             &copy.UserQuaroInfo->UserEmail, &copy.UserQuaroInfo->ExtInfo})
-    *field = field->empty() ? "" : "<hidden>";
+  if (copy.UUId && !copy.UUId->empty()) copy.UUId = "<hidden>";
+  if (copy.UserQuaroInfo)
+    for (std::string* field : {&copy.UserQuaroInfo->UserName, &copy.UserQuaroInfo->PhoneNumber,
+                               &copy.UserQuaroInfo->UserEmail, &copy.UserQuaroInfo->ExtInfo})
+      *field = field->empty() ? "" : "<hidden>";
   return UserDataText::Write(copy);
 }
 

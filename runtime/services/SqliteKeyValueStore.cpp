@@ -1,6 +1,8 @@
 #include "runtime/services/SqliteKeyValueStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -228,6 +230,12 @@ struct SqliteKeyValueStore::Impl {
   // Checks the file before writing anything to it, so a damaged file (and its log) is set
   // aside exactly as it was found.
   Attempt TryOpen() {
+    // The record holds the player's uuid, the only thing the server asks to act as the player:
+    // a new file is the owner's alone (SQLite gives its log the database file's mode).
+    if (path != ":memory:") {
+      const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+      if (fd >= 0) ::close(fd);
+    }
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return FailWith(rc, "open");
     sqlite3_extended_result_codes(db, 1);

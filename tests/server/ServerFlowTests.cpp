@@ -293,6 +293,25 @@ TEST_P(ServerTest, OversizedAndMalformedBodies_AreRefusedWithoutHarm) {
       EXPECT_FALSE(reply.json["resMsg"].get<std::string>().empty());
     }
   }
+  // Header bytes that are not UTF-8 are the client's fault on either store, never a failure
+  // the game would take as worth a retry.
+  const std::string body = R"({"app-uuid":")" + uuid + R"("})";
+  const std::vector<std::vector<std::string>> badHeaders = {
+      {"ref-sign-count: group-\xff" "7"},
+      {"ref-sign-count: group-7", "ref-prdt-code: \xc3\x28"},
+      {"ref-sign-count: \xed\xa0\x80"},  // a surrogate
+      {"ref-sign-count: \xc0\xaf"},       // an overlong '/'
+  };
+  for (const auto& bad : badHeaders) {
+    for (const std::string& op : {Target("/pop/award/draw"), Target("/pop/base/logon")}) {
+      reply = HttpPost(_server->port(), op, body, bad);
+      EXPECT_EQ(reply.status, 400) << op << " " << bad.back();
+      EXPECT_EQ(Code(reply), "BAD-REQUEST") << op << " " << bad.back();
+    }
+  }
+  reply = HttpPost(_server->port(), Target("/pop/base/logon"), body, {"ref-sign-count: gr\xc3\xbcppe-7"});
+  EXPECT_EQ(Code(reply), "SUC-ERR") << reply.body;  // text beyond ASCII is fine
+
   reply = HttpPost(_server->port(), Target("/pop/no/such"), "{}", headers);
   EXPECT_EQ(reply.status, 404);
   EXPECT_EQ(Code(reply), "NOT-FOUND");

@@ -1,6 +1,7 @@
 // The store's asynchronous side on both back ends: work handed in with Submit, answers given
 // from the store's own threads once the change is durable, failures kept apart, shutdown.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -394,6 +395,23 @@ TEST(SqliteStoreBatch, ALogThatCannotBeSynced_IsNeverAcknowledged) {
   store.Submit([](SqlConnection& conn) { sql::InsertPlayer(conn, Player("b")); }, answers.For(1));
   ASSERT_TRUE(answers.WaitFor(2));
   EXPECT_NE(Message(answers.Error(1)).find("SQLite log"), std::string::npos) << Message(answers.Error(1));
+}
+
+// The database holds every player's uuid, which is all a client needs to act as that player:
+// whatever the umask, no other user may read it or its log.
+TEST(SqliteStoreFiles, ANewDatabaseAndItsLogAreTheOwnersAlone) {
+  servertest::TempDir dir;
+  const mode_t before = ::umask(022);
+  {
+    SqliteStore store(dir.File("quaro.db"));
+    store.CreatePlayer(Player("a"));
+    for (const char* name : {"quaro.db", "quaro.db-wal"}) {
+      struct stat st{};
+      ASSERT_EQ(::stat(dir.File(name).c_str(), &st), 0) << name;
+      EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
+    }
+  }
+  ::umask(before);
 }
 
 }  // namespace

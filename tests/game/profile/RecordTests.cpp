@@ -238,8 +238,9 @@ TEST_F(ProfileTest, ContinueAfterFailedLevel_ResetsOnlyTheRun) {
   EXPECT_EQ(r.GameLevel, 12);
 }
 
-TEST_F(ProfileTest, DevelopmentLog_ShowsTheSavedRecord_WithoutAccountDetails) {
+TEST_F(ProfileTest, DevelopmentLog_ShowsTheSavedRecord_WithoutAccountDetailsOrUuid) {
   Start();
+  Record().UUId = "0f8e3c1a-7b2d-4e6f-9a1b-2c3d4e5f6a7b";
   Record().UserQuaroInfo = UserQuaroInfo{"Ana Souza", "11987654321", "ana@example.com", "", 0};
   runtime::Log::SetDevMode(true);
   runtime::Log::Capture capture;
@@ -254,7 +255,10 @@ TEST_F(ProfileTest, DevelopmentLog_ShowsTheSavedRecord_WithoutAccountDetails) {
   EXPECT_EQ(line.find("ana@"), std::string::npos);
   EXPECT_NE(line.find(R"("UserName":"<hidden>")"), std::string::npos);
   EXPECT_NE(line.find(R"("ExtInfo":"")"), std::string::npos);
+  EXPECT_EQ(line.find("0f8e3c1a"), std::string::npos);
+  EXPECT_NE(line.find(R"("UUId":"<hidden>")"), std::string::npos);
   EXPECT_NE(Stored().find("ana@example.com"), std::string::npos);  // the store keeps the real details
+  EXPECT_NE(Stored().find("0f8e3c1a-7b2d"), std::string::npos);
 }
 
 TEST_F(ProfileTest, AccountChain_StartsFromInit_AndIsInitDoneWaitsForIt) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -367,3 +368,22 @@ TEST_F(SqliteStoreTest, SetString_DoesNotLogTheValue) {
 }
 
 }  // namespace
+
+// The record holds the player's uuid, all the server asks to act as the player: whatever the
+// umask, the file and its log are the owner's alone.
+TEST(SqliteKeyValueStoreFiles, ANewStoreAndItsLogAreTheOwnersAlone) {
+  servicestest::TempDir dir;
+  const mode_t before = ::umask(022);
+  const fs::path path = dir.Path() / "player.db";
+  {
+    auto store = SqliteKeyValueStore::Open(path.string());
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->SetString("UserData", "{}"));
+    for (const fs::path& file : {path, fs::path(path.string() + "-wal")}) {
+      struct stat st{};
+      ASSERT_EQ(::stat(file.c_str(), &st), 0) << file;
+      EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
+    }
+  }
+  ::umask(before);
+}

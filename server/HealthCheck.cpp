@@ -1,0 +1,61 @@
+#include "server/HealthCheck.h"
+
+#include <cstdio>
+
+#include "server/Store.h"
+
+namespace server {
+
+HealthCheck::HealthCheck(Check check, double intervalSeconds) : _check(std::move(check)), _interval(intervalSeconds) {}
+
+HealthCheck::HealthCheck(Store& store, double intervalSeconds)
+    : HealthCheck([&store](std::function<void(std::exception_ptr)> done) { store.CheckHealth(std::move(done)); },
+                  intervalSeconds) {}
+
+void HealthCheck::Ask(double nowSeconds, std::function<void(bool)> done) {
+  std::unique_lock lock(_mutex);
+  if (_known && nowSeconds >= _checkedAt && nowSeconds - _checkedAt < _interval) {
+    const bool healthy = _healthy;
+    lock.unlock();
+    return done(healthy);
+  }
+  _waiting.push_back(std::move(done));
+  if (_running) return;
+  _running = true;
+  lock.unlock();
+  _check([this, nowSeconds](std::exception_ptr error) { Finished(nowSeconds, error); });
+}
+
+void HealthCheck::Finished(double startedAt, std::exception_ptr error) {
+  std::vector<std::function<void(bool)>> waiting;
+  bool wasHealthy = true;
+  {
+    std::lock_guard lock(_mutex);
+    wasHealthy = !_known || _healthy;
+    _known = true;
+    _healthy = error == nullptr;
+    _checkedAt = startedAt;
+    _running = false;
+    waiting.swap(_waiting);
+  }
+  // Said once when the health turns, with the database's own reason, so the operator learns
+  // what broke; later failed checks stay quiet.
+  if (error && wasHealthy) {
+    std::string why = "unknown failure";
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& failure) {
+      why = failure.what();
+    } catch (...) {
+    }
+    std::fprintf(stderr,
+                 "quaro-server: unhealthy: a test write to the database did not commit (%s); every change "
+                 "fails until the database takes writes again\n",
+                 why.c_str());
+  } else if (!error && !wasHealthy) {
+    std::fprintf(stderr, "quaro-server: healthy again: the database takes writes\n");
+  }
+  for (auto& done : waiting) done(!error);
+}
+
+}  // namespace server

@@ -1,0 +1,42 @@
+#pragma once
+// The answer to GET /healthz. Healthy means a real write committed, since a database can go on
+// answering reads while it refuses every change (a full disk, a node that takes no writes). A
+// write costs the database, and a load balancer or an attacker may ask often: at most one check
+// runs at a time and its answer serves every question for `interval` seconds after it started.
+// Questions that come while a check runs wait for it; there are never more of them than open
+// connections.
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace server {
+
+class Store;
+
+class HealthCheck {
+ public:
+  // `check` starts one real write and calls its argument once, with null when it committed.
+  using Check = std::function<void(std::function<void(std::exception_ptr)>)>;
+  HealthCheck(Check check, double intervalSeconds);
+  explicit HealthCheck(Store& store, double intervalSeconds = 1.0);
+
+  // `nowSeconds` is any steady clock in seconds. `done(healthy)` runs once: at once when a
+  // recent answer serves, otherwise on the thread that finishes the check.
+  void Ask(double nowSeconds, std::function<void(bool healthy)> done);
+
+ private:
+  void Finished(double startedAt, std::exception_ptr error);
+
+  Check _check;
+  double _interval;
+  std::mutex _mutex;
+  bool _known = false;
+  bool _healthy = false;
+  bool _running = false;
+  double _checkedAt = 0;
+  std::vector<std::function<void(bool)>> _waiting;
+};
+
+}  // namespace server
