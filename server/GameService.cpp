@@ -470,6 +470,7 @@ void GameService::Finish(Context& ctx, std::exception_ptr error) {
   const std::unique_ptr<Context> owned(&ctx);
   // Answered either way: a repeat of the key from now on is served from the store.
   if (!ctx.keyEntry.empty()) EndKey(ctx.keyEntry);
+  if (_observeCommits) _observeCommits(error == nullptr);
   std::optional<ServiceAnswer> out;
   try {
     std::string uuid = std::move(*ctx.body.appUuid);

@@ -72,6 +72,9 @@ class GameService {
   // Waits for the answer; for tests and tools. Never call it from a store thread.
   ServiceAnswer Handle(const ServiceRequest& request);
   const Economy& economy() const { return _economy; }
+  // Told, on the store's answering thread, whether each request handed to the store committed;
+  // cheap and never throwing. Set before the first request.
+  void ObserveCommits(std::function<void(bool committed)> observer) { _observeCommits = std::move(observer); }
 
   // The calendar day (days since 1970) that `nowMs` falls on, with the economy's offset.
   std::int32_t DayOf(std::int64_t nowMs) const;
@@ -110,6 +113,7 @@ class GameService {
   const PayoutSealer& _sealer;
   ServiceClock _clock;
   AmountDraws _draws;  // seeded only for a server on its test clock
+  std::function<void(bool)> _observeCommits;
   // Requests handed to the store and not yet answered; the service outlives all of them.
   std::atomic<std::size_t> _inFlight{0};
   std::mutex _inFlightMutex;

@@ -1,6 +1,7 @@
 #include "server/HealthCheck.h"
 
 #include <cstdio>
+#include <stdexcept>
 
 #include "server/Store.h"
 
@@ -23,10 +24,14 @@ void HealthCheck::Ask(double nowSeconds, std::function<void(bool)> done) {
   if (_running) return;
   _running = true;
   lock.unlock();
-  _check([this, nowSeconds](std::exception_ptr error) { Finished(nowSeconds, error); });
+  const std::uint64_t committed = _committed.exchange(0);
+  const bool othersFailed = _failed.exchange(0) > 0 && committed == 0;
+  _check([this, nowSeconds, othersFailed](std::exception_ptr error) { Finished(nowSeconds, othersFailed, error); });
 }
 
-void HealthCheck::Finished(double startedAt, std::exception_ptr error) {
+void HealthCheck::Finished(double startedAt, bool othersFailed, std::exception_ptr error) {
+  if (!error && othersFailed)
+    error = std::make_exception_ptr(std::runtime_error("every request since the last check failed to commit"));
   std::vector<std::function<void(bool)>> waiting;
   bool wasHealthy = true;
   {

@@ -5,6 +5,13 @@
 // runs at a time and its answer serves every question for `interval` seconds after it started.
 // Questions that come while a check runs wait for it; there are never more of them than open
 // connections.
+//
+// A small write can still find room where a credit does not (a full disk where the database's
+// log already has a little space), so the players' own requests count too: when every one that
+// reached the database since the last check failed, the server is unhealthy, whatever the test
+// write did.
+#include <atomic>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -25,9 +32,11 @@ class HealthCheck {
   // `nowSeconds` is any steady clock in seconds. `done(healthy)` runs once: at once when a
   // recent answer serves, otherwise on the thread that finishes the check.
   void Ask(double nowSeconds, std::function<void(bool healthy)> done);
+  // Whether a request handed to the database committed. Any thread; lock-free.
+  void Saw(bool committed) { (committed ? _committed : _failed).fetch_add(1, std::memory_order_relaxed); }
 
  private:
-  void Finished(double startedAt, std::exception_ptr error);
+  void Finished(double startedAt, bool othersFailed, std::exception_ptr error);
 
   Check _check;
   double _interval;
@@ -37,6 +46,8 @@ class HealthCheck {
   bool _running = false;
   double _checkedAt = 0;
   std::vector<std::function<void(bool)>> _waiting;
+  std::atomic<std::uint64_t> _committed{0};
+  std::atomic<std::uint64_t> _failed{0};
 };
 
 }  // namespace server

@@ -145,7 +145,9 @@ struct HttpFrontend::Impl {
   }
 
   Impl(GameService& s, Store& st, AccessLog& l, HttpOptions o)
-      : service(s), store(st), log(l), options(std::move(o)), http(Settings(options)) {}
+      : service(s), store(st), log(l), options(std::move(o)), http(Settings(options)) {
+    service.ObserveCommits([this](bool committed) { health.Saw(committed); });
+  }
 
   void Routes() {
     for (const wire::Operation op : wire::kAllOperations) {

@@ -106,6 +106,26 @@ std::string PostgresCluster::Url(const std::string& database) const {
   return "postgresql://postgres@127.0.0.1:" + std::to_string(_port) + "/" + database;
 }
 
+bool PostgresCluster::Restart() {
+  const std::string restart = _asUser + _bin + "/pg_ctl -w -t 30 -m fast -D " + _dir + "/data restart > /dev/null 2>&1";
+  return std::system(restart.c_str()) == 0;
+}
+
+std::string PostgresCluster::Exec(const std::string& database, const std::string& sql) const {
+  PGconn* conn = PQconnectdb(Url(database).c_str());
+  std::string error;
+  if (PQstatus(conn) != CONNECTION_OK) {
+    error = PQerrorMessage(conn);
+  } else {
+    PGresult* result = PQexec(conn, sql.c_str());
+    const auto status = PQresultStatus(result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) error = PQresultErrorMessage(result);
+    PQclear(result);
+  }
+  PQfinish(conn);
+  return error;
+}
+
 std::string PostgresCluster::NewDatabase() {
   const std::string name = "quaro_test_" + std::to_string(++_databases);
   PGconn* conn = PQconnectdb(Url().c_str());

@@ -17,6 +17,10 @@ class PostgresCluster {
   // A new empty database, so each test starts from nothing. Its URL, or "" on failure.
   std::string NewDatabase();
   int port() const { return _port; }
+  // Stops the cluster (fast: open sessions are cut) and starts it again on the same port.
+  bool Restart();
+  // Runs statements on `database`; "" when they went through, else PostgreSQL's message.
+  std::string Exec(const std::string& database, const std::string& sql) const;
 
   // One cluster per test process: started on first use, stopped when the process ends.
   static PostgresCluster* Shared(std::string* whyNot);
