@@ -15,13 +15,26 @@ HealthCheck::HealthCheck(Store& store, double intervalSeconds)
 
 void HealthCheck::Ask(double nowSeconds, std::function<void(bool)> done) {
   std::unique_lock lock(_mutex);
-  if (_known && nowSeconds >= _checkedAt && nowSeconds - _checkedAt < _interval) {
+  const double age = nowSeconds - _checkedAt;
+  const bool recent = _known && age >= 0 && age < _interval * kServeFor;
+  if (recent && (age < _interval || _running)) {
     const bool healthy = _healthy;
     lock.unlock();
     return done(healthy);
   }
+  if (recent) {
+    // The answer is due again: the new check starts, and this question has the last answer at
+    // once, so a probe never waits for a disk sync while the server has a recent answer.
+    const bool healthy = _healthy;
+    Start(lock, nowSeconds);
+    return done(healthy);
+  }
   _waiting.push_back(std::move(done));
   if (_running) return;
+  Start(lock, nowSeconds);
+}
+
+void HealthCheck::Start(std::unique_lock<std::mutex>& lock, double nowSeconds) {
   _running = true;
   lock.unlock();
   const std::uint64_t committed = _committed.exchange(0);

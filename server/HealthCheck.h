@@ -3,8 +3,9 @@
 // answering reads while it refuses every change (a full disk, a node that takes no writes). A
 // write costs the database, and a load balancer or an attacker may ask often: at most one check
 // runs at a time and its answer serves every question for `interval` seconds after it started.
-// Questions that come while a check runs wait for it; there are never more of them than open
-// connections.
+// After that a question starts a new check and still gets the last answer at once, so a probe
+// is not held by a slow disk; only when there is no answer from the last few intervals does a
+// question wait for the check (there are never more of them than open connections).
 //
 // A small write can still find room where a credit does not (a full disk where the database's
 // log already has a little space), so the players' own requests count too: when every one that
@@ -36,6 +37,9 @@ class HealthCheck {
   void Saw(bool committed) { (committed ? _committed : _failed).fetch_add(1, std::memory_order_relaxed); }
 
  private:
+  // An answer serves at once for this many intervals while a newer one is being found.
+  static constexpr double kServeFor = 3;
+  void Start(std::unique_lock<std::mutex>& lock, double nowSeconds);
   void Finished(double startedAt, bool othersFailed, std::exception_ptr error);
 
   Check _check;

@@ -228,6 +228,7 @@ struct HttpFrontend::Impl {
               s.refusedConnectionsTotal = counts.refusedTotal;
               s.refusedConnectionsPerAddress = counts.refusedPerAddress;
               s.timedOutConnections = counts.timedOut;
+              s.evictedConnections = counts.evicted;
               s.pendingPayouts = failed ? -1 : pending->count;
               s.pendingPayoutCents = failed ? 0 : pending->cents;
               const Store::BatchSizes batches = store.CommitBatches();

@@ -18,6 +18,7 @@
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
 #include <chrono>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -108,6 +109,11 @@ struct Connection : std::enable_shared_from_this<Connection> {
   Clock::time_point deadline = kNever;
   Clock::time_point started;
   std::size_t index = 0;  // in the loop's list
+  // While idle, its place in the loop's idle list (oldest first), for closing the longest-idle
+  // when the server is full.
+  std::list<Connection*>::iterator idlePlace;
+  bool listedIdle = false;
+  Clock::time_point idleSince;
   std::unique_ptr<std::array<char, 1024>> drop;
   // Held while a handler has the request and no read or write is pending on the socket.
   std::shared_ptr<Connection> awaitingAnswer;
@@ -136,6 +142,11 @@ struct Loop {
   int index;
   std::shared_ptr<LoopShared> shared = std::make_shared<LoopShared>();
   std::vector<Connection*> connections;
+  std::list<Connection*> idle;  // idle connections, the longest-idle first
+  // Read by the accepting thread to choose where to close one: how many are idle here and since
+  // when the longest-idle has been (steady-clock ticks; max when none).
+  std::atomic<int> idleCount{0};
+  std::atomic<Clock::rep> oldestIdle{Clock::time_point::max().time_since_epoch().count()};
   std::string logBuffer;
   bool flushPosted = false;
   bool stopping = false;
@@ -157,7 +168,30 @@ struct Loop {
     c->index = connections.size();
     connections.push_back(c);
   }
+  void ListIdle(Connection* c) {
+    if (c->listedIdle) idle.erase(c->idlePlace);
+    c->idleSince = Clock::now();
+    c->idlePlace = idle.insert(idle.end(), c);
+    c->listedIdle = true;
+    PublishIdle();
+  }
+  void UnlistIdle(Connection* c) {
+    if (!c->listedIdle) return;
+    idle.erase(c->idlePlace);
+    c->listedIdle = false;
+    PublishIdle();
+  }
+  void PublishIdle() {
+    idleCount.store(static_cast<int>(idle.size()), std::memory_order_relaxed);
+    oldestIdle.store(idle.empty() ? Clock::time_point::max().time_since_epoch().count()
+                                  : idle.front()->idleSince.time_since_epoch().count(),
+                     std::memory_order_relaxed);
+  }
+  // Makes room for a new connection: closes the one idle the longest, if any still is.
+  void EvictOldestIdle();
+
   void Remove(Connection* c) {
+    UnlistIdle(c);
     if (c->index >= connections.size() || connections[c->index] != c) return;
     connections[c->index] = connections.back();
     connections[c->index]->index = c->index;
@@ -199,6 +233,8 @@ struct Server::State {
   std::int64_t open = 0;
   std::uint64_t refusedTotal = 0;
   std::uint64_t refusedPerAddress = 0;
+  std::uint64_t evicted = 0;   // idle connections closed to make room for a new one
+  int evictionsPending = 0;    // asked of a loop and not yet done
   std::atomic<std::uint64_t> timedOut{0};
   std::atomic<bool> stopping{false};
   std::vector<std::unique_ptr<Loop>> loops;
@@ -271,6 +307,7 @@ void Connection::WaitForRequest() {
   // An idle connection does not keep the room a large request or answer once needed.
   if (buffer.capacity() > kKeepRoom) buffer.shrink_to_fit();
   phase = Phase::Idle;
+  loop.ListIdle(this);
   deadline = Clock::now() + std::chrono::seconds(server._settings.idleSeconds);
   // Waiting needs no buffer: a thousand idle connections hold a thousand sockets and no more.
   socket.async_wait(tcp::socket::wait_read, [self = shared_from_this()](const ErrorCode& ec) {
@@ -281,6 +318,7 @@ void Connection::WaitForRequest() {
 
 void Connection::ReadHeader() {
   if (phase == Phase::Closed) return;
+  loop.UnlistIdle(this);
   phase = Phase::Reading;
   // From the first byte, the whole request has this long; a client sending a byte now and then
   // does not move it.
@@ -477,6 +515,20 @@ void Connection::Close() {
 
 // ---- Loop
 
+void Loop::EvictOldestIdle() {
+  {
+    std::lock_guard lock(server._state->countMutex);
+    --server._state->evictionsPending;
+  }
+  if (idle.empty()) return;
+  Connection* c = idle.front();
+  {
+    std::lock_guard lock(server._state->countMutex);
+    ++server._state->evicted;
+  }
+  c->Close();
+}
+
 void Loop::Sweep() {
   const auto now = Clock::now();
   // Backwards: closing one moves the last into its place, which has been looked at already.
@@ -583,6 +635,7 @@ ConnectionCounts Server::Counts() const {
   counts.open = _state->open;
   counts.refusedTotal = _state->refusedTotal;
   counts.refusedPerAddress = _state->refusedPerAddress;
+  counts.evicted = _state->evicted;
   counts.timedOut = _state->timedOut.load();
   return counts;
 }
@@ -629,17 +682,34 @@ void Admit(Server::State& state, const ServerSettings& settings, Loop& target, S
   std::string address = peer.address().to_string();
   {
     std::lock_guard lock(state.countMutex);
-    if (state.open >= settings.maxConnections) {
-      ++state.refusedTotal;
+    auto found = state.perAddress.find(address);
+    if (settings.maxPerAddress > 0 && found != state.perAddress.end() && found->second >= settings.maxPerAddress) {
+      ++state.refusedPerAddress;
       return;  // the socket closes as it goes
     }
-    int& mine = state.perAddress[address];
-    if (settings.maxPerAddress > 0 && mine >= settings.maxPerAddress) {
-      ++state.refusedPerAddress;
-      if (mine == 0) state.perAddress.erase(address);
-      return;
+    if (state.open - state.evictionsPending >= settings.maxConnections) {
+      // Full: the connection idle the longest makes room, as long as one is idle that is not
+      // already being closed for another newcomer. A connection with a request in progress is
+      // never closed for it.
+      Loop* from = nullptr;
+      int idle = 0;
+      Clock::rep oldest = Clock::time_point::max().time_since_epoch().count();
+      for (auto& loop : state.loops) {
+        idle += loop->idleCount.load(std::memory_order_relaxed);
+        const Clock::rep since = loop->oldestIdle.load(std::memory_order_relaxed);
+        if (loop->idleCount.load(std::memory_order_relaxed) > 0 && since <= oldest) {
+          oldest = since;
+          from = loop.get();
+        }
+      }
+      if (from == nullptr || idle <= state.evictionsPending) {
+        ++state.refusedTotal;
+        return;
+      }
+      ++state.evictionsPending;
+      asio::post(from->context, [from] { from->EvictOldestIdle(); });
     }
-    ++mine;
+    ++state.perAddress[address];
     ++state.open;
   }
   start(target, std::move(socket), std::move(address));

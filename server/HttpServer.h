@@ -62,7 +62,7 @@ struct ServerSettings {
   int idleSeconds = 5;     // a connection waiting for its next request is closed after this long
   int readSeconds = 10;    // a request must arrive whole within this of its first byte
   int writeSeconds = 10;   // an answer must leave within this
-  int maxConnections = 10000;
+  int maxConnections = 10000;  // when full, a newcomer closes the longest-idle connection
   int maxPerAddress = 256;  // open connections from one client address; 0: no limit
   bool loopbackOnly = false;  // Bind refuses an address that is not a loopback one
   Limits limits;
@@ -73,6 +73,7 @@ struct ConnectionCounts {
   std::int64_t open = 0;
   std::uint64_t refusedTotal = 0;       // closed at once: the global limit was reached
   std::uint64_t refusedPerAddress = 0;  // closed at once: that address had its share
+  std::uint64_t evicted = 0;            // idle connections closed to make room for a new one
   std::uint64_t timedOut = 0;           // closed by a deadline (idle, request, answer)
 };
 

@@ -125,6 +125,9 @@ std::string Metrics::Text(const MetricsSnapshot& s) const {
   out += "# HELP quaro_connections_timed_out_total Connections closed by a deadline (idle, request, answer).\n";
   out += "# TYPE quaro_connections_timed_out_total counter\n";
   Line(out, "quaro_connections_timed_out_total %llu\n", static_cast<unsigned long long>(s.timedOutConnections));
+  out += "# HELP quaro_connections_evicted_total Idle connections closed to make room for a new one at --max-connections.\n";
+  out += "# TYPE quaro_connections_evicted_total counter\n";
+  Line(out, "quaro_connections_evicted_total %llu\n", static_cast<unsigned long long>(s.evictedConnections));
 
   out += "# HELP quaro_refusals_total Requests and connections refused, by the limit that refused them.\n";
   out += "# TYPE quaro_refusals_total counter\n";

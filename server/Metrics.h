@@ -20,6 +20,7 @@ struct MetricsSnapshot {
   std::uint64_t refusedConnectionsTotal = 0;       // the global connection limit
   std::uint64_t refusedConnectionsPerAddress = 0;  // the per-address connection limit
   std::uint64_t timedOutConnections = 0;
+  std::uint64_t evictedConnections = 0;  // idle ones closed to make room at the limit
   std::int64_t pendingPayouts = 0;
   std::int64_t pendingPayoutCents = 0;
   // Commits by the number of requests they carried: counts[i] for sizes up to bounds[i], the

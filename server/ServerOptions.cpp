@@ -30,7 +30,9 @@ Usage: quaro-server [options]
   --keep-alive N      requests served on one connection before it is closed (default 0: no limit;
                       a connection idle for 5 s is closed)
   --max-connections N
-                      connections open at once (default 10000); later ones are closed at once
+                      connections open at once (default 10000); then a new one closes the one
+                      idle the longest (never one with a request in progress), or is closed at
+                      once when none is idle
   --connections-per-address N
                       connections open at once from one client address (default 256; 0: no limit);
                       behind a proxy on this host every client has the proxy's address

@@ -383,7 +383,10 @@ TEST_F(HttpServerTest, AWholeRequestMustArriveWithinItsDeadlineHoweverSlowlyItCo
   ::close(fd);
 }
 
-TEST_F(HttpServerTest, LimitsConnectionsInAllAndPerAddress) {
+// Full, the server makes room by closing the connection idle the longest, as well-kept servers
+// do: connections that reconnect when closed cannot keep a newcomer out. A connection with a
+// request in progress is never closed for it, and when none is idle the newcomer is refused.
+TEST_F(HttpServerTest, LimitsConnectionsPerAddress_AndWhenFullClosesTheLongestIdle) {
   ServerSettings settings;
   settings.maxConnections = 4;
   settings.maxPerAddress = 2;
@@ -392,38 +395,69 @@ TEST_F(HttpServerTest, LimitsConnectionsInAllAndPerAddress) {
     SendAll(fd, "POST /echo HTTP/1.1\r\nContent-Length: 2\r\n\r\nok");
     return ReadAnswers(fd, 1).find("\r\n\r\nok") != std::string::npos;
   };
-  struct Step {
-    const char* from;
-    bool admitted;
+  auto closedByServer = [&](int fd) {
+    char byte;
+    return ::recv(fd, &byte, 1, 0) == 0;
   };
-  const std::vector<Step> steps = {
-      {"127.0.0.2", true}, {"127.0.0.2", true}, {"127.0.0.2", false},  // that address has its share
-      {"127.0.0.3", true}, {"127.0.0.3", true}, {"127.0.0.4", false},  // four in all
-  };
-  std::vector<int> open;
-  for (const Step& step : steps) {
-    const int fd = Connect(step.from);
-    EXPECT_EQ(answered(fd), step.admitted) << step.from;
-    if (step.admitted) open.push_back(fd);
-    else ::close(fd);
-  }
+  const int first = Connect("127.0.0.2");
+  ASSERT_TRUE(answered(first));
+  const int second = Connect("127.0.0.2");
+  ASSERT_TRUE(answered(second));
+  const int third = Connect("127.0.0.2");  // that address has its share
+  EXPECT_FALSE(answered(third));
+  ::close(third);
+  const int busy = Connect("127.0.0.3");
+  SendAll(busy, "POST /later HTTP/1.1\r\nContent-Length: 4\r\n\r\nbusy");
+  auto waiting = Waiting(1);
+  ASSERT_EQ(waiting.size(), 1u);
+  const int fourth = Connect("127.0.0.3");
+  ASSERT_TRUE(answered(fourth));
+  EXPECT_EQ(_server->Counts().open, 4);
+
+  // Full: each newcomer closes the longest-idle connection, oldest first.
+  const int fifth = Connect("127.0.0.4");
+  EXPECT_TRUE(answered(fifth));
+  EXPECT_TRUE(closedByServer(first));
+  const int sixth = Connect("127.0.0.4");
+  EXPECT_TRUE(answered(sixth));
+  EXPECT_TRUE(closedByServer(second));
+  const int seventh = Connect("127.0.0.5");
+  EXPECT_TRUE(answered(seventh));
+  EXPECT_TRUE(closedByServer(fourth));
+
+  // The one waiting for its answer was passed over every time and still gets it.
+  waiting[0].second.Send(Response{200, "text/plain", "done", {}, {}});
+  EXPECT_NE(ReadAnswers(busy, 1).find("\r\n\r\ndone"), std::string::npos);
+
   const ConnectionCounts counts = _server->Counts();
   EXPECT_EQ(counts.open, 4);
+  EXPECT_EQ(counts.evicted, 3u);
   EXPECT_EQ(counts.refusedPerAddress, 1u);
-  EXPECT_EQ(counts.refusedTotal, 1u);
-  // A place given back is taken again.
-  ::close(open.front());
-  open.erase(open.begin());
-  bool again = false;
-  for (int attempt = 0; attempt < 250 && !again; ++attempt) {
-    const int fd = Connect("127.0.0.4");
-    again = answered(fd);
-    if (again) open.push_back(fd);
-    else ::close(fd);
-    if (!again) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  EXPECT_TRUE(again);
-  for (int fd : open) ::close(fd);
+  EXPECT_EQ(counts.refusedTotal, 0u);
+  for (int fd : {first, second, fourth, fifth, sixth, seventh, busy}) ::close(fd);
+}
+
+TEST_F(HttpServerTest, WhenFullAndNothingIsIdle_TheNewcomerIsRefused) {
+  ServerSettings settings;
+  settings.maxConnections = 2;
+  Start(settings);
+  const int a = Connect();
+  const int b = Connect();
+  SendAll(a, "POST /later HTTP/1.1\r\nContent-Length: 1\r\n\r\na");
+  SendAll(b, "POST /later HTTP/1.1\r\nContent-Length: 1\r\n\r\nb");
+  auto waiting = Waiting(2);
+  ASSERT_EQ(waiting.size(), 2u);
+  const int late = Connect();
+  SendAll(late, "POST /echo HTTP/1.1\r\nContent-Length: 2\r\n\r\nok");
+  bool closed = false;
+  EXPECT_EQ(ReadAnswers(late, 1, &closed).find("ok"), std::string::npos);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(_server->Counts().refusedTotal, 1u);
+  EXPECT_EQ(_server->Counts().evicted, 0u);
+  for (auto& w : waiting) w.second.Send(Response{200, "text/plain", w.first, {}, {}});
+  EXPECT_NE(ReadAnswers(a, 1).find("\r\n\r\na"), std::string::npos);
+  EXPECT_NE(ReadAnswers(b, 1).find("\r\n\r\nb"), std::string::npos);
+  for (int fd : {a, b, late}) ::close(fd);
 }
 
 TEST_F(HttpServerTest, AClientThatLeavesBeforeItsAnswerCostsNothing) {

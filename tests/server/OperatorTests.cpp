@@ -154,7 +154,13 @@ TEST(ServerOperator, Healthz_IsUnhealthyOnceTheStoreCannotCommit) {
   EXPECT_EQ(health.json["status"], "ok");
 
   cluster.reset();  // the database goes away under the server
-  health = HttpGet(server->port(), "/healthz");
+  // An answer serves for a second (each costs a write), so the change shows within a few.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  do {
+    health = HttpGet(server->port(), "/healthz");
+    if (health.status == 503) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  } while (std::chrono::steady_clock::now() < until);
   EXPECT_EQ(health.status, 503);
   EXPECT_EQ(health.json["status"], "unhealthy");
   // Nothing is acknowledged that was not kept.

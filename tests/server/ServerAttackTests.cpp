@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <unordered_map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -216,6 +218,99 @@ TEST_F(ServerAttackTest, TenThousandTricklingConnectionsLeaveRoomForOthers) {
   }
   std::printf("trickling attack: %zu connections, server RSS %ld kB before, %ld kB during; slowest probe %.1f ms\n",
               fds.size(), before, during, *std::max_element(probes.begin(), probes.end()));
+  EXPECT_EQ(_server->Terminate(), 0);
+}
+
+// One GET /healthz from `from` on a new connection: the milliseconds until the whole 200 answer
+// was read, or -1 when none came.
+double HealthProbeMs(const char* from, int port) {
+  const auto start = Clock::now();
+  const int fd = ConnectFrom(from, port, false);
+  if (fd < 0) return -1;
+  const std::string request = "GET /healthz HTTP/1.1\r\nHost: q\r\nConnection: close\r\n\r\n";
+  if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
+    ::close(fd);
+    return -1;
+  }
+  std::string answer;
+  char buffer[1024];
+  ssize_t n = 0;
+  while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) answer.append(buffer, static_cast<std::size_t>(n));
+  ::close(fd);
+  if (answer.rfind("HTTP/1.1 200", 0) != 0) return -1;
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Idle connections that hold every slot and come straight back whenever the server closes one:
+// the server must still make room for someone else at once.
+TEST_F(ServerAttackTest, TenThousandReconnectingIdleConnectionsLeaveRoomForHealthProbes) {
+  RaiseOwnDescriptorLimit();
+  rlimit limit{};
+  getrlimit(RLIMIT_NOFILE, &limit);
+  if (limit.rlim_cur < 12000) GTEST_SKIP() << "needs 12,000 descriptors, has " << limit.rlim_cur;
+  Start({"--max-connections", "10000"});
+  const int port = _server->port();
+
+  // Forty addresses, 250 connections each: every address under its own limit, all of them
+  // together filling the server.
+  constexpr int kAddresses = 40;
+  constexpr int kEach = 250;
+  const int poll = ::epoll_create1(0);
+  ASSERT_GE(poll, 0);
+  std::unordered_map<int, int> addressOf;  // fd → address number
+  auto from = [](int a) { return "127.0.0." + std::to_string(a + 10); };
+  auto open = [&](int a) {
+    const int fd = ConnectFrom(from(a).c_str(), port, true);
+    if (fd < 0) return false;
+    epoll_event event{};
+    event.events = EPOLLIN | EPOLLRDHUP;
+    event.data.fd = fd;
+    ::epoll_ctl(poll, EPOLL_CTL_ADD, fd, &event);
+    addressOf[fd] = a;
+    return true;
+  };
+  for (int a = 0; a < kAddresses; ++a)
+    for (int i = 0; i < kEach; ++i) open(a);
+  ASSERT_GE(addressOf.size(), 9900u) << "the attack could not open its connections";
+
+  // The attack: whatever the server closes is opened again at once, from the same address.
+  std::atomic<bool> stop{false};
+  std::atomic<long> reopened{0};
+  std::thread attacker([&] {
+    epoll_event events[256];
+    while (!stop.load()) {
+      const int n = ::epoll_wait(poll, events, 256, 20);
+      for (int i = 0; i < n; ++i) {
+        const int fd = events[i].data.fd;
+        const int a = addressOf[fd];
+        addressOf.erase(fd);
+        ::close(fd);
+        if (open(a)) reopened.fetch_add(1);
+      }
+    }
+  });
+
+  std::vector<double> probes;
+  const auto until = Clock::now() + std::chrono::seconds(4);
+  while (Clock::now() < until) {
+    probes.push_back(HealthProbeMs("127.0.0.200", port));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  stop.store(true);
+  attacker.join();
+  for (const auto& [fd, a] : addressOf) ::close(fd);
+  ::close(poll);
+
+  ASSERT_FALSE(probes.empty());
+  int answered = 0;
+  for (double ms : probes) {
+    EXPECT_GE(ms, 0) << "a health probe was turned away";
+    EXPECT_LE(ms, 100.0) << "a health probe waited behind the idle connections";
+    if (ms >= 0) ++answered;
+  }
+  EXPECT_GT(reopened.load(), 0) << "the server never had to make room: the attack did not fill it";
+  std::printf("reconnecting idle attack: %d of %zu health probes answered, slowest %.1f ms; %ld reconnections\n",
+              answered, probes.size(), *std::max_element(probes.begin(), probes.end()), reopened.load());
   EXPECT_EQ(_server->Terminate(), 0);
 }
 

@@ -128,7 +128,8 @@ TEST(ServerFaults, Healthz_Is503WhileTheDiskIsFull_Sqlite) {
   EXPECT_EQ(GameClient::Code(game.Call("/pop/award/action")), "SUC-ERR");
 }
 
-// Each answer costs a write, so checks are shared: one at a time, its answer good for a second.
+// Each answer costs a write, so checks are shared: one at a time, its answer good for a second,
+// and a probe that comes once it is due gets the last answer at once while the next is found.
 TEST(HealthCheck, OneWriteServesEveryQuestionForItsInterval) {
   int writes = 0;
   std::function<void(std::exception_ptr)> pending;
@@ -140,39 +141,48 @@ TEST(HealthCheck, OneWriteServesEveryQuestionForItsInterval) {
       1.0);
   std::vector<bool> answers;
   auto ask = [&](double at) { health.Ask(at, [&](bool ok) { answers.push_back(ok); }); };
+  const auto fail = [] { return std::make_exception_ptr(std::runtime_error("database or disk is full")); };
 
-  ask(10.0);
-  ask(10.1);  // waits for the check under way
+  ask(10.0);  // nothing known yet: waits for the write
+  ask(10.1);  // waits for the same write
   EXPECT_EQ(writes, 1);
   EXPECT_TRUE(answers.empty());
   pending(nullptr);
   EXPECT_EQ(answers, (std::vector<bool>{true, true}));
 
-  ask(10.9);  // still within the interval: no write
+  ask(10.9);  // within the interval: no write
   EXPECT_EQ(writes, 1);
   EXPECT_EQ(answers.size(), 3u);
 
-  ask(11.0);  // the interval has passed
+  ask(11.0);  // due: a new write starts, the question has the last answer at once
   EXPECT_EQ(writes, 2);
-  pending(std::make_exception_ptr(std::runtime_error("database or disk is full")));
-  EXPECT_FALSE(answers.back());
-  ask(11.5);
+  EXPECT_EQ(answers.size(), 4u);
+  ask(11.2);  // while it runs, no second write
   EXPECT_EQ(writes, 2);
-  EXPECT_FALSE(answers.back());  // a failure is remembered as long as a success
-  ask(9.0);                      // a clock that went back asks again rather than trusting
+  pending(fail());
+  ask(11.3);
+  EXPECT_FALSE(answers.back());  // the failure is the answer from then on
+  EXPECT_EQ(writes, 2);
+
+  ask(20.0);  // long after: nothing recent to give, so it waits
   EXPECT_EQ(writes, 3);
+  const std::size_t before = answers.size();
   pending(nullptr);
+  EXPECT_EQ(answers.size(), before + 1);
   EXPECT_TRUE(answers.back());
+  ask(15.0);  // a clock that went back asks again rather than trusting
+  EXPECT_EQ(writes, 4);
+  pending(nullptr);
 
   // Players' requests that all failed since the last check outweigh a test write that found room.
   health.Saw(false);
   health.Saw(false);
-  ask(20.0);
+  ask(30.0);
   pending(nullptr);
   EXPECT_FALSE(answers.back());
   health.Saw(false);
   health.Saw(true);  // one got through: the database takes writes
-  ask(21.0);
+  ask(40.0);
   pending(nullptr);
   EXPECT_TRUE(answers.back());
 }
