@@ -16,6 +16,7 @@ find_package(SDL2_mixer REQUIRED)
 find_package(Bullet REQUIRED)            # CMake's own module (Debian's config is broken)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)
+pkg_check_modules(FRIBIDI REQUIRED IMPORTED_TARGET fribidi)  # right-to-left text order
 find_package(Boost 1.74 REQUIRED)      # header-only: Beast and Asio, in the game server's HTTP front end only
 
 if(NOT TARGET quaro::bullet)

@@ -1,5 +1,6 @@
 #include "apps/quaro-bundle/TableCheck.h"
 
+#include <regex>
 #include <set>
 
 #include "game/base/TableNumbers.h"
@@ -74,13 +75,46 @@ void CheckLevelExp(const LevelExpTable& table, std::vector<std::string>& problem
   }
 }
 
+// The placeholders of a composite format ("{0}", "{1}"), sorted: a translation must carry the same
+// ones as the English text, or the player reads a raw "{1}" or misses the number.
+std::multiset<std::string> Placeholders(const std::string& text) {
+  static const std::regex placeholder(R"(\{[0-9]+\})");
+  std::multiset<std::string> found;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), placeholder); it != std::sregex_iterator(); ++it)
+    found.insert(it->str());
+  return found;
+}
+
+std::string Joined(const std::multiset<std::string>& items) {
+  std::string out;
+  for (const auto& item : items) out += (out.empty() ? "" : " ") + item;
+  return out.empty() ? "none" : out;
+}
+
+// Every text of the table is one the game shows, so every language column must hold it: an empty
+// column would show the English text to that market.
 void CheckText(const TextTable& table, std::vector<std::string>& problems) {
   std::set<int32_t> seen;
   for (std::size_t i = 0; i < table.list.size(); ++i) {
     const auto& info = table.list[i];
+    const std::string where = Row("TextTable", i) + " (Index " + std::to_string(info.Index) + ")";
     if (!seen.insert(info.Index).second)
-      problems.push_back(Row("TextTable", i) + ", field Index: " + std::to_string(info.Index) + " appears twice");
-    if (info.en.empty()) problems.push_back(Row("TextTable", i) + ", field en: every text needs its English form");
+      problems.push_back(where + ", field Index: " + std::to_string(info.Index) + " appears twice");
+    if (info.en.empty()) {
+      problems.push_back(where + ", field en: every text needs its English form");
+      continue;
+    }
+    const auto english = Placeholders(info.en);
+    for (const TextInfo::Column& column : TextInfo::Columns()) {
+      const std::string& text = info.*column.text;
+      const std::string field = where + ", field " + std::string(column.language);
+      if (text.empty()) {
+        problems.push_back(field + ": empty (\"" + info.en + "\" has no " + std::string(column.language) + " text)");
+        continue;
+      }
+      if (const auto own = Placeholders(text); own != english)
+        problems.push_back(field + ": placeholders " + Joined(own) + " differ from en's " + Joined(english));
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <regex>
 
 #include "runtime/core/GameObject.h"
 #include "runtime/core/Transform.h"
@@ -10,6 +11,7 @@
 #include "runtime/render/TextEngine.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Canvas.h"
+#include "runtime/ui/LayoutMirror.h"
 #include "runtime/ui/RectTransform.h"
 #include "runtime/ui/Text.h"
 #include "runtime/ui/UiConvert.h"
@@ -71,10 +73,12 @@ float Contrast(float r1, float g1, float b1, float r2, float g2, float b2) {
   return std::max(a, b) / std::min(a, b);
 }
 
-nlohmann::json CheckScreen(const runtime::GameObject& root, const runtime::ImageRgba& picture) {
+nlohmann::json CheckScreen(const runtime::GameObject& root, const runtime::ImageRgba& picture,
+                           const ScreenContext& context) {
   runtime::Canvas::ForceUpdateCanvases();
   const float sw = static_cast<float>(runtime::Screen::width()), sh = static_cast<float>(runtime::Screen::height());
-  std::vector<std::string> fit, inside, apart, targets, contrast;
+  std::vector<std::string> fit, inside, apart, targets, contrast, glyphs, placeholders, english, direction;
+  static const std::regex placeholder(R"(\{[0-9]+\})");
   nlohmann::json offscreen = nlohmann::json::array();
   nlohmann::json texts = nlohmann::json::array();
 
@@ -86,11 +90,17 @@ nlohmann::json CheckScreen(const runtime::GameObject& root, const runtime::Image
     runtime::TextRequest request;
     request.text = text->text;
     request.font = text->font;
-    request.sizePx = std::max(1, text->fontSize);
+    request.sizePx = text->FittedFontSize();  // at the size it is drawn, shrunk to fit if it had to
     request.lineSpacing = text->lineSpacing;
     if (text->horizontalOverflow == runtime::HorizontalWrap::Wrap) request.wrapWidthPx = static_cast<int>(box.width);
     const glm::vec2 size = runtime::TextEngine::Current().Measure(request);
     const std::string path = PathOf(text->gameObject(), root);
+    std::string missing;
+    if (!runtime::TextEngine::Current().HasGlyphs(text->text, &missing))
+      glyphs.push_back(path + " \"" + text->text + "\" has no glyph for \"" + missing + "\"");
+    if (std::regex_search(text->text, placeholder)) placeholders.push_back(path + " \"" + text->text + "\"");
+    if (context.englishOnly && context.englishOnly->count(text->text))
+      english.push_back(path + " \"" + text->text + "\" is the English text");
     if (size.x > box.width + 0.5f || size.y > box.height + 0.5f)
       fit.push_back(path + " \"" + text->text + "\" needs " + Fmt(size.x) + "x" + Fmt(size.y) + " in " +
                     Fmt(box.width) + "x" + Fmt(box.height));
@@ -146,8 +156,17 @@ nlohmann::json CheckScreen(const runtime::GameObject& root, const runtime::Image
       if (w > 0.5f && h > 0.5f) apart.push_back(buttons[i].path + " and " + buttons[j].path);
     }
 
+  if (runtime::IsLayoutRightToLeft(root) != context.rightToLeft)
+    direction.push_back(context.rightToLeft ? "the screen reads right to left but is not mirrored"
+                                            : "the screen reads left to right but is mirrored");
+
   nlohmann::json out;
   out["textsFit"] = Check(fit);
+  out["glyphs"] = Check(glyphs);
+  out["placeholders"] = Check(placeholders);
+  out["translated"] = Check(english);
+  out["missingSprites"] = Check(context.missingSprites);
+  out["direction"] = Check(direction);
   out["buttonsInside"] = Check(inside);
   out["buttonsApart"] = Check(apart);
   out["touchTargets"] = Check(targets);
@@ -155,7 +174,9 @@ nlohmann::json CheckScreen(const runtime::GameObject& root, const runtime::Image
   out["buttons"] = static_cast<int>(buttons.size());
   out["offscreen"] = offscreen;
   out["texts"] = texts;
-  out["passed"] = fit.empty() && inside.empty() && apart.empty() && targets.empty() && contrast.empty();
+  out["passed"] = fit.empty() && inside.empty() && apart.empty() && targets.empty() && contrast.empty() &&
+                  glyphs.empty() && placeholders.empty() && english.empty() && context.missingSprites.empty() &&
+                  direction.empty();
   return out;
 }
 

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,8 +56,32 @@ struct Language {
   const char* language;
   const char* country;
 };
-// The languages of the text table, each with a country that reads it.
-const Language kLanguages[] = {{"en", "US"}, {"ja", "JP"}, {"pt", "BR"}, {"es", "MX"}, {"hi", "IN"}};
+// The sixteen languages of the text table, each with a country that reads it.
+const Language kLanguages[] = {{"zh", "CN"}, {"en", "US"}, {"ja", "JP"}, {"pt", "BR"}, {"ko", "KR"}, {"de", "DE"},
+                               {"fr", "FR"}, {"id", "ID"}, {"ru", "RU"}, {"bn", "BD"}, {"ne", "NP"}, {"ar", "AE"},
+                               {"ur", "PK"}, {"es", "MX"}, {"hi", "IN"}, {"fil", "PH"}};
+
+// Only the languages named in QUARO_TOUR_LANGUAGES ("ar,zh"), when it is set: a quick look at a few.
+std::vector<Language> TourLanguages() {
+  const char* only = std::getenv("QUARO_TOUR_LANGUAGES");
+  std::vector<Language> out;
+  for (const Language& l : kLanguages)
+    if (!only || !*only || ("," + std::string(only) + ",").find("," + std::string(l.language) + ",") != std::string::npos)
+      out.push_back(l);
+  if (out.empty()) out.assign(std::begin(kLanguages), std::end(kLanguages));
+  return out;
+}
+
+// The English texts that the language writes otherwise: seen on its screens, they are English
+// shown to a player who reads something else.
+std::set<std::string> EnglishOnly(const std::string& language) {
+  std::set<std::string> out;
+  const auto& table = TableQuaroManager::Instance().TextTable;
+  if (!table || language == "en") return out;
+  for (const TextInfo& info : table->list)
+    if (info.TextFor(language) != info.en) out.insert(info.en);
+  return out;
+}
 
 // One screen of the tour: how to open it, the node its checks look at, how to close it.
 struct TourScreen {
@@ -129,11 +155,13 @@ void MakePlayer(const Language& l) {
   users.CountryCode = l.country;
   users.CountryLanguageCode = std::string(l.language) + "-" + l.country;
   UIUtil::ResetCaches();
+  if (UIQuaroManager* ui = UIQuaroManager::Instance()) ui->ApplyLanguage();
 }
 
 class Tour {
 public:
-  Tour(fs::path dir, runtime::RenderSystem* render) : _dir(std::move(dir)), _render(render), _screens(Screens()) {}
+  Tour(fs::path dir, runtime::RenderSystem* render)
+      : _dir(std::move(dir)), _render(render), _screens(Screens()), _languages(TourLanguages()) {}
 
   // One step per frame; false when the tour is over.
   bool Step() {
@@ -143,6 +171,9 @@ public:
       case Phase::Language: return StartLanguage();
       case Phase::Open: {
         const TourScreen& s = _screens[_screen];
+        // What the screen logs while it opens and shows: a picture it asks for and does not
+        // find is a check that fails.
+        _log = std::make_unique<runtime::Log::Capture>();
         _root = runtime::Ref<runtime::GameObject>(s.open());
         if (!_root) Problem(s.name + ": did not open");
         _phase = Phase::Shoot;
@@ -164,7 +195,8 @@ public:
       }
       case Phase::Board:
         if (_render->screenshotPending()) return true;
-        _entries.push_back({{"file", fs::path(_shot).filename().string()}, {"class", "Board"}, {"language", kLanguages[_language - 1].language}});
+        _entries.push_back({{"file", fs::path(_shot).filename().string()}, {"class", "Board"}, {"language", Current().language},
+                            {"direction", Direction()}});
         if (auto* ui = UIQuaroManager::Instance()) ui->MainQuaroPanel = runtime::Ref<HudPanelBase>(ui->ShowPanel<MainQuaroPanel>());
         _phase = Phase::Open;
         _waitUntil = now + 0.3;
@@ -190,11 +222,14 @@ public:
 private:
   enum class Phase { Language, Board, Open, Shoot, Check };
 
-  std::string ShotName() const { return _screens[_screen].name + "." + kLanguages[_language - 1].language; }
+  std::string ShotName() const { return _screens[_screen].name + "." + Current().language; }
+  const Language& Current() const { return _languages[_language - 1]; }
+  std::string Direction() const { return Ui().IsRightToLeft() ? "rtl" : "ltr"; }
 
   bool StartLanguage() {
-    if (_language >= std::size(kLanguages)) return false;
-    const Language& l = kLanguages[_language++];
+    if (_language >= _languages.size()) return false;
+    const Language& l = _languages[_language++];
+    _englishOnly = EnglishOnly(l.language);
     if (auto* ui = UIQuaroManager::Instance(); ui && ui->MainQuaroPanel) {
       ui->HidePanel(MainQuaroPanel::kPanelName);
       ui->MainQuaroPanel = nullptr;
@@ -212,7 +247,20 @@ private:
   void Record() {
     const TourScreen& s = _screens[_screen];
     nlohmann::json e{{"file", fs::path(_shot).filename().string()}, {"class", s.name},
-                     {"language", kLanguages[_language - 1].language}};
+                     {"language", Current().language}, {"direction", Direction()}};
+    // The lines the screen logged go to the log as they would have, and its missing pictures
+    // into its checks.
+    tour::ScreenContext context;
+    context.englishOnly = &_englishOnly;
+    context.rightToLeft = Ui().IsRightToLeft();
+    if (_log) {
+      const std::vector<runtime::LogLine> lines = _log->Lines();
+      _log.reset();
+      for (const runtime::LogLine& line : lines) {
+        if (line.text.find("GetSprite not find") != std::string::npos) context.missingSprites.push_back(line.text);
+        if (line.level == runtime::LogLevel::Error) runtime::Log::Error(line.text);
+      }
+    }
     runtime::ImageRgba picture;
     std::vector<uint8_t> bytes;
     std::string why;
@@ -222,7 +270,7 @@ private:
     } else if (runtime::GameObject* root = _root.Get()) {
       const tour::ScreenRect r = tour::RectOf(*MainOf(root));
       e["panelRect"] = {r.x0, r.y0, r.x1, r.y1};
-      e["checks"] = tour::CheckScreen(*root, picture);
+      e["checks"] = tour::CheckScreen(*root, picture, context);
       e["passed"] = e["checks"]["passed"];
     } else {
       e["passed"] = false;
@@ -238,6 +286,9 @@ private:
   fs::path _dir;
   runtime::RenderSystem* _render;
   std::vector<TourScreen> _screens;
+  std::vector<Language> _languages;
+  std::set<std::string> _englishOnly;
+  std::unique_ptr<runtime::Log::Capture> _log;
   size_t _language = 0;
   size_t _screen = 0;
   Phase _phase = Phase::Language;
@@ -293,7 +344,7 @@ int main(int argc, char** argv) {
   if (!LoadGameScenes() || !UIQuaroManager::Instance()) return 2;
   TextLanguage::SetSource([] { return UserQuaroManager::Instance().Language; });
   if (!TableQuaroManager::Instance().Init()) return 2;
-  MakePlayer(kLanguages[0]);
+  MakePlayer(TourLanguages().front());
   AudioQuaroManager::Instance().Init();
   Ui().Init();
   Ui().SetLoadingPanel(false);

@@ -1,30 +1,38 @@
 // quaro-content: makes the game's generated content (sounds, textures, sprites, meshes and the
 // templates declared in C++) into one folder that the game adds as a resource root.
 //
-//   quaro-content OUTPUT_FOLDER [--authored FOLDER]... [--font FILE]...
+//   quaro-content OUTPUT_FOLDER [--authored FOLDER]... [--font FILE]... [--text-table FILE]
+//
+// With --text-table, every text of every language column must be drawable with the fonts given.
 //
 // Resource paths the templates name must be generated in the same run or exist under an
 // authored folder. The files written are listed in OUTPUT_FOLDER.files; the next run removes
 // those it no longer writes.
 #include <cstdio>
 #include <exception>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "content/generator/Output.h"
 #include "content/generator/Sounds.h"
+#include "content/generator/TableTexts.h"
 #include "content/generator/Template.h"
 #include "content/generator/TextPaint.h"
 
 int main(int argc, char** argv) {
   std::string root;
   std::vector<std::string> authored, fonts;
+  std::string textTable;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--authored" && i + 1 < argc) {
       authored.push_back(argv[++i]);
     } else if (a == "--font" && i + 1 < argc) {
       fonts.push_back(argv[++i]);
+    } else if (a == "--text-table" && i + 1 < argc) {
+      textTable = argv[++i];
     } else if (root.empty() && !a.empty() && a[0] != '-') {
       root = a;
     } else {
@@ -33,7 +41,7 @@ int main(int argc, char** argv) {
     }
   }
   if (root.empty()) {
-    std::fprintf(stderr, "usage: quaro-content OUTPUT_FOLDER [--authored FOLDER]... [--font FILE]...\n");
+    std::fprintf(stderr, "usage: quaro-content OUTPUT_FOLDER [--authored FOLDER]... [--font FILE]... [--text-table FILE]\n");
     return 2;
   }
   content::SetFontFiles(fonts);
@@ -59,6 +67,14 @@ int main(int argc, char** argv) {
     }
   }
   for (std::string& p : content::TakeTextProblems()) out.Error(std::move(p));
+  if (!textTable.empty()) {
+    std::ifstream in(textTable);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in.is_open()) out.Error("cannot read the text table " + textTable);
+    else
+      for (std::string& p : content::CheckTableTexts(text.str(), fonts)) out.Error(std::move(p));
+  }
   out.CheckResources(authored);
 
   if (!out.errors().empty()) {

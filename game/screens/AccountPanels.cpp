@@ -35,7 +35,10 @@ void Fill(runtime::InputField* field, const std::string& text) {
   if (field) field->SetTextWithoutNotify(text);
 }
 
+// A channel the country does not offer (details kept from a record made in another country) shows
+// the picture of the free-text channel.
 std::string ChannelPicture(int32_t channel) {
+  if (channel < 0 || channel >= Users().GetChannelTypeCount()) return "Atlas/PaysChannel/pay_other";
   return "Atlas/PaysChannel/pay_" + Users().GetChannelTypeCountryCode() + std::to_string(channel + 1);
 }
 

@@ -16,13 +16,20 @@ std::string TextLanguage::Current() {
   return source ? source() : std::string("zh");
 }
 
+const std::array<TextInfo::Column, 16>& TextInfo::Columns() {
+  static const std::array<Column, 16> columns = {{{"zh", &TextInfo::zh}, {"en", &TextInfo::en}, {"ja", &TextInfo::ja},
+                                                  {"pt", &TextInfo::pt}, {"ko", &TextInfo::ko}, {"de", &TextInfo::de},
+                                                  {"fr", &TextInfo::fr}, {"id", &TextInfo::id}, {"ru", &TextInfo::ru},
+                                                  {"bn", &TextInfo::bn}, {"ne", &TextInfo::ne}, {"ar", &TextInfo::ar},
+                                                  {"ur", &TextInfo::ur}, {"es", &TextInfo::es}, {"hi", &TextInfo::hi},
+                                                  {"fil", &TextInfo::fil}}};
+  return columns;
+}
+
 const std::string& TextInfo::TextFor(std::string_view language) const {
-  const std::string* chosen = &zh;
-  const std::pair<std::string_view, const std::string*> columns[] = {
-      {"en", &en}, {"ja", &ja}, {"pt", &pt}, {"ko", &ko}, {"de", &de}, {"fr", &fr}, {"id", &id}, {"ru", &ru},
-      {"bn", &bn}, {"ne", &ne}, {"ar", &ar}, {"ur", &ur}, {"es", &es}, {"hi", &hi}, {"fil", &fil}};
-  for (const auto& [code, column] : columns)
-    if (code == language) chosen = column;
+  const std::string* chosen = &zh;  // any language without a column of its own reads zh
+  for (const Column& column : Columns())
+    if (column.language == language) chosen = &(this->*column.text);
   return chosen->empty() ? en : *chosen;
 }
 

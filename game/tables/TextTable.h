@@ -1,6 +1,7 @@
 #pragma once
 // TextTable ("text"): every text the player reads, one column per language. Texts are composite
 // formats: "{0}", "{1}" stand for the arguments the caller puts in.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,6 +22,13 @@ class TextInfo {
 public:
   int32_t Index = 0;  // the text id
   std::string zh, en, ja, pt, ko, de, fr, id, ru, bn, ne, ar, ur, es, hi, fil;
+
+  // The sixteen language columns, in table order, each with its code.
+  struct Column {
+    std::string_view language;
+    std::string TextInfo::*text;
+  };
+  static const std::array<Column, 16>& Columns();
 
   // The text in the current language (TextLanguage::Current()).
   std::string Text() const;

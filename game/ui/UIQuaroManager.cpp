@@ -3,6 +3,7 @@
 #include "game/base/TimeUtil.h"
 #include "game/platform/ResourceQuaroManager.h"
 #include "game/tables/TableQuaroManager.h"
+#include "game/tables/TextTable.h"
 #include "game/ui/TextFormat.h"
 #include "game/ui/Widgets.h"
 #include "runtime/core/Fields.h"
@@ -11,12 +12,26 @@
 #include "runtime/core/Log.h"
 #include "runtime/core/Transform.h"
 #include "runtime/input/Input.h"
+#include "runtime/render/LanguageFonts.h"
+#include "runtime/render/TextEngine.h"
 #include "runtime/ui/Button.h"
+#include "runtime/ui/LayoutMirror.h"
 #include "runtime/ui/Text.h"
 
 void UIQuaroManager::Init() {
   if (auto* box = MessageQuaroPanel.Get()) box->Init();
   else runtime::Log::Error("UIQuaroManager: the scene has no message box");
+  ApplyLanguage();
+}
+
+void UIQuaroManager::ApplyLanguage() {
+  const std::string language = TextLanguage::Current();
+  runtime::TextEngine::SetLanguage(language);
+  _rightToLeft = runtime::IsRightToLeftLanguage(language);
+  if (auto* box = MessageQuaroPanel.Get()) runtime::SetLayoutRightToLeft(box->gameObject(), _rightToLeft);
+  if (auto* loading = LoadingPanel.Get()) runtime::SetLayoutRightToLeft(loading->gameObject(), _rightToLeft);
+  for (auto& [name, panel] : Panels)
+    if (BasePanel* p = panel.Get()) runtime::SetLayoutRightToLeft(p->gameObject(), _rightToLeft);
 }
 
 namespace {
@@ -93,6 +108,7 @@ BasePanel* UIQuaroManager::ShowPanel(std::string_view key, std::any obj, std::fu
   if (auto* layer = PanelCanvas.Get()) node->transform().SetParent(&layer->transform(), false);
   else runtime::Log::Error("UIQuaroManager: no panel canvas; " + name + " opens at the scene root");
   node->transform().SetAsLastSibling();
+  runtime::SetLayoutRightToLeft(*node, _rightToLeft);
   if (!node->activeSelf()) node->SetActive(true);
 
   Panels[name] = runtime::Ref<BasePanel>(panel);

@@ -44,8 +44,12 @@ public:
   // Deferred actions; CallListAction runs them in order and empties the queue.
   std::vector<std::function<void()>> ActionList;
 
-  // Start-up: wires the message box.
+  // Start-up: wires the message box and lays the screens out for the player's language.
   void Init();
+  // The player's language (TextLanguage) picks the text faces, and an Arabic or Urdu reader gets
+  // every screen mirrored: the ones on screen now and each one opened later.
+  void ApplyLanguage();
+  bool IsRightToLeft() const { return _rightToLeft; }
 
   template <class T>
   bool IsOpenUIPanel() const {
@@ -101,5 +105,6 @@ public:
 private:
   void Update() override;
   void OnDestroy() override;
+  bool _rightToLeft = false;
   int32_t _showMaskCount = 0;
 };

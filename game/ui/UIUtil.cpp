@@ -42,20 +42,6 @@ std::optional<float> ParseAmount(const std::string& text) {
   return value;
 }
 
-// Whole-unit amounts still carry the currency's decimals ("Rp 12,00"); those zeros say nothing
-// to a player who only ever has whole units, so the last separator with exactly two zeros goes.
-std::string DropZeroDecimals(std::string text) {
-  size_t i = text.size();
-  while (i > 0 && !(text[i - 1] >= '0' && text[i - 1] <= '9')) --i;  // after the number
-  const size_t numberEnd = i;
-  if (numberEnd < 3 || text[numberEnd - 1] != '0' || text[numberEnd - 2] != '0') return text;
-  const char sep = text[numberEnd - 3];
-  if (sep != '.' && sep != ',') return text;
-  if (numberEnd >= 4 && text[numberEnd - 4] >= '0' && text[numberEnd - 4] <= '9')
-    text.erase(numberEnd - 3, 3);
-  return text;
-}
-
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
@@ -164,7 +150,8 @@ std::string UIUtil::GoldFormat(const std::string& gold, const std::string& count
     runtime::Log::Error("UIUtil.GoldFormat: \"" + gold + "\" in \"" + culture + "\": " + error);
     return gold;
   }
-  std::string out = whole ? DropZeroDecimals(std::move(*text)) : std::move(*text);
+  // A whole-unit amount keeps the currency's own decimals as the locale writes them ("Rp 12,00").
+  std::string out = std::move(*text);
   std::erase(out, ' ');
   if (culture == "th-TH") ReplaceAll(out, "THB", "\xE0\xB8\xBF");
   return out;

@@ -1,6 +1,7 @@
 #include "runtime/render/TextEngine.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace runtime {
 namespace {
@@ -40,6 +41,16 @@ std::unique_ptr<TextEngine>& Slot() {
 }  // namespace
 
 TextEngine& TextEngine::Current() { return *Slot(); }
+
+namespace {
+std::string& LanguageSlot() {
+  static std::string language;
+  return language;
+}
+}  // namespace
+
+void TextEngine::SetLanguage(std::string language) { LanguageSlot() = std::move(language); }
+const std::string& TextEngine::Language() { return LanguageSlot(); }
 
 void TextEngine::SetCurrent(std::unique_ptr<TextEngine> engine) {
   Slot() = engine ? std::move(engine) : std::make_unique<NullTextEngine>();

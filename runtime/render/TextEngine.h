@@ -4,6 +4,7 @@
 // headless runs and tests lay text out the same way every time.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,8 +35,20 @@ public:
   virtual glm::vec2 Measure(const TextRequest& request) = 0;
   // Draws the block; false when nothing can be drawn (empty text, no font).
   virtual bool Render(const TextRequest& request, TextBitmap& out) = 0;
+  // Whether every character of the text has a glyph in the faces the current language draws with
+  // (else a font draws its empty box); the characters without one are appended to `missing`. An
+  // engine without fonts cannot tell and says yes.
+  virtual bool HasGlyphs(std::string_view text, std::string* missing) {
+    (void)text;
+    (void)missing;
+    return true;
+  }
 
   static TextEngine& Current();
+  // The language texts are written in ("en", "ar", ...): it picks the faces of its script (Chinese
+  // and Japanese share characters but not their shapes). "" until the game knows its language.
+  static void SetLanguage(std::string language);
+  static const std::string& Language();
   // Installs an engine (none: back to the null engine).
   static void SetCurrent(std::unique_ptr<TextEngine> engine);
 };

@@ -28,6 +28,7 @@ void LayoutElement::Reflect(Fields& f) {
 
 void LayoutGroup::Reflect(Fields& f) {
   f.Struct("padding", padding);
+  f("rightToLeft", rightToLeft);
   std::string a = TextAnchorName(childAlignment);
   f("childAlignment", a);
   if (f.IsReading() && !ParseTextAnchor(a, childAlignment))
@@ -52,7 +53,11 @@ std::vector<LayoutGroup::Child> LayoutGroup::Children() const {
   return out;
 }
 
-void LayoutGroup::Place(RectTransform& child, float x, float y, float w, float h) {
+void LayoutGroup::Place(RectTransform& child, float x, float y, float w, float h) const {
+  if (rightToLeft) {
+    const auto* self = gameObject().GetComponent<RectTransform>();
+    x = (self ? self->rect().width : 0.0f) - x - w;
+  }
   child.SetAnchors(glm::vec2(0, 1), glm::vec2(0, 1));
   child.SetSizeDelta({w, h});
   glm::vec2 p = child.pivot();

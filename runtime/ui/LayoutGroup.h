@@ -29,6 +29,9 @@ class LayoutGroup : public Component {
 public:
   LayoutPadding padding;
   TextAnchor childAlignment = TextAnchor::UpperLeft;
+  // Lays the children out from the right edge: a row's first child on the right, a grid's first
+  // column on the right, the alignment across mirrored (right-to-left screens).
+  bool rightToLeft = false;
 
   virtual void Arrange() = 0;
   void Reflect(Fields& f) override;
@@ -39,8 +42,9 @@ protected:
     glm::vec2 size;
   };
   std::vector<Child> Children() const;
-  // Puts a child with its top-left corner at (x, y) below the group's top-left, size w x h.
-  static void Place(RectTransform& child, float x, float y, float w, float h);
+  // Puts a child with its top-left corner at (x, y) below the group's top-left, size w x h (its
+  // top-right corner, measured from the group's top-right, when right to left).
+  void Place(RectTransform& child, float x, float y, float w, float h) const;
 };
 
 // A row (horizontal) or a column (vertical).

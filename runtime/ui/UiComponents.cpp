@@ -7,6 +7,7 @@
 #include "runtime/ui/Image.h"
 #include "runtime/ui/InputField.h"
 #include "runtime/ui/LayoutGroup.h"
+#include "runtime/ui/LayoutMirror.h"
 #include "runtime/ui/RectTransform.h"
 #include "runtime/ui/Slider.h"
 #include "runtime/ui/Text.h"
@@ -31,6 +32,8 @@ void RegisterUiComponents() {
   RegisterComponent<GridLayoutGroup>("GridLayoutGroup");
   RegisterComponent<LayoutElement>("LayoutElement");
   RegisterComponent<EventSystem>("EventSystem");
+  RegisterComponent<KeepLeftToRight>("KeepLeftToRight");
+  RegisterComponent<MirroredLayout>("MirroredLayout");
 }
 
 }  // namespace runtime

@@ -55,6 +55,22 @@ std::string Read(const fs::path& file) {
   return text.str();
 }
 
+// One text row with every language column filled: `text` with the language code put in front,
+// so each column carries the same placeholders.
+std::string FullText(int index, const std::string& text) {
+  std::string row = "{\"Index\": " + std::to_string(index);
+  for (const char* language : {"zh", "en", "ja", "pt", "ko", "de", "fr", "id", "ru", "bn", "ne", "ar", "ur", "es", "hi", "fil"})
+    row += std::string(", \"") + language + "\": \"" + (std::string(language) == "en" ? "" : std::string(language) + " ") + text + "\"";
+  return row + "}";
+}
+
+// The shipped tables carry every text in every language; so do these.
+tablestest::Files CompleteTables() {
+  return tablestest::With(tablestest::StandardTables(), "text.json",
+                          "{\"list\": [" + FullText(14, "Unlocks at level {0}") + ", " + FullText(201, "Classic") + ", " +
+                              FullText(202, "Taxi") + "]}");
+}
+
 class BundleTool : public ::testing::Test {
 protected:
   void SetUp() override { runtime::SingletonRegistry::ResetForTests(); }
@@ -64,7 +80,7 @@ protected:
 };
 
 TEST_F(BundleTool, PackThenUnpack_GivesBackEveryFileButMetaFiles) {
-  const auto tables = tablestest::StandardTables();
+  const auto tables = CompleteTables();
   for (const auto& [key, text] : tables) ASSERT_TRUE(FileUtil::WriteAllText(_dir / ("src/" + key), text));
   ASSERT_TRUE(FileUtil::WriteAllText(_dir / "src/notes/readme.txt", "not a table, packed as it is"));
   ASSERT_TRUE(FileUtil::WriteAllText(_dir / "src/level.json.meta", "editor data"));
@@ -109,10 +125,19 @@ TEST_F(BundleTool, Pack_RefusesBrokenTables_NamingTableRowAndField) {
       {"unlock.json", R"({"list": [{"id": 1, "level": "3"}]})",
        "UnlockTable list[0], field level: expected a 32-bit whole number, found string"},
       {"text.json", "{\"list\": [", "TextTable: JSON syntax error"},
+      // One language missing from one text, and a translation that lost or changed a placeholder.
+      {"text.json", R"({"list": [{"Index": 7, "zh": "车辆", "en": "Cars", "ja": "車", "pt": "Carros", "ko": "자동차", "de": "Autos",
+          "fr": "Voitures", "id": "Mobil", "ru": "Машины", "bn": "গাড়ি", "ne": "कारहरू", "ar": "السيارات", "ur": "",
+          "es": "Autos", "hi": "कारें", "fil": "Mga Kotse"}]})",
+       "TextTable list[0] (Index 7), field ur: empty"},
+      {"text.json", R"({"list": [{"Index": 41, "en": "Reach {0}, you need {1} more", "zh": "余额达到{0}，还差{0}"}]})",
+       "TextTable list[0] (Index 41), field zh: placeholders {0} {0} differ from en's {0} {1}"},
+      {"text.json", R"({"list": [{"Index": 14, "en": "Unlocks at level {0}", "de": "Ab Level"}]})",
+       "TextTable list[0] (Index 14), field de: placeholders none differ from en's {0}"},
   };
   for (const auto& c : cases) {
     const fs::path src = _dir.Path() / ("src-" + std::to_string(&c - cases));
-    for (const auto& [key, text] : tablestest::With(tablestest::StandardTables(), c.key, c.text))
+    for (const auto& [key, text] : tablestest::With(CompleteTables(), c.key, c.text))
       ASSERT_TRUE(FileUtil::WriteAllText((src / key).string(), text));
     const Result pack = Run({"pack", src.string(), (src / "tables.bytes").string()});
     EXPECT_EQ(pack.exitCode, 1) << c.problem;

@@ -8,6 +8,7 @@
 #include "game/board/GameData.h"
 #include "runtime/core/Core.h"
 #include "runtime/ui/Text.h"
+#include "game/tables/TextTable.h"
 #include "tests/game/board/BoardWorld.h"
 
 namespace {
@@ -32,6 +33,7 @@ std::vector<std::string> Tips(BoardWorld& world) {
 
 TEST(Combo, QuickMergesCountUp_OneTextAtATime_TheNewestReplacingTheOlder_EachGoneAfterASecond) {
   BoardWorld world;
+  TextLanguage::SetSource([] { return std::string("en"); });  // the shipped table reads zh otherwise
   ASSERT_TRUE(world.built());
   auto& logic = world.logic();
   // A first merge starts the count and shows nothing.

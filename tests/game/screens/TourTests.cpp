@@ -27,7 +27,11 @@ const char* kClasses[] = {"MainQuaroPanel", "SettingQuaroPanel", "AppraiseQuaroP
                           "GoldGetSuccessQuaroPanel", "LuckyDrawQuaroPanel", "GetQuaroPanel", "RewardQuaroPanel",
                           "MergeRewardQuaroPanel", "NewPeoplePopupQuaroPanel", "SkinPanel", "LuckyBoxQuaroPanel",
                           "DayCoinQuaroPanel"};
-const char* kLanguages[] = {"en", "ja", "pt", "es", "hi"};
+// A slice of the sixteen languages, one of each script and both right-to-left ones (scripts/tour
+// alone draws all sixteen).
+const char* kLanguages[] = {"en", "zh", "ja", "ko", "ar", "ur", "bn", "hi", "de"};
+
+bool RightToLeft(const std::string& language) { return language == "ar" || language == "ur"; }
 
 runtime::ImageRgba Load(const fs::path& file) {
   runtime::ImageRgba image;
@@ -62,7 +66,9 @@ TEST(ScreenTour, PicturesEveryScreenInEveryLanguageAndEveryCheckPasses) {
   const std::string binary = QUARO_TEST_BINARY_DIR;
   const fs::path dir = fs::temp_directory_path() / ("quaro-tour-" + std::to_string(::getpid()));
   fs::remove_all(dir);
-  const std::string command = std::string("QUARO_TOUR_NO_BUILD=1 QUARO_BUILD_DIR='") + binary + "' SDL_VIDEODRIVER=offscreen '" +
+  std::string only;
+  for (const char* language : kLanguages) only += (only.empty() ? "" : ",") + std::string(language);
+  const std::string command = "QUARO_TOUR_LANGUAGES=" + only + " QUARO_TOUR_NO_BUILD=1 QUARO_BUILD_DIR='" + binary + "' SDL_VIDEODRIVER=offscreen '" +
                               source + "/scripts/tour' '" + dir.string() + "' > '" + dir.string() + ".log' 2>&1";
   const int status = std::system(command.c_str());
   std::ifstream logFile(dir.string() + ".log");
@@ -85,6 +91,9 @@ TEST(ScreenTour, PicturesEveryScreenInEveryLanguageAndEveryCheckPasses) {
       SCOPED_TRACE(file);
       ASSERT_EQ(byFile.count(file), 1u);
       const nlohmann::json& e = byFile[file];
+      const bool rtl = RightToLeft(language);
+      EXPECT_EQ(e["language"], language);
+      EXPECT_EQ(e["direction"], rtl ? "rtl" : "ltr");
       const runtime::ImageRgba picture = Load(dir / file);
       ASSERT_EQ(picture.width, 540);
       ASSERT_EQ(picture.height, 960);
@@ -98,7 +107,9 @@ TEST(ScreenTour, PicturesEveryScreenInEveryLanguageAndEveryCheckPasses) {
       const std::string c = cls;
       if (c == "MainQuaroPanel") {
         EXPECT_GT(Changed(picture, board, 0, 0, 540, 220), 0.3);   // the top bar
-        EXPECT_GT(Changed(picture, board, 5, 315, 90, 495), 0.3);   // the power-ups, left of the street
+        // The power-ups, left of the street, or right of it for a right-to-left reader.
+        if (rtl) EXPECT_GT(Changed(picture, board, 450, 315, 535, 495), 0.3);
+        else EXPECT_GT(Changed(picture, board, 5, 315, 90, 495), 0.3);
         EXPECT_LT(Changed(picture, board, 120, 800, 420, 960), 0.05);  // the hero's row left to the street
       } else if (c == "LoadingPanel" || c == "GoldGetQuaroPanel") {
         EXPECT_GT(Changed(picture, hud, 0, 0, 540, 960), 0.8);  // a whole screen of its own
@@ -118,7 +129,8 @@ TEST(ScreenTour, PicturesEveryScreenInEveryLanguageAndEveryCheckPasses) {
 
       // The tour's checks of the UI tree.
       const nlohmann::json& checks = e["checks"];
-      for (const char* check : {"textsFit", "buttonsInside", "buttonsApart", "touchTargets", "contrast"})
+      for (const char* check : {"textsFit", "buttonsInside", "buttonsApart", "touchTargets", "contrast", "glyphs",
+                                "placeholders", "translated", "missingSprites", "direction"})
         EXPECT_TRUE(checks[check]["passed"].get<bool>()) << check << ": " << checks[check]["problems"].dump();
       if (c != "LoadingPanel" && c != "RewardQuaroPanel") EXPECT_GT(checks["buttons"].get<int>(), 0);
       EXPECT_FALSE(checks["texts"].empty());

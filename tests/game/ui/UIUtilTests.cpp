@@ -125,9 +125,10 @@ TEST(UIUtilGoldFormat, WritesCashTheWayEachCountryOfTheGameDoes) {
       {"en-GB", "12.99", "\xC2\xA3" "12.99"},
       {"ja-JP", "12.99", "\xEF\xBF\xA5" "12"},           // whole yen, cut, not rounded up
       {"ja-JP", "1999.99", "\xEF\xBF\xA5" "1,999"},
-      {"id-ID", "12.99", "Rp\xC2\xA0" "12"},             // whole rupiah without ",00"
-      {"id-ID", "1234.5", "Rp\xC2\xA0" "1.234"},
-      {"ur-PK", "1200.75", "Rs\xC2\xA0" "1,200"},
+      {"id-ID", "12.99", "Rp\xC2\xA0" "12,00"},          // whole rupiah, with the currency's decimals
+      {"id-ID", "1234.5", "Rp\xC2\xA0" "1.234,00"},
+      {"ur-PK", "12.99", "Rs\xC2\xA0" "12.00"},
+      {"ur-PK", "1200.75", "Rs\xC2\xA0" "1,200.00"},
       {"pt-BR", "12.5", "R$\xC2\xA0" "12,50"},           // the no-break space stays
       {"de-DE", "1234.5", "1.234,50\xC2\xA0\xE2\x82\xAC"},
       {"es-MX", "0", "$0.00"},
