@@ -49,8 +49,9 @@ void MirrorContent(GameObject& node) {
 void MirrorChildren(GameObject& parent) {
   for (Transform* child : parent.transform().Children()) {
     GameObject& node = child->gameObject();
-    MirrorPlace(node);
-    if (node.GetComponent<KeepLeftToRight>()) continue;
+    const auto* keep = node.GetComponent<KeepLeftToRight>();
+    if (!keep || !keep->keepPlace) MirrorPlace(node);
+    if (keep) continue;
     MirrorContent(node);
     MirrorChildren(node);
   }
@@ -59,6 +60,7 @@ void MirrorChildren(GameObject& parent) {
 }  // namespace
 
 void MirroredLayout::Reflect(Fields& f) { f("mirrored", mirrored); }
+void KeepLeftToRight::Reflect(Fields& f) { f("keepPlace", keepPlace); }
 
 bool IsLayoutRightToLeft(const GameObject& root) {
   const auto* state = root.GetComponent<MirroredLayout>();

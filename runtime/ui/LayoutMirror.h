@@ -10,10 +10,12 @@ namespace runtime {
 
 class GameObject;
 
-// Marks a node whose content reads left to right in every language.
+// Marks a node whose content reads left to right in every language. With keepPlace the node also
+// stays where it was authored (the dialling code before the phone number, in one row).
 class KeepLeftToRight final : public Component {
 public:
-  void Reflect(Fields&) override {}
+  bool keepPlace = false;
+  void Reflect(Fields& f) override;
 };
 
 // Remembers on the root whether its tree is mirrored, so mirroring twice is no mirroring.

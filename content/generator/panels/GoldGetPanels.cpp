@@ -103,11 +103,14 @@ QUARO_TEMPLATE("Prefab/Panels/UserInfoQuaroPanel") {
   }
   Btn(main, "ChannelInfoBtn", 0, 160, 360, 120, kBtnBlue, 414, 42);
   Field(main, "main", "InputName", 0, 10, 820, 120, 411, 0, 60);
-  Field(main, "main", "InputEmail", 0, -150, 820, 120, 412, 4, 80);
+  // E-mail addresses and phone numbers read left to right in every language; the dialling code
+  // stays before the number for a right-to-left reader too.
+  Field(main, "main", "InputEmail", 0, -150, 820, 120, 412, 4, 80).Add("KeepLeftToRight");
   // The dialling code is the country's: shown, not typed.
   Node& area = Field(main, "main", "InputAreaNumber", -310, -150, 200, 120, 0, 0, 8);
   (*area.Component("InputField"))["interactable"] = false;
-  Field(main, "main", "InputNumber", 110, -150, 600, 120, 413, 1, 20);
+  area.Add("KeepLeftToRight", {{"keepPlace", true}});
+  Field(main, "main", "InputNumber", 110, -150, 600, 120, 413, 1, 20).Add("KeepLeftToRight", {{"keepPlace", true}});
   Btn(main, "GetBtn", 0, -400, 520, 150, kBtnGreen, 423);
   root.Component("UserInfoQuaroPanel")
       ->update({{"GetBtn", Ref("main/GetBtn")}, {"CloseBtn", Ref("main/CloseBtn")},

@@ -26,6 +26,7 @@ struct Card {
   RectTransform* phone;
   RectTransform* areaCode;
   runtime::Text* areaText;
+  RectTransform* number;  // keeps its place too: the dialling code stays before it
 };
 
 struct Mirror : UiFixture {
@@ -57,6 +58,8 @@ struct Mirror : UiFixture {
     c.areaText = &c.areaCode->gameObject().AddComponent<runtime::Text>();
     c.areaText->text = "+971";
     c.areaText->alignment = runtime::TextAnchor::MiddleLeft;
+    c.number = &Node("Number", {110, -550}, {600, 100}, p);
+    c.number->gameObject().AddComponent<runtime::KeepLeftToRight>().keepPlace = true;
     Frame();
     return c;
   }
@@ -87,7 +90,7 @@ TEST_F(Mirror, RowsTextsAndBarsReadFromTheRightWhilePhoneNumbersDoNot) {
   Card c = Make();
   std::vector<float> before;
   for (RectTransform* b : c.row) before.push_back(Center(*b).x);
-  const glm::vec2 area = Center(*c.areaCode), phone = Center(*c.phone);
+  const glm::vec2 area = Center(*c.areaCode), phone = Center(*c.phone), number = Center(*c.number);
   runtime::SetLayoutRightToLeft(c.panel->gameObject(), true);
   Frame();
   // The first channel of the row is on the right, the others follow to its left.
@@ -103,6 +106,7 @@ TEST_F(Mirror, RowsTextsAndBarsReadFromTheRightWhilePhoneNumbersDoNot) {
   EXPECT_NEAR(Center(*c.phone).x, phone.x, 0.5f);
   EXPECT_NEAR(Center(*c.areaCode).x, area.x, 0.5f);
   EXPECT_EQ(c.areaText->alignment, runtime::TextAnchor::MiddleLeft);
+  EXPECT_NEAR(Center(*c.number).x, number.x, 0.5f);
 
   // Asked again, nothing changes; back to left to right, everything is where it was authored.
   runtime::SetLayoutRightToLeft(c.panel->gameObject(), true);
