@@ -26,9 +26,11 @@
 #include "game/screens/PermanentScreens.h"
 #include "game/screens/Screens.h"
 #include "game/screens/SettingsScreens.h"
+#include "game/shell/GameContext.h"
 #include "game/shell/GameStart.h"
 #include "game/tables/TableQuaroManager.h"
 #include "game/tables/TextTable.h"
+#include "game/shell/GameContext.h"
 #include "game/ui/UIQuaroManager.h"
 #include "game/ui/UIUtil.h"
 #include "game/ui/Widgets.h"
@@ -323,6 +325,10 @@ int main(int argc, char** argv) {
   runtime::Resources::AddRoot(QUARO_CONTENT_DIR);
   runtime::Resources::AddRoot(QUARO_GENERATED_CONTENT_DIR);
 
+  // The tour's managers: the record in memory, no server.
+  GameContext::BackEnds backEnds;
+  backEnds.store = std::make_unique<runtime::MemoryKeyValueStore>();
+  GameContext context(std::move(backEnds));
   RegisterGameComponents();
   // The tour sets the game up itself: no server, no start-up routine.
   GameStart::SetStartUp(nullptr);
@@ -331,8 +337,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quaro-tour: %s\n", error.c_str());
     return 2;
   }
-  UserQuaroManager::Instance().UseStore(std::make_unique<runtime::MemoryKeyValueStore>());
-  ConnectScreens();
+  GameContext::ConnectScreens();
 
   runtime::Scene scene;
   runtime::WindowHost window;

@@ -21,6 +21,7 @@
 #include "game/net/HttpQuaroManager.h"
 #include "game/profile/UserQuaroManager.h"
 #include "game/records/UserData.h"
+#include "game/shell/GameContext.h"
 #include "game/ui/PanelBases.h"
 #include "game/ui/UIQuaroManager.h"
 #include "runtime/app/HostLoop.h"
@@ -122,6 +123,8 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, &OnStopSignal);
   std::signal(SIGTERM, &OnStopSignal);
 
+  // Every manager of the game, for the whole run; the scene below goes first.
+  GameContext context;
   RegisterGameComponents();
   if (!ConfigureGame(options, dataDir, &error)) {
     std::fprintf(stderr, "quaro: %s\n", error.c_str());

@@ -60,6 +60,6 @@ const std::optional<ConfigQuaroS2CData>& Get();
 // answer came keep the first one.
 void Keep(const ConfigQuaroS2CData& config);
 bool Has();
-// Test-only: forgets the kept configuration.
+// Forgets the kept configuration (a game context that ends takes it along).
 void Clear();
 }  // namespace ConfigCache

@@ -38,6 +38,8 @@ void Report(const char* method, const std::string& why) {
 }
 }  // namespace
 
+void AndroidSdk::ForgetNativeClass() { ForgetHandle(); }
+
 std::shared_ptr<const NativeClass> AndroidSdk::Class() {
   Handle& h = TheHandle();
   std::lock_guard<std::mutex> lock(h.mutex);

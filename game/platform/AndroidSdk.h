@@ -14,6 +14,8 @@ class NativeClass;
 class AndroidSdk {
 public:
   static constexpr const char* kClassName = "com.norvik.pelmo.Sdk";
+  // Forgets the native class found so far: the next call looks it up again.
+  static void ForgetNativeClass();
 
   // An identifier text for a new record ("getCodeIDZVM").
   static std::string getIDCode();

@@ -18,6 +18,7 @@
 #include "game/screens/RewardScreens.h"
 #include "game/screens/Screens.h"
 #include "game/screens/SettingsScreens.h"
+#include "game/shell/GameContext.h"
 #include "game/shell/GameStart.h"
 #include "game/shell/ShellComponents.h"
 #include "game/tables/TableQuaroManager.h"
@@ -55,32 +56,9 @@ void RegisterShellComponents() {
   GameStart::SetStartUp(&RunStartUp);
 }
 
-void ConnectManagers() {
-  auto& users = UserQuaroManager::Instance();
-  if (!users.Links.GetIDCode) users.Links.GetIDCode = &AndroidSdk::getIDCode;
-  if (!users.Links.GetGroupCode) users.Links.GetGroupCode = &AndroidSdk::getGroupCode;
-  users.Links.IsIOS = SdkManager::IsIOS;
-  if (!users.Links.StartAccountChain) AccountChain::Connect(users);
-  if (!users.Links.SaveEnemyContainer)
-    users.Links.SaveEnemyContainer = [] { GameLogic::QuaroGameLogicManager::Instance().SaveBoard(); };
-
-  auto& requests = RequestQuaroManager::Instance();
-  if (!requests.Links.GetVersionCode)
-    requests.Links.GetVersionCode = [] { return SdkManager::Instance().getVersionCode(); };
-  if (!requests.Links.SetCommonConfig)
-    requests.Links.SetCommonConfig = [](const std::string& configJson) {
-      SdkManager::Instance().setCommonConfig(configJson);
-    };
-
-  auto& http = HttpQuaroManager::Instance();
-  if (!http.GetMarkerCode) http.GetMarkerCode = &AndroidSdk::getMarkerCode;
-
-  ConnectScreens();
-}
-
 runtime::Routine RunStartUp(GameStart& host) {
   // Routines stop with their host, so the host outlives every step below.
-  ConnectManagers();
+  GameContext::Connect();
 
   // 0: the loading screen and the native SDK bridge.
   host.Mark(0);

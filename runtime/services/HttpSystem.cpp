@@ -15,6 +15,8 @@ HttpClient& GameHttpClient() {
 
 void SetGameHttpClient(std::unique_ptr<HttpClient> client) { Slot() = std::move(client); }
 
+std::unique_ptr<HttpClient> TakeGameHttpClient() { return std::move(Slot()); }
+
 void AddHttpSystem(Scene& scene) {
   if (!scene.GetSystem<HttpSystem>()) scene.AddSystem<HttpSystem>(GameHttpClient());
 }

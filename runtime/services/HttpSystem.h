@@ -25,6 +25,8 @@ private:
 // The game's one HTTP client: curl, unless a test has put another in place.
 HttpClient& GameHttpClient();
 void SetGameHttpClient(std::unique_ptr<HttpClient> client);
+// Takes the client in place out (none when none was made yet), to be put back later.
+std::unique_ptr<HttpClient> TakeGameHttpClient();
 // Adds the system for the game's client to the scene (once).
 void AddHttpSystem(Scene& scene);
 

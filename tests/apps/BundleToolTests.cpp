@@ -12,6 +12,7 @@
 #include "game/tables/TableQuaroManager.h"
 #include "runtime/core/Application.h"
 #include "tests/game/tables/TableFixture.h"
+#include "game/shell/GameContext.h"
 
 namespace {
 
@@ -73,8 +74,9 @@ tablestest::Files CompleteTables() {
 
 class BundleTool : public ::testing::Test {
 protected:
-  void SetUp() override { runtime::SingletonRegistry::ResetForTests(); }
-  void TearDown() override { runtime::SingletonRegistry::ResetForTests(); }
+  void SetUp() override { _context = std::make_unique<GameContext>(GameContext::NullBackEnds()); }
+  void TearDown() override { _context.reset(); }
+  std::unique_ptr<GameContext> _context;
   Result Run(const std::vector<std::string>& args) { return RunTool(args, _dir / "stderr.txt"); }
   tablestest::TempDir _dir;
 };

@@ -17,6 +17,7 @@
 #include "runtime/core/Application.h"
 #include "server/Wire.h"
 #include "tests/support/ProfileAccess.h"
+#include "game/shell/GameContext.h"
 
 namespace {
 
@@ -56,7 +57,6 @@ Keys GameKeys() {
 // A player with everything a body can carry.
 struct FullRecord {
   FullRecord() {
-    runtime::SingletonRegistry::ResetForTests();
     auto& users = UserQuaroManager::Instance();
     ProfileTestAccess::Slot() = std::make_unique<UserData>();
     ProfileTestAccess::Slot()->UUId = "u-1";
@@ -64,7 +64,7 @@ struct FullRecord {
     users.Area = "BR";
     RequestQuaroManager::Instance().Links.GetVersionCode = [] { return std::string("42"); };
   }
-  ~FullRecord() { runtime::SingletonRegistry::ResetForTests(); }
+  GameContext context{GameContext::NullBackEnds()};  // made before the body above runs
 };
 
 }  // namespace

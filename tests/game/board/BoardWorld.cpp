@@ -6,6 +6,7 @@
 #include "game/board/BoardComponents.h"
 #include "game/board/BoardStartUp.h"
 #include "game/board/Game.h"
+#include "game/shell/GameContext.h"
 #include "game/cars/EnemyCar.h"
 #include "game/cars/GameGenerate.h"
 #include "game/cars/HeroCar.h"
@@ -59,7 +60,12 @@ public:
 }  // namespace
 
 BoardWorld::BoardWorld(BoardOptions options) {
-  runtime::SingletonRegistry::ResetForTests();
+  // A game context of its own: fresh managers, the record's store in memory, a scripted server.
+  GameContext::BackEnds backEnds = GameContext::NullBackEnds();
+  auto transport = std::make_unique<runtime::ScriptedHttpTransport>();
+  _http = transport.get();
+  backEnds.http = std::move(transport);
+  _context = std::make_unique<GameContext>(std::move(backEnds));
   runtime::TimeControl::Reset();
   runtime::RegisterCoreComponents();
   runtime::RegisterRenderComponents();
@@ -77,10 +83,6 @@ BoardWorld::BoardWorld(BoardOptions options) {
   if (auto text = runtime::Resources::LoadText("Settings/Physics"))
     if (auto settings = runtime::PhysicsSettings::Parse(*text)) settings.settings->Apply();
 
-  auto transport = std::make_unique<runtime::ScriptedHttpTransport>();
-  _http = transport.get();
-  runtime::SetGameHttpClient(std::make_unique<runtime::HttpClient>(std::move(transport)));
-
   _scene = std::make_unique<runtime::Scene>();
   if (options.windowed) {
     _window = std::make_unique<runtime::WindowHost>();
@@ -94,8 +96,6 @@ BoardWorld::BoardWorld(BoardOptions options) {
   runtime::GameObject::Create("Audios");
 
   TableQuaroManager::Instance().Init();
-  auto& users = UserQuaroManager::Instance();
-  users.UseStore(std::make_unique<runtime::MemoryKeyValueStore>());
   ProfileTestAccess::Slot() = std::make_unique<UserData>();
   ProfileTestAccess::Slot()->CarMaxNumber = 128;
   if (options.record) options.record(*ProfileTestAccess::Slot());
@@ -115,9 +115,8 @@ BoardWorld::~BoardWorld() {
   runtime::Tweens::KillAll();
   _scene.reset();
   _window.reset();
-  runtime::SetGameHttpClient(nullptr);
   runtime::Physics::ResetSettings();
-  runtime::SingletonRegistry::ResetForTests();
+  _context.reset();
 }
 
 bool BoardWorld::Screenshot(const std::string& path) {

@@ -20,6 +20,7 @@
 #include "runtime/core/Scene.h"
 #include "runtime/services/ScriptedHttpTransport.h"
 
+class GameContext;
 class UserData;
 namespace runtime {
 class WindowHost;
@@ -111,6 +112,7 @@ public:
   glm::vec2 ScreenOf(const glm::vec3& world);
 
 private:
+  std::unique_ptr<GameContext> _context;
   std::unique_ptr<runtime::Scene> _scene;
   std::unique_ptr<runtime::WindowHost> _window;
   std::shared_ptr<RecordingEvents> _events;

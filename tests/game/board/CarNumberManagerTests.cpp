@@ -7,6 +7,7 @@
 #include "runtime/core/Log.h"
 #include "tests/game/tables/TableFixture.h"
 #include "tests/support/ProfileAccess.h"
+#include "game/shell/GameContext.h"
 
 namespace {
 
@@ -15,11 +16,12 @@ using GameLogic::CarNumberManager;
 class Ladder : public ::testing::Test {
 protected:
   void SetUp() override {
-    runtime::SingletonRegistry::ResetForTests();
+    _context = std::make_unique<GameContext>(GameContext::NullBackEnds());
     tablestest::LoadTables();  // targets 8, 16, 256, 512, 2048
     ProfileTestAccess::Slot() = std::make_unique<UserData>();
   }
-  void TearDown() override { runtime::SingletonRegistry::ResetForTests(); }
+  void TearDown() override { _context.reset(); }
+  std::unique_ptr<GameContext> _context;
 
   static void UseLevels(const std::string& list) {
     tablestest::LoadTables(tablestest::With(tablestest::StandardTables(), "level.json", R"({"list": [)" + list + "]}"));

@@ -9,6 +9,8 @@
 #include "runtime/core/GameObject.h"
 #include "runtime/services/HttpSystem.h"
 #include "tests/support/ProfileAccess.h"
+#include "runtime/services/KeyValueStore.h"
+#include "game/shell/GameContext.h"
 
 namespace nettest {
 namespace {
@@ -17,7 +19,10 @@ struct Host : runtime::Component {};
 }  // namespace
 
 NetWorld::NetWorld(Wire wire) {
-  runtime::SingletonRegistry::ResetForTests();
+  // A game context of its own: fresh managers, the record's store in memory; the wire below.
+  GameContext::BackEnds backEnds;
+  backEnds.store = std::make_unique<runtime::MemoryKeyValueStore>();
+  _context = std::make_unique<GameContext>(std::move(backEnds));
   if (wire == Wire::Scripted) {
     auto transport = std::make_unique<runtime::ScriptedHttpTransport>();
     _script = transport.get();
@@ -34,7 +39,7 @@ NetWorld::NetWorld(Wire wire) {
 NetWorld::~NetWorld() {
   _scene.reset();
   runtime::SetGameHttpClient(nullptr);
-  runtime::SingletonRegistry::ResetForTests();
+  _context.reset();
 }
 
 UserData& NetWorld::record() { return *ProfileTestAccess::Slot(); }

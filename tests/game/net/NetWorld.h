@@ -8,6 +8,8 @@
 #include "runtime/core/Scene.h"
 #include "runtime/services/ScriptedHttpTransport.h"
 
+class GameContext;
+
 namespace nettest {
 
 enum class Wire { Curl, Scripted };
@@ -30,6 +32,7 @@ public:
   void RunFrames(int count);
 
 private:
+  std::unique_ptr<GameContext> _context;
   runtime::ScriptedHttpTransport* _script = nullptr;
   std::unique_ptr<runtime::Scene> _scene;
 };

@@ -8,6 +8,7 @@
 #include "game/net/ServerUrl.h"
 #include "runtime/core/Application.h"
 #include "runtime/core/Log.h"
+#include "game/shell/GameContext.h"
 
 TEST(ServerUrl, HttpsAnywhere_PlainHttpOnlyToThisMachine) {
   struct Case {
@@ -45,7 +46,7 @@ TEST(ServerUrl, HttpsAnywhere_PlainHttpOnlyToThisMachine) {
 }
 
 TEST(ServerUrl, BaseUrl_EndsInVendra_WithoutQuery_TrailingSlashesDropped) {
-  runtime::SingletonRegistry::ResetForTests();
+  GameContext context(GameContext::NullBackEnds());
   HttpQuaroManager& http = HttpQuaroManager::Instance();
   EXPECT_EQ(http.BaseUrl(), "http://127.0.0.1:8480/vendra");
 
@@ -70,7 +71,6 @@ TEST(ServerUrl, BaseUrl_EndsInVendra_WithoutQuery_TrailingSlashesDropped) {
     EXPECT_EQ(http.BaseUrl(), "https://game.example.com/api/vendra") << "the previous base URL stays";
     ASSERT_EQ(capture.Errors().size(), 1u);
   }
-  runtime::SingletonRegistry::ResetForTests();
 }
 
 TEST(NetText, DecodeUtf8_KeepsValidText_ReplacesEveryBadSequence) {

@@ -9,6 +9,7 @@
 #include "game/platform/NativeClass.h"
 #include "game/platform/NativeMessages.h"
 #include "runtime/core/Core.h"
+#include "game/shell/GameContext.h"
 
 namespace {
 
@@ -20,15 +21,14 @@ std::shared_ptr<NativeClass> SdkAnswering(const std::string& id) {
 
 struct Clean {
   Clean() {
-    runtime::SingletonRegistry::ResetForTests();
     NativeClassRegistry::Unregister(AndroidSdk::kClassName);
     NativeMessages::Clear();
   }
   ~Clean() {
     NativeClassRegistry::Unregister(AndroidSdk::kClassName);
     NativeMessages::Clear();
-    runtime::SingletonRegistry::ResetForTests();
   }
+  GameContext context{GameContext::NullBackEnds()};
 };
 
 TEST(NativeClass, CallsStaticMethodsByNameAndReportsWhatFails) {

@@ -5,6 +5,7 @@
 #include "runtime/core/Application.h"
 #include "runtime/services/WallClock.h"
 #include "tests/support/ProfileAccess.h"
+#include "game/shell/GameContext.h"
 
 namespace {
 
@@ -19,11 +20,8 @@ runtime::CalendarTime Noon(int day) {
 
 // A fresh record in the profile, reset afterwards.
 struct RecordInPlace {
-  RecordInPlace() {
-    runtime::SingletonRegistry::ResetForTests();
-    ProfileTestAccess::Slot() = std::make_unique<UserData>();
-  }
-  ~RecordInPlace() { runtime::SingletonRegistry::ResetForTests(); }
+  RecordInPlace() { ProfileTestAccess::Slot() = std::make_unique<UserData>(); }
+  GameContext context{GameContext::NullBackEnds()};  // made before the record goes in
   UserData& record() { return *ProfileTestAccess::Slot(); }
 };
 

@@ -30,7 +30,7 @@ TEST_F(ProfileTest, DamagedStore_KeepsThePlayerWhileTheirRecordCanBeRead) {
     Record().UUId = "server-id-42";
     Record().Coin = 777;
     ASSERT_TRUE(User().SaveData());
-    runtime::SingletonRegistry::ResetForTests();  // the run ends; its store is closed
+    NewRun();  // the run ends; its store is closed
     ASSERT_TRUE(quarotest::NoiseOverPage(path, quarotest::RootPage(path, "kv", c.damaged)));
 
     runtime::Log::Capture capture;
@@ -39,7 +39,7 @@ TEST_F(ProfileTest, DamagedStore_KeepsThePlayerWhileTheirRecordCanBeRead) {
     EXPECT_EQ(Record().UUId, c.kept ? "server-id-42" : "device-id-7");
     EXPECT_EQ(Record().Coin, c.kept ? 777 : 0);
     EXPECT_TRUE(capture.Contains("damaged"));
-    runtime::SingletonRegistry::ResetForTests();
+    NewRun();
   }
 }
 

@@ -15,6 +15,7 @@
 #include "runtime/services/SqliteKeyValueStore.h"
 #include "tests/game/tables/TableFixture.h"
 #include "tests/support/ProfileAccess.h"
+#include "game/shell/GameContext.h"
 
 namespace profiletest {
 
@@ -36,12 +37,19 @@ public:
 class ProfileTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    runtime::SingletonRegistry::ResetForTests();
+    NewRun();
     tablestest::LoadTables();
   }
   void TearDown() override {
     TextLanguage::SetSource(nullptr);
-    runtime::SingletonRegistry::ResetForTests();
+    _context.reset();
+  }
+
+  // The run so far ends (its store is closed) and a new game context begins, with the record's
+  // store in memory (or `backEnds`): fresh managers, nothing loaded.
+  void NewRun(GameContext::BackEnds backEnds = GameContext::NullBackEnds()) {
+    _context.reset();
+    _context = std::make_unique<GameContext>(std::move(backEnds));
   }
 
   static UserQuaroManager& User() { return UserQuaroManager::Instance(); }
@@ -55,10 +63,11 @@ protected:
   }
   // A run of the game: a fresh manager on the test's store, started with `country`.
   UserQuaroManager& Start(const std::string& country = "US") {
-    runtime::SingletonRegistry::ResetForTests();
+    GameContext::BackEnds backEnds;
+    backEnds.store = OpenStore();
+    NewRun(std::move(backEnds));
     tablestest::LoadTables();
     auto& user = User();
-    user.UseStore(OpenStore());
     user.CountryCode = country;
     user.Links.GetIDCode = [] { return std::string("device-id-7"); };
     user.Links.GetGroupCode = [] { return std::string("group-3"); };
@@ -73,6 +82,7 @@ protected:
 
   tablestest::TempDir _dir;
   RecordingHud hud;
+  std::unique_ptr<GameContext> _context;
 };
 
 }  // namespace profiletest

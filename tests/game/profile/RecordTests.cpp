@@ -50,7 +50,7 @@ TEST_F(ProfileTest, FirstStart_NewRecordWithNativeCodesAndDefaultStock) {
 }
 
 TEST_F(ProfileTest, FirstStart_WithoutAStockInTheTable_HoldsMinusOne) {
-  runtime::SingletonRegistry::ResetForTests();
+  NewRun();
   tablestest::LoadTables(tablestest::With(tablestest::StandardTables(), "global.json",
                                           R"({"list": [{"id": 1, "type": "scorePerMerge", "parameter": "10"}]})"));
   User().UseStore(std::make_unique<runtime::MemoryKeyValueStore>());
@@ -271,7 +271,7 @@ TEST_F(ProfileTest, AccountChain_StartsFromInit_AndIsInitDoneWaitsForIt) {
 
   Record().ConfigQuaroS2CData = ConfigQuaroS2CData{};
   ASSERT_TRUE(user.SaveData());
-  runtime::SingletonRegistry::ResetForTests();
+  NewRun();
   tablestest::LoadTables();
   bool sawStoredConfig = false;
   User().UseStore(OpenStore());

@@ -10,6 +10,7 @@
 #include "game/profile/UserQuaroManager.h"
 #include "game/screens/MainQuaroPanel.h"
 #include "game/screens/Screens.h"
+#include "game/shell/GameContext.h"
 #include "game/shell/GameStart.h"
 #include "game/shell/ShellComponents.h"
 #include "game/tables/TableQuaroManager.h"
@@ -34,7 +35,12 @@
 namespace screenstest {
 
 ScreensWorld::ScreensWorld(const std::string& language, const std::string& country) {
-  runtime::SingletonRegistry::ResetForTests();
+  // A game context of its own: fresh managers, the record's store in memory, a scripted server.
+  GameContext::BackEnds backEnds = GameContext::NullBackEnds();
+  auto transport = std::make_unique<runtime::ScriptedHttpTransport>();
+  _http = transport.get();
+  backEnds.http = std::move(transport);
+  _context = std::make_unique<GameContext>(std::move(backEnds));
   UIUtil::ResetCaches();
   runtime::CurrencyFormat::ClearCache();
   runtime::Input::Reset();
@@ -59,10 +65,6 @@ ScreensWorld::ScreensWorld(const std::string& language, const std::string& count
   runtime::Resources::AddRoot(QUARO_TEST_GENERATED_CONTENT_DIR);
   runtime::Resources::Refresh();
 
-  auto transport = std::make_unique<runtime::ScriptedHttpTransport>();
-  _http = transport.get();
-  runtime::SetGameHttpClient(std::make_unique<runtime::HttpClient>(std::move(transport)));
-
   _scene = std::make_unique<runtime::Scene>();
   runtime::AddHeadlessSystems(*_scene);
   runtime::AddHttpSystem(*_scene);
@@ -72,7 +74,6 @@ ScreensWorld::ScreensWorld(const std::string& language, const std::string& count
   runtime::GameObject::Create("Audios");
 
   auto& users = UserQuaroManager::Instance();
-  users.UseStore(std::make_unique<runtime::MemoryKeyValueStore>());
   ProfileTestAccess::Slot() = std::make_unique<UserData>();
   users.Language = language;
   users.CountryCode = country;
@@ -84,7 +85,7 @@ ScreensWorld::ScreensWorld(const std::string& language, const std::string& count
 
   runtime::GameObject* root = runtime::Resources::Instantiate("Prefab/UI/UIRoot");
   EXPECT_NE(root, nullptr) << "the UI scene template is missing";
-  ConnectScreens();
+  GameContext::ConnectScreens();
   auto& board = GameLogic::QuaroGameLogicManager::Instance();
   _board = std::make_shared<BoardEventLog>(board.SharedEvents());
   board.SetEvents(_board);
@@ -98,11 +99,10 @@ ScreensWorld::ScreensWorld(const std::string& language, const std::string& count
 ScreensWorld::~ScreensWorld() {
   runtime::Tweens::KillAll();
   _scene.reset();
-  runtime::SetGameHttpClient(nullptr);
   NativeClassRegistry::Unregister(AndroidSdk::kClassName);
   NativeMessages::Clear();
   runtime::Input::Reset();
-  runtime::SingletonRegistry::ResetForTests();
+  _context.reset();
   UIUtil::ResetCaches();
 }
 

@@ -14,6 +14,7 @@
 #include "runtime/core/Scene.h"
 #include "runtime/services/ScriptedHttpTransport.h"
 
+class GameContext;
 class UIQuaroManager;
 class UserData;
 class MainQuaroPanel;
@@ -81,6 +82,7 @@ public:
   static runtime::GameObject& Node(runtime::GameObject& root, const std::string& path);
 
 private:
+  std::unique_ptr<GameContext> _context;
   std::shared_ptr<BoardEventLog> _board;
   std::shared_ptr<std::vector<std::string>> _nativeCalls;
   runtime::ScriptedHttpTransport* _http = nullptr;

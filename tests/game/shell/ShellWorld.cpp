@@ -17,6 +17,7 @@
 #include "runtime/services/HttpSystem.h"
 #include "runtime/ui/Canvas.h"
 #include "tests/support/ProfileAccess.h"
+#include "game/shell/GameContext.h"
 
 namespace shelltest {
 
@@ -73,7 +74,15 @@ void SendSdkMessage(const std::string& action, const std::string& data) {
 std::string ShellWorld::GeneratedContent() { return QUARO_TEST_GENERATED_CONTENT_DIR; }
 
 ShellWorld::ShellWorld() {
-  runtime::SingletonRegistry::ResetForTests();
+  // A game context of its own: fresh managers, a store that counts its writes, a scripted server.
+  GameContext::BackEnds backEnds;
+  auto store = std::make_unique<CountingStore>();
+  _store = store.get();
+  backEnds.store = std::move(store);
+  auto transport = std::make_unique<runtime::ScriptedHttpTransport>();
+  _http = transport.get();
+  backEnds.http = std::move(transport);
+  _context = std::make_unique<GameContext>(std::move(backEnds));
   NativeMessages::Clear();
   RegisterShellComponents();
   runtime::RegisterCoreComponents();
@@ -87,14 +96,6 @@ ShellWorld::ShellWorld() {
   runtime::Resources::AddRoot(GeneratedContent());
   runtime::Resources::Refresh();
 
-  auto transport = std::make_unique<runtime::ScriptedHttpTransport>();
-  _http = transport.get();
-  runtime::SetGameHttpClient(std::make_unique<runtime::HttpClient>(std::move(transport)));
-
-  auto store = std::make_unique<CountingStore>();
-  _store = store.get();
-  UserQuaroManager::Instance().UseStore(std::move(store));
-
   _scene = std::make_unique<runtime::Scene>();
   runtime::AddHeadlessSystems(*_scene);
   runtime::AddHttpSystem(*_scene);
@@ -103,11 +104,10 @@ ShellWorld::ShellWorld() {
 
 ShellWorld::~ShellWorld() {
   _scene.reset();
-  runtime::SetGameHttpClient(nullptr);
   NativeMessages::Clear();
   NativeClassRegistry::Unregister(AndroidSdk::kClassName);
   Handheld::SetVibrator(nullptr);
-  runtime::SingletonRegistry::ResetForTests();
+  _context.reset();
 }
 
 void ShellWorld::AddMainNodes(bool runStartUp) {

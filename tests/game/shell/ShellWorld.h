@@ -12,6 +12,8 @@
 
 class NativeClass;
 
+class GameContext;
+
 namespace shelltest {
 
 // Counts the writes of the player record.
@@ -74,6 +76,7 @@ public:
   static std::string GeneratedContent();
 
 private:
+  std::unique_ptr<GameContext> _context;
   std::shared_ptr<FakeNativeSdk> _sdk;
   std::shared_ptr<int> _vibrations;
   CountingStore* _store = nullptr;

@@ -11,6 +11,7 @@
 #include "runtime/core/Application.h"
 #include "runtime/core/Log.h"
 #include "tests/game/tables/TableFixture.h"
+#include "game/shell/GameContext.h"
 
 namespace {
 
@@ -21,9 +22,10 @@ using tablestest::With;
 
 class Bundle : public ::testing::Test {
 protected:
-  void SetUp() override { runtime::SingletonRegistry::ResetForTests(); }
+  void SetUp() override { _context = std::make_unique<GameContext>(GameContext::NullBackEnds()); }
+  std::unique_ptr<GameContext> _context;
   void TearDown() override {
-    runtime::SingletonRegistry::ResetForTests();
+    _context.reset();
     runtime::Resources::ClearRoots();
     runtime::Resources::Refresh();
   }

@@ -11,15 +11,17 @@
 #include "runtime/core/Application.h"
 #include "runtime/core/Log.h"
 #include "tests/game/tables/TableFixture.h"
+#include "game/shell/GameContext.h"
 
 namespace {
 
 class Lookups : public ::testing::Test {
 protected:
-  void SetUp() override { runtime::SingletonRegistry::ResetForTests(); }
+  void SetUp() override { _context = std::make_unique<GameContext>(GameContext::NullBackEnds()); }
+  std::unique_ptr<GameContext> _context;
   void TearDown() override {
     TextLanguage::SetSource(nullptr);
-    runtime::SingletonRegistry::ResetForTests();
+    _context.reset();
   }
 };
 

@@ -11,13 +11,14 @@
 #include "runtime/assets/Resources.h"
 #include "runtime/core/Application.h"
 #include "runtime/core/Log.h"
+#include "game/shell/GameContext.h"
 
 namespace {
 
 class ShippedTables : public ::testing::Test {
 protected:
   void SetUp() override {
-    runtime::SingletonRegistry::ResetForTests();
+    _context = std::make_unique<GameContext>(GameContext::NullBackEnds());
     // ctest names the build folder; a binary run by hand falls back to the one it was built in.
     const char* binary = std::getenv("QUARO_BINARY_DIR");
     if (!binary || !*binary) binary = QUARO_BUILD_DIR;
@@ -28,8 +29,9 @@ protected:
     ASSERT_TRUE(TableQuaroManager::Instance().Init());
     ASSERT_TRUE(capture.Errors().empty());
   }
+  std::unique_ptr<GameContext> _context;
   void TearDown() override {
-    runtime::SingletonRegistry::ResetForTests();
+    _context.reset();
     runtime::Resources::ClearRoots();
     runtime::Resources::Refresh();
   }

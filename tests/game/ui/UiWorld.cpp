@@ -28,6 +28,7 @@
 #include "runtime/ui/Text.h"
 #include "runtime/ui/UiComponents.h"
 #include "tests/support/ProfileAccess.h"
+#include "game/shell/GameContext.h"
 
 namespace uitest {
 namespace fs = std::filesystem;
@@ -56,7 +57,8 @@ UiWorld::UiWorld(const std::string& language, const std::string& country) {
              ("quaro-ui-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
   fs::create_directories(_content);
 
-  runtime::SingletonRegistry::ResetForTests();
+  // A game context of its own: fresh managers, the record's store in memory, no server.
+  _context = std::make_unique<GameContext>(GameContext::NullBackEnds());
   UIUtil::ResetCaches();
   runtime::CurrencyFormat::ClearCache();
   runtime::Input::Reset();
@@ -123,7 +125,7 @@ UiWorld::~UiWorld() {
   runtime::Tweens::KillAll();
   _scene.reset();
   runtime::Input::Reset();
-  runtime::SingletonRegistry::ResetForTests();
+  _context.reset();
   UIUtil::ResetCaches();
   runtime::Resources::ClearRoots();
   std::error_code ec;

@@ -12,6 +12,8 @@
 
 #include "runtime/core/Scene.h"
 
+class GameContext;
+
 namespace runtime {
 class GameObject;
 class RectTransform;
@@ -53,6 +55,7 @@ public:
   static std::string SourceContent();
 
 private:
+  std::unique_ptr<GameContext> _context;
   std::filesystem::path _content;
   std::unique_ptr<runtime::Scene> _scene;
   runtime::GameObject* _panelCanvas = nullptr;
