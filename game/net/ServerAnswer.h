@@ -9,6 +9,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "game/net/AnswerChecks.h"
 #include "game/net/NetText.h"
 #include "game/net/S2CRecordsJson.h"
 #include "runtime/core/Log.h"
@@ -32,8 +33,9 @@ void LogFailure(const std::string& url, const std::string& requestJson, const st
 
 // The typed answer of an exchange: none when there was no answer or its body is empty; none with
 // an error line when the body is not a JSON object; otherwise the keys that match fields are read
-// (others are ignored, missing ones keep their defaults) and an envelope's Init runs. Whether the
-// answer is a success is the caller's business.
+// (others are ignored, missing ones keep their defaults) and an envelope's Init runs; none with
+// an error line when what it carries fails its checks (AnswerChecks.h). Whether the answer is a
+// success is the caller's business.
 template <class TAnswer>
 std::shared_ptr<TAnswer> Decode(const std::optional<runtime::HttpResult>& result, const std::string& url,
                                 const std::string& requestJson, const std::string& path) {
@@ -51,6 +53,12 @@ std::shared_ptr<TAnswer> Decode(const std::optional<runtime::HttpResult>& result
   auto answer = std::make_shared<TAnswer>();
   runtime::json::ReadValue(parsed, *answer);
   if constexpr (std::is_base_of_v<S2CBase, TAnswer>) answer->Init();
+  // What the game would keep must be sound: a bad answer is no answer.
+  if (const std::string problem = AnswerChecks::Problem(*answer); !problem.empty()) {
+    runtime::Log::Error("RequestQuaroManager: the answer of " + path + " is refused: " + problem +
+                        "; taken as no answer");
+    return nullptr;
+  }
   return answer;
 }
 

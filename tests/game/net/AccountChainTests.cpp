@@ -55,7 +55,7 @@ void Answer(NetWorld& world, const char* path, const std::string& body) {
 }
 
 void AnswerAll(NetWorld& world) {
-  Answer(world, kLogon, R"({"resCode":"SUC-ERR","resData":{"userUuid":"server-id"}})");
+  Answer(world, kLogon, R"({"resCode":"SUC-ERR","resData":{"userUuid":"0f8e3c1a-7b2d-4e6f-9a1b-2c3d4e5f6a7b"}})");
   Answer(world, kClear, R"({"resCode":"SUC-ERR","resData":"0"})");
   Answer(world, kConfig, R"({"resCode":"SUC-ERR","B1":9,"EDTimes":4})");
 }
@@ -96,13 +96,13 @@ TEST(AccountChain, FirstStart_RegistersResetsAndConfigures_ThenTheAccountIsReady
   Settle(w.world);
   EXPECT_TRUE(w.users().IsInitDone);
   EXPECT_EQ(Paths(w.world), (std::vector<std::string>{kLogon, kClear, kConfig}));
-  EXPECT_EQ(w.world.record().UUId, "server-id");
+  EXPECT_EQ(w.world.record().UUId, "0f8e3c1a-7b2d-4e6f-9a1b-2c3d4e5f6a7b");
   ASSERT_TRUE(w.world.record().ConfigQuaroS2CData);
   EXPECT_EQ(w.world.record().ConfigQuaroS2CData->B1, 9);
   EXPECT_EQ(w.world.record().Coin, 50) << "the first game's coins from the configuration";
   EXPECT_TRUE(w.box.shown.empty());
   // The reset and the configuration name the id the server gave.
-  EXPECT_NE(w.world.script().Requests()[1].body.find(R"("app-uuid":"server-id")"), std::string::npos);
+  EXPECT_NE(w.world.script().Requests()[1].body.find(R"("app-uuid":"0f8e3c1a-7b2d-4e6f-9a1b-2c3d4e5f6a7b")"), std::string::npos);
 }
 
 TEST(AccountChain, FirstStart_AFailedStepAsksWithItsTag_AndOkRunsThatStepAgain) {
@@ -222,7 +222,7 @@ TEST(AccountChain, UserQuaroManagerInit_StartsTheChain_ForAFirstStartAndForARetu
     const std::vector<std::string> expected =
         returning ? std::vector<std::string>{kConfig} : std::vector<std::string>{kLogon, kClear, kConfig};
     EXPECT_EQ(Paths(world), expected);
-    EXPECT_EQ(ProfileTestAccess::Slot()->UUId, returning ? "known-id" : "server-id");
+    EXPECT_EQ(ProfileTestAccess::Slot()->UUId, returning ? "known-id" : "0f8e3c1a-7b2d-4e6f-9a1b-2c3d4e5f6a7b");
     EXPECT_NE(world.script().Requests().back().body.find(R"("country":"south")"), std::string::npos);
   }
 }

@@ -113,7 +113,7 @@ TEST(ServerCall, EachOperationsAnswer_IsParsedOnce_OnItsWayToItsCallback) {
   auto& rq = RequestQuaroManager::Instance();
   // Success answers with every payload each operation reads.
   const std::map<std::string, std::string> answers = {
-      {"/pop/base/logon", R"({"resCode":"SUC-ERR","resData":{"userUuid":"u-1"}})"},
+      {"/pop/base/logon", R"({"resCode":"SUC-ERR","resData":{"userUuid":"0f8e3c1a-7b2d-4e6f-9a1b-2c3d4e5f6a7b"}})"},
       {"/pop/app/initData", R"({"resCode":"SUC-ERR","resData":"0"})"},
       {"/pop/app/cfg/v1", R"({"resCode":"SUC-ERR","B1":9})"},
       {"/pop/cfg/tarList", R"({"resCode":"SUC-ERR","resData":{"nowBal":"1.5","spAllAct":2,"nowDays":3}})"},
@@ -195,14 +195,19 @@ TEST(RequestQuaroManager, UserRegister_TakesTheServersIdOnlyFromAUsableSuccess) 
     bool ok;
   };
   const Case cases[] = {
-      {R"({"resCode":"SUC-ERR","resData":{"userUuid":"srv-1"}})", true},
-      {R"({"resCode":"UNKNOWN","resMsg":"no","resData":{"userUuid":"srv-1"}})", false},
-      {R"({"resData":{"userUuid":"srv-1"}})", false},
+      {R"({"resCode":"SUC-ERR","resData":{"userUuid":"0f8e3c1a-7b2d-4e6f-9a1b-2c3d4e5f6a7b"}})", true},
+      {R"({"resCode":"UNKNOWN","resMsg":"no","resData":{"userUuid":"0f8e3c1a-7b2d-4e6f-9a1b-2c3d4e5f6a7b"}})", false},
+      {R"({"resData":{"userUuid":"0f8e3c1a-7b2d-4e6f-9a1b-2c3d4e5f6a7b"}})", false},
       {R"({"resCode":"SUC-ERR"})", false},
       {R"({"resCode":"SUC-ERR","resData":{"userUuid":""}})", false},
       {R"({"resCode":"SUC-ERR","resData":{"userUuid":12}})", false},
-      {R"({"resCode":"SUC-ERR","resData":"srv-1"})", false},
-      {"SUC-ERR srv-1", false},
+      {R"({"resCode":"SUC-ERR","resData":"0f8e3c1a-7b2d-4e6f-9a1b-2c3d4e5f6a7b"})", false},
+      // Only a uuid is kept as the player's credential.
+      {R"({"resCode":"SUC-ERR","resData":{"userUuid":"../../0f8e3c1a-7b2d-4e6f-9a1b-2c3d4e"}})", false},
+      {R"({"resCode":"SUC-ERR","resData":{"userUuid":"0f8e3c1a-7b2d-4e6f-9a1b-2c3d4e5f6a7b0"}})", false},
+      {R"({"resCode":"SUC-ERR","resData":{"userUuid":"0f8e3c1a_7b2d_4e6f_9a1b_2c3d4e5f6a7b"}})", false},
+      {R"({"resCode":"SUC-ERR","resData":{"userUuid":"0f8e3c1a-7b2d-4e6f-9a1b-2c3d4e5f6a7g"}})", false},
+      {"SUC-ERR 0f8e3c1a-7b2d-4e6f-9a1b-2c3d4e5f6a7b", false},
       {"", false},
       {nullptr, false},
   };
@@ -220,7 +225,7 @@ TEST(RequestQuaroManager, UserRegister_TakesTheServersIdOnlyFromAUsableSuccess) 
     Settle(world);
     EXPECT_EQ(calls, 1) << (c.body ? c.body : "no answer");
     EXPECT_EQ(result, c.ok) << (c.body ? c.body : "no answer");
-    EXPECT_EQ(world.record().UUId, c.ok ? "srv-1" : "device-id") << (c.body ? c.body : "no answer");
+    EXPECT_EQ(world.record().UUId, c.ok ? "0f8e3c1a-7b2d-4e6f-9a1b-2c3d4e5f6a7b" : "device-id") << (c.body ? c.body : "no answer");
   }
 }
 
@@ -314,7 +319,14 @@ TEST(RequestQuaroManager, GoldRewardInfo_MirrorsWhatTheAnswerCarries_WhateverIts
       {R"({"resCode":"SUC-ERR","resData":{"nowBal":"12.5","spAllAct":7,"nowDays":4,"comList":[]}})", true, 12.5f, 7, 4},
       {R"({"resCode":"UNKNOWN","resMsg":"x","resData":{"nowBal":"12.5","spAllAct":7,"nowDays":4}})", true, 12.5f, 7, 4},
       {R"({"resCode":"SUC-ERR","resData":{"nowBal":12.5,"spAllAct":"7","nowDays":4}})", true, 1.0f, 2, 4},
-      {R"({"resCode":"SUC-ERR","resData":{"nowBal":"lots","nowDays":4.5}})", true, 1.0f, 2, 3},
+      // An amount the game cannot hold makes the whole answer no answer.
+      {R"({"resCode":"SUC-ERR","resData":{"nowBal":"lots","nowDays":4.5}})", false, 1.0f, 2, 3},
+      {R"({"resCode":"SUC-ERR","resData":{"nowBal":"100000000000000000000000.00","spAllAct":7}})", false, 1.0f, 2, 3},
+      {R"({"resCode":"SUC-ERR","resData":{"nowBal":"1e23","spAllAct":7}})", false, 1.0f, 2, 3},
+      {R"({"resCode":"SUC-ERR","resData":{"nowBal":"-5.00","spAllAct":7}})", false, 1.0f, 2, 3},
+      {R"({"resCode":"SUC-ERR","resData":{"nowBal":"12.5","spAllAct":-7}})", false, 1.0f, 2, 3},
+      {R"({"resCode":"SUC-ERR","resData":{"nowBal":"12.5","comList":[{"target":"5","s1Bal":"nan"}]}})", false, 1.0f, 2, 3},
+      {R"({"resCode":"SUC-ERR","resData":{"nowBal":"10000000.00","spAllAct":7}})", true, 10000000.0f, 7, 3},
       {R"({"resCode":"SUC-ERR","resData":{}})", true, 1.0f, 2, 3},
       {R"({"resCode":"SUC-ERR"})", false, 1.0f, 2, 3},
       {R"({"resCode":"SUC-ERR","resData":"12.5"})", false, 1.0f, 2, 3},
@@ -345,7 +357,7 @@ TEST(RequestQuaroManager, GoldRewardInfo_ReadsTheWithdrawalTiers) {
   NetWorld world(Wire::Scripted);
   Answer(world, "/pop/cfg/tarList",
          R"({"resCode":"SUC-ERR","resData":{"nowBal":"0.3","comList":[{"idxVal":0,"target":"1.00","s1Bal":"1.50",)"
-         R"("s2Day":2,"s3Lvl":3},{"idxVal":1,"s1Bal":"a lot"}],"spgList":[{"s2Act":5,"s1Bal":"0"}]}})");
+         R"("s2Day":2,"s3Lvl":3},{"idxVal":1,"s1Bal":"250"}],"spgList":[{"s2Act":5,"s1Bal":"0"}]}})");
   std::shared_ptr<GoldRewardQuaroS2C> heard;
   RequestQuaroManager::Instance().GoldRewardInfo([&](std::shared_ptr<GoldRewardQuaroS2C> a) { heard = std::move(a); });
   Settle(world);
@@ -356,7 +368,7 @@ TEST(RequestQuaroManager, GoldRewardInfo_ReadsTheWithdrawalTiers) {
   EXPECT_FLOAT_EQ(data.comList[0].S1Bal(), 1.5f);
   EXPECT_EQ(data.comList[0].s2Day, 2);
   EXPECT_EQ(data.comList[0].s3Lvl, 3);
-  EXPECT_EQ(data.comList[1].S1Bal(), std::numeric_limits<float>::infinity()) << "an unreadable requirement is never met";
+  EXPECT_FLOAT_EQ(data.comList[1].S1Bal(), 250.0f);
   ASSERT_EQ(data.spgList.size(), 1u);
   EXPECT_EQ(data.spgList[0].s2Act, 5);
   EXPECT_FLOAT_EQ(data.spgList[0].S1Bal(), 0.0f);
@@ -425,6 +437,10 @@ TEST(RequestQuaroManager, RewardOperations_CallBackOnlyOnAUsableSuccess) {
         {R"({"resCode":"SUC-ERR"})", false},
         {R"({"resCode":"SUC-ERR","resData":{"amount":0.5,"balance":3.5}})", false},
         {R"({"resCode":"SUC-ERR","resData":{"amount":"half","balance":"x"}})", false},
+        {R"({"resCode":"SUC-ERR","resData":{"amount":"1e23","balance":"3.5"}})", false},
+        {R"({"resCode":"SUC-ERR","resData":{"amount":"100000000000000000000000.00","balance":"3.5"}})", false},
+        {R"({"resCode":"SUC-ERR","resData":{"amount":"inf","balance":"3.5"}})", false},
+        {R"({"resCode":"SUC-ERR","resData":{"amount":"0.505","balance":"3.5"}})", false},
         {"not json", false},
         {"", false},
     };

@@ -230,7 +230,7 @@ TEST(MessageQuaroPanel, APlayerWhoPressesOkWheneverItLetsThemAsksTheServerSeldom
   EXPECT_FALSE(ready);
 
   // The server comes back: the next OK gets the account through and the box stays away.
-  w.http().AnswerUrl("/pop/base/logon", runtime::ScriptedHttpTransport::Ok(R"({"resCode":"SUC-ERR","resData":{"userUuid":"u-1"}})"));
+  w.http().AnswerUrl("/pop/base/logon", runtime::ScriptedHttpTransport::Ok(R"({"resCode":"SUC-ERR","resData":{"userUuid":"0f8e3c1a-7b2d-4e6f-9a1b-2c3d4e5f6a7b"}})"));
   w.http().AnswerUrl("/pop/app/initData", runtime::ScriptedHttpTransport::Ok(R"({"resCode":"SUC-ERR","resData":"0"})"));
   w.http().AnswerUrl("/pop/app/cfg/v1", runtime::ScriptedHttpTransport::Ok(R"({"resCode":"SUC-ERR","resData":{}})"));
   for (int frame = 0; frame < 50 * 40 && !ready; ++frame) {
