@@ -294,7 +294,7 @@ private:
 
   // The block's baseline and line distance: the tallest face its lines use. Arabic faces declare
   // room for the tallest stack of marks, far above what a word needs, so a line with Arabic in it
-  // counts the rows its ink really takes.
+  // counts the rows its ink really takes, beyond the first face's own height.
   BlockMetrics Metrics(const std::vector<Line>& lines, const TextRequest& r) {
     BlockMetrics m;
     int ascent = 0, descent = 0, skip = 0;
@@ -303,13 +303,14 @@ private:
       descent = std::max(descent, -TTF_FontDescent(f));
       skip = std::max(skip, TTF_FontLineSkip(f));
     };
-    bool anyLine = false;
+    // Every block keeps at least the first face's height, so a line of Arabic sits on the same
+    // baseline as a Latin one would (its ink may reach further).
+    if (TTF_Font* f = Font(0, r.sizePx)) faceMetrics(f);
     for (const Line& l : lines) {
       const bool arabic = std::any_of(l.begin(), l.end(), [](const Run& run) { return run.script == Script::Arabic; });
       for (const Run& run : l) {
         TTF_Font* f = Font(run.font, r.sizePx);
         if (!f) continue;
-        anyLine = true;
         if (arabic) {
           const auto [above, below] = InkExtent(run, f, r.sizePx);
           ascent = std::max(ascent, above);
@@ -319,8 +320,6 @@ private:
         }
       }
     }
-    if (!anyLine)
-      if (TTF_Font* f = Font(0, r.sizePx)) faceMetrics(f);
     if (skip == 0 && ascent == 0) {
       ascent = r.sizePx;
       skip = static_cast<int>(static_cast<float>(r.sizePx) * 1.2f);
