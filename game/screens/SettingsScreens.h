@@ -56,4 +56,6 @@ public:
   void PanelInit() override;
   void ClickCall();
   void Reflect(runtime::Fields& f) override;
+  // Its full-screen sheet only holds the pointer: the street below stays as bright as in play.
+  bool IsChangeAlpha() const override { return false; }
 };

@@ -63,9 +63,10 @@ QUARO_TEMPLATE("Prefab/Panels/AppraiseQuaroPanel") {
 QUARO_TEMPLATE("Prefab/Panels/GuideQuaroPanel") {
   // No dimmer, and over the HUD rather than the street: the player reads how to play and sees
   // the cars up the street, the start line and the car waiting on it, all of the field below.
-  Node root("GuideQuaroPanel");
-  root.Add("RectTransform", {{"anchorMin", Vec(0, 0)}, {"anchorMax", Vec(1, 1)}, {"sizeDelta", Vec(0, 0)}});
-  root.Add("GuideQuaroPanel", {{"Start", Ref("main/Start")}});
+  // Until Start it is the only thing that takes a tap or a drag: a clear sheet over the whole
+  // screen holds them, so no HUD button opens a screen and no car is launched behind it.
+  Node root = PanelRoot("GuideQuaroPanel", false);
+  root.Component("GuideQuaroPanel")->update({{"Start", Ref("main/Start")}});
   Node& main = Card(root, 960, 600, 509, 640);
   Label(main, "Howto", 0, 25, 880, 270, "", 44, kInk, "MiddleCenter", 510);
   Btn(main, "Start", 0, -210, 420, 130, kBtnGreen, 511);

@@ -15,7 +15,14 @@
 #include "runtime/physics/PhysicsComponents.h"
 #include "runtime/physics/PhysicsSettings.h"
 #include "runtime/render/RenderComponents.h"
+#include "game/board/Game.h"
+#include "game/cars/HeroCar.h"
+#include "game/screens/SkinPanel.h"
+#include "runtime/input/Input.h"
+#include "runtime/render/Camera.h"
 #include "runtime/ui/Button.h"
+#include "runtime/ui/RectTransform.h"
+#include "runtime/ui/UiConvert.h"
 #include "runtime/ui/Slider.h"
 #include "runtime/ui/Text.h"
 #include "runtime/ui/UiComponents.h"
@@ -23,6 +30,33 @@
 #include "tests/support/ProfileAccess.h"
 
 namespace {
+
+// The screen point at the centre of a UI node, as a finger would press it.
+glm::vec2 CentreOf(runtime::GameObject& node) {
+  auto* rect = node.GetComponent<runtime::RectTransform>();
+  const auto corners = rect->GetWorldCorners();
+  const runtime::Camera* camera = runtime::EventCameraOf(*rect);
+  return 0.5f * (runtime::RectTransformUtility::WorldToScreenPoint(camera, corners[0]) +
+                 runtime::RectTransformUtility::WorldToScreenPoint(camera, corners[2]));
+}
+
+void Tap(shelltest::ShellWorld& w, glm::vec2 at) {
+  runtime::Input::PushPointer(runtime::PointerPhase::Down, at);
+  w.Frames(1);
+  runtime::Input::PushPointer(runtime::PointerPhase::Up, at);
+  w.Frames(2);
+}
+
+void Drag(shelltest::ShellWorld& w, glm::vec2 from, glm::vec2 to) {
+  runtime::Input::PushPointer(runtime::PointerPhase::Down, from);
+  w.Frames(1);
+  for (int i = 1; i <= 6; ++i) {
+    runtime::Input::PushPointer(runtime::PointerPhase::Move, from + (to - from) * (i / 6.0f));
+    w.Frames(1);
+  }
+  runtime::Input::PushPointer(runtime::PointerPhase::Up, to);
+  w.Frames(2);
+}
 
 TEST(StartUpScreens, ANewPlayerSeesTheLoadingBarThenTheHudAndTheGuide) {
   shelltest::ShellWorld w;
@@ -69,9 +103,35 @@ TEST(StartUpScreens, ANewPlayerSeesTheLoadingBarThenTheHudAndTheGuide) {
   ASSERT_NE(guide, nullptr);
   EXPECT_FALSE(GameLogic::QuaroGameLogicManager::Instance().CanPlay);
   w.Frames(20);
-  guide->Start->Press();
-  EXPECT_TRUE(GameLogic::QuaroGameLogicManager::Instance().CanPlay);
+
+  // Until Start, the guide takes every tap and drag: the HUD's car skins button behind it opens
+  // nothing, and a drag on the street launches no car.
+  auto& logic = GameLogic::QuaroGameLogicManager::Instance();
+  auto* hud = ui->GetUIPanel<MainQuaroPanel>();
+  ASSERT_NE(hud, nullptr);
+  ASSERT_TRUE(hud->CarBtn);
+  Tap(w, CentreOf(hud->CarBtn->gameObject()));
+  EXPECT_FALSE(ui->IsOpenUIPanel<SkinPanel>()) << "the skins button answered behind the guide";
+  GameLogic::HeroCar* hero = logic.HeroCar.Get();
+  ASSERT_NE(hero, nullptr);
+  const glm::vec3 at = hero->transform().position();
+  const runtime::Camera* camera = logic.Game->GameCamera.Get();
+  const glm::vec2 from(camera->WorldToScreenPoint(at)), to(camera->WorldToScreenPoint(at + glm::vec3(1.5f, 0, 0)));
+  Drag(w, from, to);
+  w.Frames(30);
+  EXPECT_EQ(logic.HeroCar.Get(), hero);
+  EXPECT_TRUE(hero->IsWaiting()) << "a drag behind the guide launched the car";
+  EXPECT_NEAR(hero->transform().position().x, at.x, 0.01f);
+  EXPECT_TRUE(ui->IsOpenUIPanel<GuideQuaroPanel>());
+
+  // Its own button still answers a finger; then the board and the HUD do.
+  Tap(w, CentreOf(guide->Start->gameObject()));
+  EXPECT_TRUE(logic.CanPlay);
   EXPECT_EQ(ProfileTestAccess::Slot()->GuideIndex, 1);
+  w.Frames(30);
+  Drag(w, from, to);
+  w.Frames(10);
+  EXPECT_FALSE(hero->IsWaiting()) << "after Start a drag launches the car";
 }
 
 }  // namespace
