@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "game/base/TimeUtil.h"
 #include "game/board/ComboTip.h"
@@ -20,6 +21,7 @@
 #include "game/platform/ResourceQuaroManager.h"
 #include "game/platform/SdkManager.h"
 #include "game/profile/UserQuaroManager.h"
+#include "game/records/UserData.h"
 #include "game/tables/TableQuaroManager.h"
 #include "runtime/core/Core.h"
 #include "runtime/render/Camera.h"
@@ -319,6 +321,30 @@ void QuaroGameLogicManager::LevelFailed() {
     }
   });
   Events().BoardRefreshed();
+}
+
+bool QuaroGameLogicManager::StartStreetAgain() {
+  if (!Game || !Game->EnemyContainer || !GameData || !GameGenerate || GameData->IsLevelAnimPlaying) return false;
+  auto& users = UserQuaroManager::Instance();
+  if (const UserData* record = users.Record())
+    users.BoardSnapshot().ResetRun(record->BombCarCount, record->DoubleCarCount);
+  if (CarNumberManager) CarNumberManager->GameLevelChanged(users.Record() ? users.Record()->GameLevel : 1);
+  ClearHero();
+  std::vector<runtime::Ref<runtime::GameObject>> cars;
+  for (runtime::Transform* child : Game->EnemyContainer->Children()) cars.emplace_back(&child->gameObject());
+  Events().InputHeld(true);
+  TimeUtil::Instance().DelayCallback(0.5f, [cars] {
+    auto& logic = QuaroGameLogicManager::Instance();
+    logic.Events().InputHeld(false);
+    for (const auto& car : cars)
+      if (car) Utils::CarUtil::ShowCarEffect(car->transform().position(), Utils::CarUtil::kCarSynthesis);
+    logic.ClearEnemy();
+    // The stored board went with the street: the placement makes a fresh one.
+    if (logic.GameData) logic.GameData->ClearEnemyInfoList();
+    if (logic.GameGenerate) logic.GameGenerate->StartGame();
+  });
+  Events().BoardRefreshed();
+  return true;
 }
 
 void QuaroGameLogicManager::ChangeCarSkin() {

@@ -74,6 +74,10 @@ public:
   int32_t NextCarNumber(int32_t carMaxNumber) const;
   // The level-fail screen's continue, after UserQuaroManager::PassLevelFailed().
   void LevelFailed();
+  // The replay screen: the street starts again. The run starts again from 128 (the power-up
+  // stock is kept), the cars go as after a failure's continue, and a fresh board is placed. False,
+  // and nothing changes, while a level is being passed or before the board is built.
+  bool StartStreetAgain();
   // The skin screen: the same board again with the new car skin.
   void ChangeCarSkin();
   // The skin screen: ground, roads, buildings, start line and decorations of the new scene skin.

@@ -7,6 +7,7 @@
 
 #include "game/base/TableNumbers.h"
 #include "game/board/QuaroGameLogicManager.h"
+#include "game/screens/SettingsScreens.h"
 #include "game/profile/UserQuaroManager.h"
 #include "game/platform/AudioQuaroManager.h"
 #include "game/platform/ResourceQuaroManager.h"
@@ -240,8 +241,15 @@ void ReplayQuaroPanel::PanelInit() {
   UIUtil::AddListener(CloseBtn.Get(), Call<BasePanel>(this, &BasePanel::PanelClose));
 }
 
+// "Continue this street or start it again?": continue goes on where the player was; replay
+// clears the street and places a fresh board (nothing happens while a level is being passed).
 void ReplayQuaroPanel::ContinueCall() { PanelClose(); }
-void ReplayQuaroPanel::ReplayCall() { PanelClose(); }
+void ReplayQuaroPanel::ReplayCall() {
+  PanelClose();
+  // The street starting again is what the player wants to see: the settings beneath go too.
+  if (GameLogic::QuaroGameLogicManager::Instance().StartStreetAgain())
+    if (auto* ui = UIQuaroManager::Instance()) ui->HidePanel<SettingQuaroPanel>();
+}
 
 void ReplayQuaroPanel::Reflect(runtime::Fields& f) {
   f("ContinueBtn", ContinueBtn);

@@ -435,6 +435,43 @@ TEST(Board, ContinueAfterAFailure_ClearsTheShareOfCars_ThenTheWholeStreet) {
   EXPECT_TRUE(world.Cars().empty());
 }
 
+TEST(Board, StartingTheStreetAgain_ClearsItAndPlacesAFreshBoard_KeepingThePowerUps) {
+  BoardWorld world(Record([](UserData& r) {
+    r.CarMaxNumber = 1024;
+    r.BombCarCount = 5;
+    r.DoubleCarCount = 4;
+  }));
+  const std::vector<int32_t> fresh = world.Numbers();  // the fresh board the level began with
+  ASSERT_FALSE(fresh.empty());
+  world.ClearStreet();
+  FillStreet(world, 20);
+  world.Seconds(0.5f);
+  world.logic().SaveBoard();
+  ASSERT_EQ(world.record().EnemyKeyInfos.size(), 20u);
+  ASSERT_TRUE(world.logic().StartStreetAgain());
+  EXPECT_EQ(world.events().Count("InputHeld(true)"), 1);
+  EXPECT_EQ(world.record().CarMaxNumber, 128);  // the run starts again...
+  EXPECT_EQ(world.record().BombCarCount, 5);    // ...with the power-ups the player had
+  EXPECT_EQ(world.record().DoubleCarCount, 4);
+  world.Seconds(0.3f);
+  EXPECT_EQ(world.Cars().size(), 20u) << "the cars go after the same moment as a failure's continue";
+  world.Seconds(2.5f);
+  EXPECT_EQ(world.events().Count("InputHeld(false)"), 1);
+  EXPECT_EQ(world.Numbers(), fresh);
+  for (EnemyCar* c : world.Cars()) EXPECT_LT(c->transform().position().y, 0.5f);
+  ASSERT_NE(world.WaitingHero(), nullptr);  // and play goes on
+  world.logic().SaveBoard();
+  EXPECT_EQ(world.record().EnemyKeyInfos.size(), fresh.size());
+
+  // While a level is being passed the street is the level's: nothing happens.
+  world.logic().GameData->IsLevelAnimPlaying = true;
+  world.record().CarMaxNumber = 512;
+  EXPECT_FALSE(world.logic().StartStreetAgain());
+  world.Seconds(1.0f);
+  EXPECT_EQ(world.Numbers(), fresh);
+  EXPECT_EQ(world.record().CarMaxNumber, 512);
+}
+
 TEST(Board, ChangeCarSkin_PlacesTheSameBoardAgain) {
   BoardWorld world;
   world.ClearStreet();
