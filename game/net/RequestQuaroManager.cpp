@@ -42,6 +42,18 @@ bool IsUsableSuccess(const std::shared_ptr<TAnswer>& answer, const char* operati
   return false;
 }
 
+// The same for the rewards the player pressed for, which also hear of no answer at all (none), so
+// the press is answered: a refusal or an unusable success still goes unheard.
+template <class TAnswer>
+std::function<void(std::shared_ptr<TAnswer>)> OnSuccessOrNone(const char* operation,
+                                                              std::function<void(std::shared_ptr<TAnswer>)> callback) {
+  return [operation, callback = std::move(callback)](std::shared_ptr<TAnswer> answer) {
+    if (!callback) return;
+    if (!answer) callback(nullptr);
+    else if (IsUsableSuccess(answer, operation)) callback(std::move(answer));
+  };
+}
+
 template <class TAnswer>
 std::function<void(std::shared_ptr<TAnswer>)> OnlyOnSuccess(const char* operation,
                                                             std::function<void(std::shared_ptr<TAnswer>)> callback) {
@@ -101,7 +113,11 @@ void RequestQuaroManager::UserConfig(std::function<void(bool)> callback) {
 
 void RequestQuaroManager::GoldRewardInfo(std::function<void(std::shared_ptr<GoldRewardQuaroS2C>)> callback) {
   ServerCall(kGoldRewardInfo, [callback = std::move(callback)](std::shared_ptr<GoldRewardQuaroS2C> answer) {
-    if (!answer || !answer->resData) return;
+    if (!answer) {
+      if (callback) callback(nullptr);  // no answer: the withdrawal button says so
+      return;
+    }
+    if (!answer->resData) return;
     const GoldRewardS2CData& data = *answer->resData;
     // Each mirrored counter is taken only when the answer really carries it.
     if (UserQuaroManager* users = Profile("GoldRewardInfo"))
@@ -118,7 +134,7 @@ void RequestQuaroManager::GoldQuaroGet(std::function<void(std::shared_ptr<GoldGe
 }
 
 void RequestQuaroManager::LuckyQuaroDraw(std::function<void(std::shared_ptr<LuckyDrawQuaroS2C>)> callback) {
-  ServerCall(kLuckyQuaroDraw, OnlyOnSuccess("LuckyQuaroDraw", std::move(callback)));
+  ServerCall(kLuckyQuaroDraw, OnSuccessOrNone("LuckyQuaroDraw", std::move(callback)));
 }
 
 void RequestQuaroManager::MergeReward(std::function<void(std::shared_ptr<MergeRewardQuaroS2C>)> callback) {
@@ -127,7 +143,7 @@ void RequestQuaroManager::MergeReward(std::function<void(std::shared_ptr<MergeRe
 
 void RequestQuaroManager::MergeRewardGet(MergeClaimKind kind,
                                          std::function<void(std::shared_ptr<MergeRewardGetQuaroS2C>)> callback) {
-  ServerCall(kMergeRewardGet, OnlyOnSuccess("MergeRewardGet", std::move(callback)), static_cast<int>(kind));
+  ServerCall(kMergeRewardGet, OnSuccessOrNone("MergeRewardGet", std::move(callback)), static_cast<int>(kind));
 }
 
 void RequestQuaroManager::MergeRewardGet1(std::function<void(std::shared_ptr<MergeRewardGetQuaroS2C>)> callback) {

@@ -3,7 +3,8 @@
 // (ServerCall.h), hands what the game always takes from the answer to the profile
 // (UserQuaroManager's Apply... methods), and calls the callback (which may be empty) on the main
 // thread. Nothing here blocks or throws: when there is no answer, the methods with a bool callback
-// report false, GoldQuaroGet reports none, and the others do not call back at all.
+// report false; GoldRewardInfo, GoldQuaroGet, LuckyQuaroDraw and MergeRewardGet, which the player
+// presses for, report none (so the screen can say so); the others do not call back at all.
 #include <functional>
 #include <memory>
 #include <string>

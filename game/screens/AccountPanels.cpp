@@ -224,6 +224,10 @@ void UserInfoSureQuaroPanel::GetCall() {
       ShowWithdrawalSuccess();
       return;
     }
+    if (!answer) {
+      reward::NoAnswer();  // the form stays: nothing was asked of the server yet, as far as anyone knows
+      return;
+    }
     UIQuaroManager* ui = reward::Ui();
     if (ui) ui->ShowPopTip(2, {});
     if (auto* panel = self.Get()) panel->PanelClose();

@@ -164,6 +164,10 @@ void GoldGetQuaroPanel::GoldGetCall() {
       ShowWithdrawalSuccess();
       return;
     }
+    if (!answer) {
+      reward::NoAnswer();
+      return;
+    }
     // The requirement on show is what the server most likely missed.
     const GoldGetQuaroPanel* panel = self.Get();
     if (UIQuaroManager* ui = reward::Ui()) ui->ShowPopTip(panel ? panel->_tipId : tipId, {});

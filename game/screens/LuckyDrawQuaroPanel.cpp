@@ -94,6 +94,7 @@ void LuckyDrawQuaroPanel::SpinEnded(int32_t index) {
     case DoubleCar: OpenPrize(ItemType::DoubleCar, 1, 0); break;
     case Cash:
       RequestQuaroManager::Instance().LuckyQuaroDraw([](std::shared_ptr<LuckyDrawQuaroS2C> answer) {
+        if (!answer) reward::NoAnswer();
         if (!answer || !answer->resData) return;
         OpenPrize(ItemType::Gold, reward::ParseMoney(answer->resData->amount),
                   reward::ParseMoney(answer->resData->balance));

@@ -1,4 +1,5 @@
 #include "game/screens/MainQuaroPanel.h"
+#include "game/screens/RewardCommon.h"
 
 #include <memory>
 #include <string>
@@ -368,7 +369,8 @@ void MainQuaroPanel::DoubleCall() { PowerUp(GameLogic::HeroCarType::doubleCar); 
 
 void MainQuaroPanel::GoldGetCall() {
   RequestQuaroManager::Instance().GoldRewardInfo([](std::shared_ptr<GoldRewardQuaroS2C> answer) {
-    if (answer && answer->IsSuccess()) Open("GoldGetQuaroPanel", answer);
+    if (!answer) reward::NoAnswer();
+    else if (answer->IsSuccess()) Open("GoldGetQuaroPanel", answer);
   });
 }
 

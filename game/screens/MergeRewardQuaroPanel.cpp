@@ -66,6 +66,7 @@ void MergeRewardQuaroPanel::Claim(MergeClaimKind kind) {
   _isGet = true;
   runtime::Ref<MergeRewardQuaroPanel> self(this);
   RequestQuaroManager::Instance().MergeRewardGet(kind, [self](std::shared_ptr<MergeRewardGetQuaroS2C> answer) {
+    if (!answer) reward::NoAnswer();
     if (!answer || !answer->resData) return;
     UIQuaroManager* ui = reward::Ui();
     if (!ui) return;

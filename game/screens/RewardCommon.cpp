@@ -23,6 +23,10 @@ namespace reward {
 const UserData* Record() { return UserQuaroManager::Instance().Record(); }
 UIQuaroManager* Ui() { return UIQuaroManager::Instance(); }
 
+void NoAnswer() {
+  if (UIQuaroManager* ui = Ui()) ui->ShowPopTip(kNoAnswerTextId, {});
+}
+
 std::string FloatText(float value) {
   if (!std::isfinite(value)) return "0";
   char buffer[64];

@@ -15,6 +15,10 @@ namespace reward {
 // The player record, or none before start-up made it.
 const UserData* Record();
 UIQuaroManager* Ui();
+// A request the player pressed for got no answer (no server, or none reached): the network
+// message as a tip, so the press is never met with silence.
+inline constexpr int32_t kNoAnswerTextId = 81;
+void NoAnswer();
 
 // A button action that calls `method` on `panel` while the panel still lives.
 template <class P>

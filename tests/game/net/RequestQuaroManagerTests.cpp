@@ -330,7 +330,7 @@ TEST(RequestQuaroManager, GoldRewardInfo_MirrorsWhatTheAnswerCarries_WhateverIts
       {R"({"resCode":"SUC-ERR","resData":{}})", true, 1.0f, 2, 3},
       {R"({"resCode":"SUC-ERR"})", false, 1.0f, 2, 3},
       {R"({"resCode":"SUC-ERR","resData":"12.5"})", false, 1.0f, 2, 3},
-      {nullptr, false, 1.0f, 2, 3},
+      {nullptr, true, 1.0f, 2, 3},  // told of no answer, with none
   };
   for (const Case& c : cases) {
     NetWorld world(Wire::Scripted);
@@ -342,7 +342,8 @@ TEST(RequestQuaroManager, GoldRewardInfo_MirrorsWhatTheAnswerCarries_WhateverIts
     int calls = 0;
     RequestQuaroManager::Instance().GoldRewardInfo([&](std::shared_ptr<GoldRewardQuaroS2C> answer) {
       ++calls;
-      EXPECT_TRUE(answer && answer->resData);
+      if (c.body) EXPECT_TRUE(answer && answer->resData);
+      else EXPECT_FALSE(answer);
     });
     Settle(world);
     const char* name = c.body ? c.body : "no answer";
@@ -407,24 +408,27 @@ TEST(RequestQuaroManager, GoldQuaroGet_AlwaysCallsBack_AndLeavesTheJudgementToTh
   }
 }
 
-TEST(RequestQuaroManager, RewardOperations_CallBackOnlyOnAUsableSuccess) {
+TEST(RequestQuaroManager, RewardOperations_CallBackOnlyOnAUsableSuccess_OrNoneWhenThePlayerPressedAndNothingCame) {
   auto& rq = RequestQuaroManager::Instance();
   struct Op {
     const char* path;
     const char* usable;  // a success payload the screen can show
-    std::function<void(std::function<void()>)> call;
+    bool pressed;        // the player pressed for it: told of no answer too, with none
+    std::function<void(std::function<void(bool)>)> call;
   };
   const Op ops[] = {
-      {"/pop/rdm/draw", R"({"amount":"0.5","balance":"3.5","rdmCount":2})",
-       [&](std::function<void()> heard) { rq.LuckyQuaroDraw([heard](auto) { heard(); }); }},
-      {"/pop/award/show", R"({"amount":"0.5"})",
-       [&](std::function<void()> heard) { rq.MergeReward([heard](auto) { heard(); }); }},
-      {"/pop/award/draw", R"({"amount":"0.5","balance":"3.5"})",
-       [&](std::function<void()> heard) { rq.MergeRewardGet(MergeClaimKind::Plain, [heard](auto) { heard(); }); }},
-      {"/pop/award/action", R"({"amount":"0.5","balance":"3.5"})",
-       [&](std::function<void()> heard) { rq.MergeRewardGet1([heard](auto) { heard(); }); }},
-      {"/pop/newer/draw", R"({"amount":"0.5","balance":"3.5"})",
-       [&](std::function<void()> heard) { rq.NewPeopleRewardQuaroGet([heard](auto) { heard(); }); }},
+      {"/pop/rdm/draw", R"({"amount":"0.5","balance":"3.5","rdmCount":2})", true,
+       [&](std::function<void(bool)> heard) { rq.LuckyQuaroDraw([heard](auto a) { heard(a != nullptr); }); }},
+      {"/pop/award/show", R"({"amount":"0.5"})", false,
+       [&](std::function<void(bool)> heard) { rq.MergeReward([heard](auto a) { heard(a != nullptr); }); }},
+      {"/pop/award/draw", R"({"amount":"0.5","balance":"3.5"})", true,
+       [&](std::function<void(bool)> heard) {
+         rq.MergeRewardGet(MergeClaimKind::Plain, [heard](auto a) { heard(a != nullptr); });
+       }},
+      {"/pop/award/action", R"({"amount":"0.5","balance":"3.5"})", false,
+       [&](std::function<void(bool)> heard) { rq.MergeRewardGet1([heard](auto a) { heard(a != nullptr); }); }},
+      {"/pop/newer/draw", R"({"amount":"0.5","balance":"3.5"})", false,
+       [&](std::function<void(bool)> heard) { rq.NewPeopleRewardQuaroGet([heard](auto a) { heard(a != nullptr); }); }},
   };
   for (const Op& op : ops) {
     struct Case {
@@ -448,18 +452,22 @@ TEST(RequestQuaroManager, RewardOperations_CallBackOnlyOnAUsableSuccess) {
       NetWorld world(Wire::Scripted);
       runtime::Log::Capture capture;
       Answer(world, op.path, c.body);
-      int heard = 0;
-      op.call([&heard] { ++heard; });
+      int heard = 0, none = 0;
+      op.call([&](bool some) { ++(some ? heard : none); });
       Settle(world);
       EXPECT_EQ(heard, c.heard ? 1 : 0) << op.path << " " << c.body;
+      // A body that decodes to nothing (empty, not JSON) is no answer.
+      const bool nothing = c.body.empty() || c.body == "not json";
+      EXPECT_EQ(none, op.pressed && nothing ? 1 : 0) << op.path << " " << c.body;
       EXPECT_EQ(world.record().Gold.cents, 0) << "rewards are credited by their screens";
     }
     NetWorld world(Wire::Scripted);
     runtime::Log::Capture capture;
-    int heard = 0;
-    op.call([&heard] { ++heard; });
+    int heard = 0, none = 0;
+    op.call([&](bool some) { ++(some ? heard : none); });
     Settle(world);
     EXPECT_EQ(heard, 0) << op.path << " with no answer";
+    EXPECT_EQ(none, op.pressed ? 1 : 0) << op.path << " with no answer";
   }
 }
 

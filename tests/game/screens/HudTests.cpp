@@ -14,6 +14,7 @@
 #include "game/platform/SdkManager.h"
 #include "game/profile/UserQuaroManager.h"
 #include "game/screens/LevelResultScreens.h"
+#include "game/screens/GoldGetQuaroPanel.h"
 #include "game/screens/MainQuaroPanel.h"
 #include "game/screens/QuaroScreens.h"
 #include "game/tables/TableQuaroManager.h"
@@ -123,6 +124,19 @@ TEST(MainQuaroPanel, PowerUpButtonsSpawnFromStockOrAskForAVideo) {
   EXPECT_EQ(w.record().DoubleCarCount, 2);  // "RewardVideoDoubleCarCount"
   EXPECT_TRUE(N(hud, "DoubleBtn/Count").activeSelf());
   EXPECT_EQ(w.PopTips(), std::vector<std::string>{"You now have 2 double cars."});
+}
+
+// Withdraw pressed with no server: the press is answered with the network message, not silence;
+// with an answer the withdrawal screen opens.
+TEST(MainQuaroPanel, WithdrawWithNoAnswer_ShowsTheNetworkMessage) {
+  ScreensWorld w;
+  MainQuaroPanel& hud = w.OpenHud();
+  w.Frames(2);
+  ASSERT_TRUE(hud.GoldGetBtn);
+  hud.GoldGetBtn->Press();
+  for (int i = 0; i < 120 && w.PopTips().empty(); ++i) w.Frames(1);
+  EXPECT_EQ(w.PopTips(), std::vector<std::string>{"Network error. Please check your connection and try again."});
+  EXPECT_FALSE(w.ui().IsOpenUIPanel<GoldGetQuaroPanel>());
 }
 
 TEST(MainQuaroPanel, ALaunchOnTheBoardShowsTheStockItLeft) {

@@ -147,8 +147,16 @@ TEST(GoldGetQuaroPanel, AnAcceptedWithdrawalShowsTheAmountAndLeavesTheBalanceAtZ
   EXPECT_FALSE(w.ui().IsOpenUIPanel<GoldGetSuccessQuaroPanel>());
 }
 
-TEST(GoldGetQuaroPanel, ARefusedOrLostWithdrawalNamesTheRequirementShownAndChangesNothing) {
-  for (const char* answer : {kRefused, R"({"resCode":"SUC-ERR","resData":"3"})", ""}) {
+TEST(GoldGetQuaroPanel, ARefusedWithdrawalNamesTheRequirementShown_OneWithNoAnswerTheNetwork_AndNeitherChangesAnything) {
+  struct Case {
+    const char* answer;  // "": no answer at all (no server)
+    const char* tip;
+  };
+  const char* network = "Network error. Please check your connection and try again.";
+  for (const Case& c : {Case{kRefused, "Your balance is not high enough yet."},
+                        Case{R"({"resCode":"SUC-ERR","resData":"3"})", "Your balance is not high enough yet."},
+                        Case{"", network}}) {
+    const char* answer = c.answer;
     SCOPED_TRACE(answer);
     RewardWorld w;
     w.record().Gold.cents = 50;
@@ -159,7 +167,7 @@ TEST(GoldGetQuaroPanel, ARefusedOrLostWithdrawalNamesTheRequirementShownAndChang
     runtime::Log::Capture capture;
     Press(w, panel->GoldGetBtn);
     EXPECT_TRUE(w.RunUntil([&] { return !w.Tips().empty(); }));
-    EXPECT_EQ(w.Tips(), (Calls{"Your balance is not high enough yet."}));
+    EXPECT_EQ(w.Tips(), (Calls{c.tip}));
     EXPECT_EQ(w.record().Gold.cents, 50);
     EXPECT_FALSE(w.ui().IsOpenUIPanel<GoldGetSuccessQuaroPanel>());
     EXPECT_TRUE(TestHud::calls.empty());
