@@ -353,10 +353,19 @@ void QuaroGameLogicManager::ChangeCarSkin() {
   // skin's templates; clearing it now would take the new-maximum show's car with it and the
   // level would never complete.
   if (GameData->IsLevelAnimPlaying) return;
+  // The same cars again, placed at once in this frame: the street never shows empty (nor the
+  // HUD's count 0) while the new skin goes on.
   GameData->SaveEnemyContainer(true);
+  std::vector<runtime::Ref<runtime::GameObject>> old;
+  if (Game && Game->EnemyContainer)
+    for (runtime::Transform* child : Game->EnemyContainer->Children()) old.emplace_back(&child->gameObject());
   ClearEnemy();
+  // The old cars go at the end of the frame; until then they take no part, so a new car placed
+  // where its old self stands does not meet it (and merge with it).
+  for (const auto& car : old)
+    if (car) car->SetActive(false);
   ClearHero();
-  if (GameGenerate) GameGenerate->StartGame();
+  if (GameGenerate) GameGenerate->PlaceStoredBoardAtOnce();
 }
 
 void QuaroGameLogicManager::SceneChanged() {

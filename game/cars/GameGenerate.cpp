@@ -1,8 +1,10 @@
 #include "game/cars/GameGenerate.h"
 
 #include <string>
+#include <vector>
 
 #include "game/board/Game.h"
+#include "game/board/GameData.h"
 #include "game/board/QuaroGameLogicManager.h"
 #include "game/cars/EnemyCar.h"
 #include "game/cars/HeroCar.h"
@@ -32,6 +34,16 @@ void GameGenerate::init() {
 void GameGenerate::StartGame() {
   ++_filling;
   StartRoutine(EnemiesGenerate::SpawnEnemySequencely(this));
+}
+
+void GameGenerate::PlaceStoredBoardAtOnce() {
+  auto& logic = QuaroGameLogicManager::Instance();
+  if (!logic.GameData || !SingleEnemyGenerate) return;
+  const std::vector<EnemyKeyInfo>* list = logic.GameData->EnemyKeyInfoList();
+  if (!list) return;
+  // A copy: spawning may touch the record's list.
+  const std::vector<EnemyKeyInfo> cars = *list;
+  for (const EnemyKeyInfo& info : cars) SingleEnemyGenerate->Spawn(info);
 }
 
 namespace {

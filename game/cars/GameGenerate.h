@@ -37,6 +37,8 @@ public:
 
   void init();
   void StartGame();
+  // The stored board placed whole, in this frame (a new car skin: the street never stands empty).
+  void PlaceStoredBoardAtOnce();
   void initSpawnPoints();
   std::vector<runtime::Ref<runtime::Transform>> GenerateEnemySpawnPoints(CarSingleLevel& level,
                                                                           runtime::Transform& goEnemySpawnPoints);

@@ -472,17 +472,33 @@ TEST(Board, StartingTheStreetAgain_ClearsItAndPlacesAFreshBoard_KeepingThePowerU
   EXPECT_EQ(world.record().CarMaxNumber, 512);
 }
 
-TEST(Board, ChangeCarSkin_PlacesTheSameBoardAgain) {
+TEST(Board, ChangeCarSkin_PlacesTheSameBoardAgain_WithoutAFrameOfAnEmptyStreet) {
   BoardWorld world;
   world.ClearStreet();
-  world.Car(8, {-1.0f, 12.0f});
-  world.Car(64, {1.0f, 20.0f});
-  world.Seconds(0.5f);
+  FillStreet(world, 12);
+  world.Seconds(1.0f);
+  const std::vector<int32_t> before = world.Numbers();
+  ASSERT_EQ(before.size(), 12u);
+  const auto meshOf = [](EnemyCar* c) {
+    return c->transform().Find("car")->gameObject().GetComponent<runtime::MeshRenderer>()->mesh();
+  };
+  const auto oldMesh = meshOf(world.Cars()[0]);
+  const std::size_t countsBefore = world.events().carCounts.size();
   world.record().CarId = 3;
   world.logic().ChangeCarSkin();
-  world.Seconds(0.5f);
-  EXPECT_EQ(world.Numbers(), (std::vector<int32_t>{8, 64}));
-  for (EnemyCar* c : world.Cars()) EXPECT_NE(c->gameObject().name().find("enemy_normalCar_"), std::string::npos);
+  // In the same frame, and in every frame after, the street holds the whole board in the new skin.
+  EXPECT_EQ(world.Numbers(), before);
+  for (int frame = 0; frame < 60; ++frame) {
+    ASSERT_EQ(world.Numbers(), before) << "frame " << frame;
+    world.Frames(1);
+  }
+  for (EnemyCar* c : world.Cars()) {
+    EXPECT_NE(c->gameObject().name().find("enemy_normalCar_"), std::string::npos);
+    EXPECT_NE(meshOf(c), oldMesh) << "the old skin";
+  }
+  // The HUD's count never read fewer cars.
+  for (std::size_t i = countsBefore; i < world.events().carCounts.size(); ++i)
+    EXPECT_EQ(world.events().carCounts[i], 12) << "count " << i;
 }
 
 TEST(Board, ANewSceneSkin_ReplacesGroundRoadsBuildingsStartLineAndDecorations_NotTheCars) {
