@@ -3,6 +3,10 @@
 // guide, whose start button lets play begin.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "game/board/QuaroGameLogicManager.h"
 #include "game/profile/UserQuaroManager.h"
 #include "game/screens/MainQuaroPanel.h"
@@ -16,7 +20,9 @@
 #include "runtime/physics/PhysicsSettings.h"
 #include "runtime/render/RenderComponents.h"
 #include "game/board/Game.h"
+#include "game/cars/EnemyCar.h"
 #include "game/cars/HeroCar.h"
+#include "game/screens/LevelResultScreens.h"
 #include "game/screens/SkinPanel.h"
 #include "runtime/input/Input.h"
 #include "runtime/render/Camera.h"
@@ -132,6 +138,50 @@ TEST(StartUpScreens, ANewPlayerSeesTheLoadingBarThenTheHudAndTheGuide) {
   Drag(w, from, to);
   w.Frames(10);
   EXPECT_FALSE(hero->IsWaiting()) << "after Start a drag launches the car";
+
+  // Replay, from the settings: the street starts again with a fresh board; Continue goes on.
+  w.Frames(120);
+  const auto numbers = [&] {
+    std::vector<int32_t> out;
+    for (runtime::Transform* t : logic.Game->EnemyContainer->Children())
+      if (auto* car = t->gameObject().GetComponent<GameLogic::EnemyCar>(); car && !t->gameObject().IsDestroyPending())
+        out.push_back(car->CarNumber);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const auto cars = [&] {
+    std::vector<runtime::Ref<runtime::GameObject>> out;
+    for (runtime::Transform* t : logic.Game->EnemyContainer->Children()) out.emplace_back(&t->gameObject());
+    return out;
+  };
+  for (const char* button : {"ContinueBtn", "ReplayBtn"}) {
+    SCOPED_TRACE(button);
+    const auto before = cars();
+    ASSERT_FALSE(before.empty());
+    const auto alive = [&] {
+      return std::count_if(before.begin(), before.end(), [](const auto& r) { return r && !r->IsDestroyPending(); });
+    };
+    auto* settings = ui->ShowPanel<SettingQuaroPanel>();
+    ASSERT_NE(settings, nullptr);
+    w.Frames(30);
+    settings->ReplayCall();
+    w.Frames(30);
+    auto* replay = ui->GetUIPanel<ReplayQuaroPanel>();
+    ASSERT_NE(replay, nullptr);
+    (std::string(button) == "ReplayBtn" ? replay->ReplayBtn : replay->ContinueBtn)->Press();
+    w.Frames(240);
+    EXPECT_FALSE(ui->IsOpenUIPanel<ReplayQuaroPanel>());
+    if (std::string(button) == "ContinueBtn") {
+      // The street goes on (its cars may merge meanwhile, but not all of them go).
+      EXPECT_GT(alive(), 0) << "continue goes on with the street";
+      ui->HidePanel<SettingQuaroPanel>();
+      w.Frames(30);
+    } else {
+      EXPECT_EQ(alive(), 0) << "every car of the street before went";
+      EXPECT_EQ(numbers(), (std::vector<int32_t>{4, 4, 4, 4})) << "a fresh board";
+      EXPECT_FALSE(ui->IsOpenUIPanel<SettingQuaroPanel>());
+    }
+  }
 }
 
 }  // namespace
