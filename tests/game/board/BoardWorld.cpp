@@ -168,6 +168,12 @@ std::vector<int32_t> BoardWorld::Numbers() const {
   return out;
 }
 
+void BoardWorld::FillStreet(int count) {
+  const int32_t numbers[] = {4, 8, 16, 32, 64, 128, 256, 512, 1024};
+  for (int i = 0; i < count; ++i)
+    Car(numbers[i % 9], {-2.4f + 1.2f * static_cast<float>(i % 5), 5.5f + 2.2f * static_cast<float>(i / 5)});
+}
+
 void BoardWorld::ClearStreet() {
   for (auto* car : Cars()) {
     car->transform().SetParent(nullptr, false);

@@ -105,6 +105,8 @@ public:
   std::vector<int32_t> Numbers() const;
   // Removes every car at once (no pay-out, no frame needed).
   void ClearStreet();
+  // `count` cars standing in rows of five up the street, no two equal neighbours.
+  void FillStreet(int count);
   GameLogic::HeroCar* Hero() const;
   // Waits for a waiting hero car; none when none came within 3 s.
   GameLogic::HeroCar* WaitingHero();

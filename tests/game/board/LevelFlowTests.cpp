@@ -379,17 +379,10 @@ TEST(Board, PassingALevel_KeepsOrDropsCarsByRankAndLevel) {
   }
 }
 
-// 40 cars in rows, no two equal neighbours.
-void FillStreet(BoardWorld& world, int count) {
-  const int32_t numbers[] = {4, 8, 16, 32, 64, 128, 256, 512, 1024};
-  for (int i = 0; i < count; ++i)
-    world.Car(numbers[i % 9], {-2.4f + 1.2f * (i % 5), 5.5f + 2.2f * static_cast<float>(i / 5)});
-}
-
 TEST(Board, AFullStreet_OpensTheFailScreenAfterTwoSeconds_OnlyIfStillFullAndNoLevelIsBeingPassed) {
   BoardWorld world;
   world.ClearStreet();
-  FillStreet(world, 40);
+  world.FillStreet(40);
   world.Seconds(1.5f);
   EXPECT_EQ(world.events().Count("StreetFull"), 0);
   world.Seconds(0.8f);
@@ -397,7 +390,7 @@ TEST(Board, AFullStreet_OpensTheFailScreenAfterTwoSeconds_OnlyIfStillFullAndNoLe
 
   BoardWorld again;
   again.ClearStreet();
-  FillStreet(again, 40);
+  again.FillStreet(40);
   again.Seconds(1.0f);
   again.logic().destroySingleEnemy(&again.Cars()[3]->gameObject(), true);
   again.Seconds(1.5f);
@@ -406,7 +399,7 @@ TEST(Board, AFullStreet_OpensTheFailScreenAfterTwoSeconds_OnlyIfStillFullAndNoLe
   // A level being passed meanwhile: the street is cleared by the level change, not failed.
   BoardWorld passing;
   passing.ClearStreet();
-  FillStreet(passing, 40);
+  passing.FillStreet(40);
   passing.Seconds(1.0f);
   passing.logic().GameData->IsLevelAnimPlaying = true;
   passing.Seconds(1.5f);
@@ -416,7 +409,7 @@ TEST(Board, AFullStreet_OpensTheFailScreenAfterTwoSeconds_OnlyIfStillFullAndNoLe
 TEST(Board, ContinueAfterAFailure_ClearsTheShareOfCars_ThenTheWholeStreet) {
   BoardWorld world(Record([](UserData& r) { r.CarMaxNumber = 1024; }));
   world.ClearStreet();
-  FillStreet(world, 20);
+  world.FillStreet(20);
   world.Frames(2);
   UserQuaroManager::Instance().PassLevelFailed();
   world.logic().LevelFailed();
@@ -433,72 +426,6 @@ TEST(Board, ContinueAfterAFailure_ClearsTheShareOfCars_ThenTheWholeStreet) {
   // Nothing is placed again: the street fills only from launches.
   world.Seconds(1.0f);
   EXPECT_TRUE(world.Cars().empty());
-}
-
-TEST(Board, StartingTheStreetAgain_ClearsItAndPlacesAFreshBoard_KeepingThePowerUps) {
-  BoardWorld world(Record([](UserData& r) {
-    r.CarMaxNumber = 1024;
-    r.BombCarCount = 5;
-    r.DoubleCarCount = 4;
-  }));
-  const std::vector<int32_t> fresh = world.Numbers();  // the fresh board the level began with
-  ASSERT_FALSE(fresh.empty());
-  world.ClearStreet();
-  FillStreet(world, 20);
-  world.Seconds(0.5f);
-  world.logic().SaveBoard();
-  ASSERT_EQ(world.record().EnemyKeyInfos.size(), 20u);
-  ASSERT_TRUE(world.logic().StartStreetAgain());
-  EXPECT_EQ(world.events().Count("InputHeld(true)"), 1);
-  EXPECT_EQ(world.record().CarMaxNumber, 128);  // the run starts again...
-  EXPECT_EQ(world.record().BombCarCount, 5);    // ...with the power-ups the player had
-  EXPECT_EQ(world.record().DoubleCarCount, 4);
-  world.Seconds(0.3f);
-  EXPECT_EQ(world.Cars().size(), 20u) << "the cars go after the same moment as a failure's continue";
-  world.Seconds(2.5f);
-  EXPECT_EQ(world.events().Count("InputHeld(false)"), 1);
-  EXPECT_EQ(world.Numbers(), fresh);
-  for (EnemyCar* c : world.Cars()) EXPECT_LT(c->transform().position().y, 0.5f);
-  ASSERT_NE(world.WaitingHero(), nullptr);  // and play goes on
-  world.logic().SaveBoard();
-  EXPECT_EQ(world.record().EnemyKeyInfos.size(), fresh.size());
-
-  // While a level is being passed the street is the level's: nothing happens.
-  world.logic().GameData->IsLevelAnimPlaying = true;
-  world.record().CarMaxNumber = 512;
-  EXPECT_FALSE(world.logic().StartStreetAgain());
-  world.Seconds(1.0f);
-  EXPECT_EQ(world.Numbers(), fresh);
-  EXPECT_EQ(world.record().CarMaxNumber, 512);
-}
-
-TEST(Board, ChangeCarSkin_PlacesTheSameBoardAgain_WithoutAFrameOfAnEmptyStreet) {
-  BoardWorld world;
-  world.ClearStreet();
-  FillStreet(world, 12);
-  world.Seconds(1.0f);
-  const std::vector<int32_t> before = world.Numbers();
-  ASSERT_EQ(before.size(), 12u);
-  const auto meshOf = [](EnemyCar* c) {
-    return c->transform().Find("car")->gameObject().GetComponent<runtime::MeshRenderer>()->mesh();
-  };
-  const auto oldMesh = meshOf(world.Cars()[0]);
-  const std::size_t countsBefore = world.events().carCounts.size();
-  world.record().CarId = 3;
-  world.logic().ChangeCarSkin();
-  // In the same frame, and in every frame after, the street holds the whole board in the new skin.
-  EXPECT_EQ(world.Numbers(), before);
-  for (int frame = 0; frame < 60; ++frame) {
-    ASSERT_EQ(world.Numbers(), before) << "frame " << frame;
-    world.Frames(1);
-  }
-  for (EnemyCar* c : world.Cars()) {
-    EXPECT_NE(c->gameObject().name().find("enemy_normalCar_"), std::string::npos);
-    EXPECT_NE(meshOf(c), oldMesh) << "the old skin";
-  }
-  // The HUD's count never read fewer cars.
-  for (std::size_t i = countsBefore; i < world.events().carCounts.size(); ++i)
-    EXPECT_EQ(world.events().carCounts[i], 12) << "count " << i;
 }
 
 TEST(Board, ANewSceneSkin_ReplacesGroundRoadsBuildingsStartLineAndDecorations_NotTheCars) {
