@@ -204,7 +204,9 @@ class SqlPlayerTx final : public PlayerTx {
   // Only the newest offer can be open: opening one expires the one before.
   void ExpireOffers() override {
     if (_stored.lastOfferId == 0) return;
-    _conn.Query("UPDATE offers SET state = 2 WHERE id = $1 AND state = 0", {_stored.lastOfferId});
+    // By the player too, like every statement of a request: past one primary it names the node.
+    _conn.Query("UPDATE offers SET state = 2 WHERE id = $1 AND player_uuid = $2 AND state = 0",
+                {_stored.lastOfferId, _stored.row.uuid});
   }
 
   void UpdateOffer(const OfferRow& offer) override {

@@ -17,6 +17,8 @@ class PostgresCluster {
   // A new empty database, so each test starts from nothing. Its URL, or "" on failure.
   std::string NewDatabase();
   int port() const { return _port; }
+  // The server's log file (statements appear there when a database logs them).
+  std::string LogPath() const { return _dir + "/server.log"; }
   // Stops the cluster (fast: open sessions are cut) and starts it again on the same port.
   bool Restart();
   // Runs statements on `database`; "" when they went through, else PostgreSQL's message.
