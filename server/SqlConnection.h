@@ -124,6 +124,13 @@ class SqlConnection {
   SqlRows Query(std::string_view sql, std::initializer_list<SqlValue> params) {
     return Query(sql, std::span<const SqlValue>(params.begin(), params.size()));
   }
+  // A statement whose rows nobody reads (an UPDATE or INSERT of the transaction's work). A
+  // connection may hold it and send it with the next statement or the commit, in one exchange
+  // with the database; its failure then shows there, and fails the transaction all the same.
+  virtual void Write(std::string_view sql, std::span<const SqlValue> params) { Query(sql, params); }
+  void Write(std::string_view sql, std::initializer_list<SqlValue> params) {
+    Write(sql, std::span<const SqlValue>(params.begin(), params.size()));
+  }
   // One INSERT into a table with an `id` key; the new row's id. Throws StoreError.
   virtual std::int64_t Insert(std::string_view sql, std::span<const SqlValue> params) = 0;
   std::int64_t Insert(std::string_view sql, std::initializer_list<SqlValue> params) {

@@ -152,7 +152,7 @@ void WritePlayerChanges(SqlConnection& conn, const PlayerValueList& was, const S
     params[count++] = now[i];
   }
   if (changed != 0)
-    conn.Query(UpdatePlayerSql(changed, after.rowid != 0), std::span<const SqlValue>(params.data(), count));
+    conn.Write(UpdatePlayerSql(changed, after.rowid != 0), std::span<const SqlValue>(params.data(), count));
 }
 
 class SqlPlayerTx final : public PlayerTx {
@@ -205,12 +205,12 @@ class SqlPlayerTx final : public PlayerTx {
   void ExpireOffers() override {
     if (_stored.lastOfferId == 0) return;
     // By the player too, like every statement of a request: past one primary it names the node.
-    _conn.Query("UPDATE offers SET state = 2 WHERE id = $1 AND player_uuid = $2 AND state = 0",
+    _conn.Write("UPDATE offers SET state = 2 WHERE id = $1 AND player_uuid = $2 AND state = 0",
                 {_stored.lastOfferId, _stored.row.uuid});
   }
 
   void UpdateOffer(const OfferRow& offer) override {
-    _conn.Query(
+    _conn.Write(
         "UPDATE offers SET state = $3, paid_cents = $4, balance_cents = $5, act_type = $6, claimed_ms = $7 "
         "WHERE id = $1 AND player_uuid = $2",
         {offer.id, _stored.row.uuid, static_cast<std::int64_t>(offer.state), offer.paid, offer.balanceAfter,
@@ -383,13 +383,13 @@ void KeepRequestKey(SqlConnection& conn, std::string_view key, std::string_view 
   const std::int64_t fingerprint = answer.fingerprint & 0x7fffffffffffLL;
   const std::int64_t tag = PlayerKeyTag(player);
   if (replace) {
-    conn.Query(
+    conn.Write(
         "UPDATE request_keys SET fingerprint = $3, res_code = $4, res_msg = $5, payload = $6, created_ms = $7 "
         "WHERE request_key = $1 AND player_tag = $2",
         {key, tag, fingerprint, KeptCode(answer.resCode), answer.resMsg, answer.payload, answer.createdMs});
     return;
   }
-  conn.Query(
+  conn.Write(
       "INSERT INTO request_keys (request_key, player_tag, fingerprint, res_code, res_msg, payload, created_ms) "
       "VALUES ($1, $2, $3, $4, $5, $6, $7)",
       {key, tag, fingerprint, KeptCode(answer.resCode), answer.resMsg, answer.payload, answer.createdMs});
