@@ -59,6 +59,7 @@ public:
   }
   void Value(float v);
   void Value(const Cash& v);
+  void CashBeyondFloat(const Cash& v);
   void Value(const std::string& v);
   void Null() {
     Append("null");
@@ -207,7 +208,12 @@ void Writer::Value(float v) {
 // generic writer's own text for the rare amount beyond that.
 void Writer::Value(const Cash& v) {
   float f = 0;
-  if (CashAsFloat(v, f)) return Value(f);
+  if (CashAsFloat(v, f)) [[likely]]
+    return Value(f);
+  CashBeyondFloat(v);
+}
+
+[[gnu::noinline]] void Writer::CashBeyondFloat(const Cash& v) {
   Append(runtime::json::DumpText(runtime::json::Json(QuaroJsonNumber(v))));
   _first = false;
 }
