@@ -24,9 +24,14 @@ void UIQuaroManager::Init() {
   ApplyLanguage();
 }
 
+// From the first frame on, texts are drawn with the faces of the language the game shows them in
+// (Chinese until the player's country is known, then the country's language).
+void UIQuaroManager::OnAwake() {
+  runtime::TextEngine::SetLanguageSource([] { return TextLanguage::Current(); });
+}
+
 void UIQuaroManager::ApplyLanguage() {
   const std::string language = TextLanguage::Current();
-  runtime::TextEngine::SetLanguage(language);
   _rightToLeft = runtime::IsRightToLeftLanguage(language);
   if (auto* box = MessageQuaroPanel.Get()) runtime::SetLayoutRightToLeft(box->gameObject(), _rightToLeft);
   if (auto* loading = LoadingPanel.Get()) runtime::SetLayoutRightToLeft(loading->gameObject(), _rightToLeft);

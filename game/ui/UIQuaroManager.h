@@ -103,6 +103,7 @@ public:
   static constexpr float kPopTipLife = 1.0f;
 
 private:
+  void OnAwake() override;
   void Update() override;
   void OnDestroy() override;
   bool _rightToLeft = false;

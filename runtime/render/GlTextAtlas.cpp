@@ -23,13 +23,16 @@ const AtlasEntry* GlTextAtlas::Entry(const TextItem& t, glm::vec2* sizePx) {
   const Gl& gl = _c.gl;
   int wrap = t.wrap && t.boxSize.x > 0 ? static_cast<int>(t.boxSize.x / std::max(1e-6f, t.unitsPerPixel)) : 0;
   float hAlign = TextAnchorFactors(t.alignment).x;
-  // The key: the numbers as raw bytes, then the font and the text (no allocation once warm).
+  // The key: the numbers as raw bytes, then the language (it picks the faces), the font and the
+  // text (no allocation once warm).
   _key.clear();
   auto raw = [&](const auto& v) { _key.append(reinterpret_cast<const char*>(&v), sizeof v); };
   raw(t.rasterSize);
   raw(wrap);
   raw(hAlign);
   raw(t.lineSpacing);
+  _key += TextEngine::Language();
+  _key += '\x1f';
   _key += t.font;
   _key += '\x1f';
   _key += t.text;

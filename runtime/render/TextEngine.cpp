@@ -47,10 +47,19 @@ std::string& LanguageSlot() {
   static std::string language;
   return language;
 }
+
+std::function<std::string()>& LanguageSourceSlot() {
+  static std::function<std::string()> source;
+  return source;
+}
 }  // namespace
 
 void TextEngine::SetLanguage(std::string language) { LanguageSlot() = std::move(language); }
-const std::string& TextEngine::Language() { return LanguageSlot(); }
+void TextEngine::SetLanguageSource(std::function<std::string()> source) { LanguageSourceSlot() = std::move(source); }
+std::string TextEngine::Language() {
+  const auto& source = LanguageSourceSlot();
+  return source ? source() : LanguageSlot();
+}
 
 void TextEngine::SetCurrent(std::unique_ptr<TextEngine> engine) {
   Slot() = engine ? std::move(engine) : std::make_unique<NullTextEngine>();

@@ -3,6 +3,7 @@
 // fallback chain); until then a null engine measures with fixed metrics and draws nothing, so
 // headless runs and tests lay text out the same way every time.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,9 +47,12 @@ public:
 
   static TextEngine& Current();
   // The language texts are written in ("en", "ar", ...): it picks the faces of its script (Chinese
-  // and Japanese share characters but not their shapes). "" until the game knows its language.
+  // and Japanese share characters but not their shapes). A source, when set, is asked each time
+  // (the game's own language, which the player's country decides during start-up); else the
+  // language set last; "" when neither says.
   static void SetLanguage(std::string language);
-  static const std::string& Language();
+  static void SetLanguageSource(std::function<std::string()> source);
+  static std::string Language();
   // Installs an engine (none: back to the null engine).
   static void SetCurrent(std::unique_ptr<TextEngine> engine);
 };

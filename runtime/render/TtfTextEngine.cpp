@@ -166,7 +166,7 @@ private:
   // The chain for this request: a font the text names first, then the base face, the faces of the
   // language and the fallbacks. A named font that is missing is reported once; the chain draws.
   void Prepare(std::string_view font) {
-    const std::string& language = TextEngine::Language();
+    const std::string language = TextEngine::Language();
     std::string key = language + '\x1f' + std::string(font);
     if (auto it = _chains.find(key); it != _chains.end()) {
       _chain = it->second;

@@ -26,7 +26,7 @@ int32_t Text::FittedFontSize() const {
   const auto* rt = gameObject().GetComponent<RectTransform>();
   const UiRect box = rt ? rt->rect() : UiRect{};
   const bool wrap = horizontalOverflow == HorizontalWrap::Wrap;
-  const std::string& language = TextEngine::Language();
+  const std::string language = TextEngine::Language();
   if (_fit.fontSize == authored && _fit.box == box.size() && _fit.wrap == wrap && _fit.lineSpacing == lineSpacing &&
       _fit.text == text && _fit.font == font && _fit.language == language)
     return _fit.fitted;
