@@ -19,6 +19,7 @@
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/InputField.h"
+#include "runtime/render/Sprite.h"
 #include "runtime/ui/Text.h"
 #include "runtime/ui/Toggle.h"
 
@@ -36,10 +37,13 @@ void Fill(runtime::InputField* field, const std::string& text) {
 }
 
 // A channel the country does not offer (details kept from a record made in another country) shows
-// the picture of the free-text channel.
+// the picture of the free-text channel; a country without pictures of its own (one the game does
+// not list) the general ones of its channel kind.
 std::string ChannelPicture(int32_t channel) {
   if (channel < 0 || channel >= Users().GetChannelTypeCount()) return "Atlas/PaysChannel/pay_other";
-  return "Atlas/PaysChannel/pay_" + Users().GetChannelTypeCountryCode() + std::to_string(channel + 1);
+  const std::string own = "Atlas/PaysChannel/pay_" + Users().GetChannelTypeCountryCode() + std::to_string(channel + 1);
+  if (runtime::Sprite::Find(own)) return own;
+  return "Atlas/PaysChannel/pay_any" + std::to_string(channel + 1);
 }
 
 void SetSprite(runtime::Image* image, const std::string& path) {

@@ -276,6 +276,8 @@ constexpr CountryChannels kChannelCountries[] = {
     {"br", 2, 0x00a152, 2}, {"de", 1, 0x37474f, 2}, {"ph", 2, 0x1565c0, 1}, {"id", 2, 0xb71c1c, 1},
     {"gb", 2, 0x283593, 1}, {"ru", 2, 0x0d47a1, 1}, {"mx", 1, 0x00695c, 1}, {"us", 3, 0x1e88e5, 1},
     {"cn", 3, 0xe53935, 1}, {"kr", 3, 0x3949ab, 1}, {"ar", 3, 0x0288d1, 1},
+    // Any other country: its three channels (e-mail, then phone wallet and bank) in a plain colour.
+    {"any", 3, 0x546e7a, 1},
 };
 
 // The picture kind of channel i: an envelope for an e-mail channel, else a phone wallet, a bank or a card.

@@ -29,7 +29,7 @@ const char* kClasses[] = {"MainQuaroPanel", "SettingQuaroPanel", "AppraiseQuaroP
                           "DayCoinQuaroPanel"};
 // A slice of the sixteen languages, one of each script and both right-to-left ones (scripts/tour
 // alone draws all sixteen).
-const char* kLanguages[] = {"en", "zh", "ja", "ko", "ar", "ur", "bn", "hi", "de"};
+const char* kLanguages[] = {"en", "zh", "ko", "ar", "ur", "bn", "hi"};
 
 bool RightToLeft(const std::string& language) { return language == "ar" || language == "ur"; }
 

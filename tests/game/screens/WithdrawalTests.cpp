@@ -406,6 +406,21 @@ TEST(PaymentChannels, EveryCountryHasAPictureForEachOfItsChannels) {
   EXPECT_NE(runtime::Sprite::Find("Atlas/PaysChannel/pay_other"), nullptr);
 }
 
+// A country the game does not list has three channels; the confirmation shows the general picture
+// of each, and a channel kept from another country the free-text one, all without a missing picture.
+TEST(PaymentChannels, ACountryWithoutPicturesOfItsOwnShowsTheGeneralOnes) {
+  RewardWorld w("zh", "VN");
+  ASSERT_EQ(UserQuaroManager::Instance().GetChannelTypeCount(), 3);
+  runtime::Log::Capture log;
+  for (int32_t channel = 0; channel < 3; ++channel) {
+    const std::string path = UserInfoSureQuaroPanel::ChannelSprite(UserQuaroInfo{"An", "912345678", "", "", channel});
+    EXPECT_EQ(path, "Atlas/PaysChannel/pay_any" + std::to_string(channel + 1));
+    EXPECT_NE(runtime::Sprite::Find(path), nullptr);
+  }
+  EXPECT_EQ(UserInfoSureQuaroPanel::ChannelSprite(UserQuaroInfo{"An", "912345678", "", "", 5}), "Atlas/PaysChannel/pay_other");
+  EXPECT_TRUE(log.Errors().empty());
+}
+
 }  // namespace
 
 namespace {
