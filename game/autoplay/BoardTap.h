@@ -63,6 +63,7 @@ public:
   void AppraiseDue() override { _inner->AppraiseDue(); }
   void InputHeld(bool on) override { _inner->InputHeld(on); }
   bool MergeCountHeld() override { return _inner->MergeCountHeld(); }
+  bool LevelFailShown() override { return _inner->LevelFailShown(); }
   bool Car2048CountScreenPoint(glm::vec2& p) override { return _inner->Car2048CountScreenPoint(p); }
 
 private:

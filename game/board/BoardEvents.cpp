@@ -26,6 +26,7 @@ void BoardEvents::MergeRewardOffered(std::shared_ptr<MergeRewardQuaroS2C>) { Not
 void BoardEvents::AppraiseDue() { NotHeard("AppraiseDue"); }
 void BoardEvents::InputHeld(bool on) { NotHeard(on ? "InputHeld on" : "InputHeld off"); }
 bool BoardEvents::MergeCountHeld() { return false; }
+bool BoardEvents::LevelFailShown() { return false; }
 bool BoardEvents::Car2048CountScreenPoint(glm::vec2&) { return false; }
 
 }  // namespace GameLogic

@@ -60,6 +60,8 @@ public:
   // A screen is open that holds the merge count back (the level-up screen or the lucky draw):
   // merges made under it are not counted.
   virtual bool MergeCountHeld();
+  // The level-fail screen is showing: a street that fills again under it is not watched.
+  virtual bool LevelFailShown();
   // Screen point (pixels, bottom-left origin) of the HUD's 2048 counter, which the 2048 show flies
   // into; false without a HUD.
   virtual bool Car2048CountScreenPoint(glm::vec2& screenPoint);

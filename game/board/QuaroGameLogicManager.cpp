@@ -127,12 +127,15 @@ void QuaroGameLogicManager::ReportCarCount() {
   const int32_t limit = global && global->GetGlobalInfoByType("defaulCarsCount")
                             ? global->GetGlobalInfoValueIntByType("defaulCarsCount")
                             : -1;
-  if (limit <= 0 || count < limit || _failWatchPending) return;
-  // A full street: the level fails when it is still full 2 s later.
+  if (limit <= 0 || count < limit || _failWatchPending || Events().LevelFailShown()) return;
+  // A full street: input is held (no launch, no button) and the level fails when the street is
+  // still full 2 s later.
   _failWatchPending = true;
+  Events().InputHeld(true);
   TimeUtil::Instance().DelayCallback(kLevelFailDelay, [limit] {
     auto& logic = QuaroGameLogicManager::Instance();
     logic._failWatchPending = false;
+    logic.Events().InputHeld(false);
     // A street that fills while a level is being passed does not fail it: the level change
     // clears the board anyway.
     if (logic.GameData && logic.GameData->IsLevelAnimPlaying) return;

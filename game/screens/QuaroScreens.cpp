@@ -66,6 +66,7 @@ void QuaroScreens::InputHeld(bool on) {
 bool QuaroScreens::MergeCountHeld() {
   return IsOpen(PassLevelSuccessQuaroPanel::kPanelName) || IsOpen("LuckyDrawQuaroPanel");
 }
+bool QuaroScreens::LevelFailShown() { return IsOpen(PassLevelFailQuaroPanel::kPanelName); }
 bool QuaroScreens::Car2048CountScreenPoint(glm::vec2& screenPoint) {
   const MainQuaroPanel* hud = MainPanel();
   return hud && hud->Car2048CountScreenPoint(screenPoint);

@@ -22,5 +22,6 @@ public:
   void InputHeld(bool on) override;
 
   bool MergeCountHeld() override;
+  bool LevelFailShown() override;
   bool Car2048CountScreenPoint(glm::vec2& screenPoint) override;
 };

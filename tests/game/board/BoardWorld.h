@@ -42,6 +42,7 @@ public:
   std::vector<int32_t> coinsPaid;
   bool luckyDrawOpensOnMerge = false;
   bool mergeCountHeld = false;
+  bool levelFailShown = false;
 
   int Count(const std::string& call) const;
 
@@ -60,6 +61,7 @@ public:
   void AppraiseDue() override { calls.push_back("AppraiseDue"); }
   void InputHeld(bool on) override { calls.push_back(on ? "InputHeld(true)" : "InputHeld(false)"); }
   bool MergeCountHeld() override { return mergeCountHeld; }
+  bool LevelFailShown() override { return levelFailShown; }
 };
 
 struct BoardOptions {

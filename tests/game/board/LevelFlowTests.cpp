@@ -379,14 +379,30 @@ TEST(Board, PassingALevel_KeepsOrDropsCarsByRankAndLevel) {
   }
 }
 
-TEST(Board, AFullStreet_OpensTheFailScreenAfterTwoSeconds_OnlyIfStillFullAndNoLevelIsBeingPassed) {
+TEST(Board, AFullStreet_HoldsInputAndOpensTheFailScreenAfterTwoSeconds_OnlyIfStillFullAndNoLevelIsBeingPassed) {
   BoardWorld world;
   world.ClearStreet();
   world.FillStreet(40);
-  world.Seconds(1.5f);
+  world.Seconds(0.3f);
+  EXPECT_EQ(world.events().Count("InputHeld(true)"), 1) << "input is held while the street is full";
+  world.Seconds(1.2f);
   EXPECT_EQ(world.events().Count("StreetFull"), 0);
+  EXPECT_EQ(world.events().Count("InputHeld(false)"), 0);
   world.Seconds(0.8f);
   EXPECT_EQ(world.events().Count("StreetFull"), 1);
+  ASSERT_EQ(world.events().Count("InputHeld(false)"), 1);
+  const auto& calls = world.events().calls;
+  EXPECT_LT(std::find(calls.begin(), calls.end(), "InputHeld(false)"), std::find(calls.begin(), calls.end(), "StreetFull"))
+      << "input is given back before the fail screen opens";
+
+  // A street that fills under the fail screen is not watched again: its buttons stay free.
+  BoardWorld failed;
+  failed.events().levelFailShown = true;
+  failed.ClearStreet();
+  failed.FillStreet(40);
+  failed.Seconds(2.5f);
+  EXPECT_EQ(failed.events().Count("InputHeld(true)"), 0);
+  EXPECT_EQ(failed.events().Count("StreetFull"), 0);
 
   BoardWorld again;
   again.ClearStreet();
@@ -395,6 +411,7 @@ TEST(Board, AFullStreet_OpensTheFailScreenAfterTwoSeconds_OnlyIfStillFullAndNoLe
   again.logic().destroySingleEnemy(&again.Cars()[3]->gameObject(), true);
   again.Seconds(1.5f);
   EXPECT_EQ(again.events().Count("StreetFull"), 0);
+  EXPECT_EQ(again.events().Count("InputHeld(false)"), again.events().Count("InputHeld(true)")) << "the hold ends";
 
   // A level being passed meanwhile: the street is cleared by the level change, not failed.
   BoardWorld passing;

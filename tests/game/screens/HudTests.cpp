@@ -2,12 +2,18 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include <unistd.h>
 #include <vector>
 
+#include "game/board/BoardStartUp.h"
+#include "game/board/Game.h"
+#include "game/records/EnemyKeyInfo.h"
 #include "game/board/QuaroGameLogicManager.h"
+#include "game/cars/GameGenerate.h"
+#include "game/cars/BaseGenerate.h"
 #include "game/cars/HeroCar.h"
 #include "game/net/S2CRecords.h"
 #include "game/platform/AudioQuaroManager.h"
@@ -22,7 +28,13 @@
 #include "runtime/core/ComponentRegistry.h"
 #include "runtime/core/Core.h"
 #include "runtime/assets/Resources.h"
+#include "runtime/input/Input.h"
+#include "runtime/physics/Physics.h"
+#include "runtime/physics/PhysicsComponents.h"
+#include "runtime/physics/PhysicsSettings.h"
+#include "runtime/render/Camera.h"
 #include "runtime/render/Screen.h"
+#include "runtime/ui/Canvas.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/Slider.h"
@@ -156,6 +168,115 @@ TEST(MainQuaroPanel, ALaunchOnTheBoardShowsTheStockItLeft) {
   EXPECT_EQ(w.record().BombCarCount, 1);
   EXPECT_TRUE(board.IsAddMergeCount);
   EXPECT_EQ(w.SoundsPlayed("Car_Go"), 3);
+}
+
+// The board built under the HUD on the real UI scene, with a finger for both.
+class BoardUnderHud {
+public:
+  explicit BoardUnderHud(ScreensWorld& w) : _w(w) {
+    runtime::RegisterPhysicsComponents();
+    if (auto text = runtime::Resources::LoadText("Settings/Physics"))
+      if (auto settings = runtime::PhysicsSettings::Parse(*text)) settings.settings->Apply();
+    built = GameLogic::StartBoard();
+    Logic().CanPlay = true;
+    Until([] { return !Logic().GameGenerate || !Logic().GameGenerate->IsFilling(); }, 10.0f);
+  }
+  ~BoardUnderHud() { runtime::Physics::ResetSettings(); }
+
+  static GameLogic::QuaroGameLogicManager& Logic() { return GameLogic::QuaroGameLogicManager::Instance(); }
+  bool Until(const std::function<bool()>& done, float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 50) && !done(); ++i) _w.Frames(1);
+    return done();
+  }
+  GameLogic::HeroCar* WaitingHero() {
+    auto hero = [] { return Logic().HeroCar.Get(); };
+    Until([&] { return hero() && hero()->IsWaiting(); }, 3.0f);
+    return hero() && hero()->IsWaiting() ? hero() : nullptr;
+  }
+  std::vector<runtime::GameObject*> Cars() const {
+    std::vector<runtime::GameObject*> out;
+    for (runtime::Transform* t : Logic().Game->EnemyContainer->Children())
+      if (!t->gameObject().IsDestroyPending()) out.push_back(&t->gameObject());
+    return out;
+  }
+  // `count` cars in rows up the street, no two equal neighbours.
+  void FillStreet(int count) {
+    for (runtime::GameObject* car : Cars()) {
+      car->transform().SetParent(nullptr, false);
+      runtime::DestroyImmediate(car);
+    }
+    const int32_t numbers[] = {4, 8, 16, 32, 64, 128, 256, 512, 1024};
+    const glm::quat halfTurn = glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 1, 0));
+    for (int i = 0; i < count; ++i) {
+      const glm::vec3 at(-2.4f + 1.2f * (i % 5), 0.0f, 5.5f + 2.2f * static_cast<float>(i / 5));
+      GameLogic::EnemyKeyInfo info(GameLogic::TransformCopy(at, halfTurn, glm::vec3(1.0f)), numbers[i % 9], false);
+      Logic().GameGenerate->SingleEnemyGenerate->Spawn(info);
+    }
+  }
+  // A finger drags the waiting hero half a lane to the right and lifts: a launch.
+  void SwipeHero(GameLogic::HeroCar& hero) {
+    auto* camera = Logic().Game->GameCamera.Get();
+    const glm::vec3 at = hero.transform().position();
+    const glm::vec2 from(camera->WorldToScreenPoint(at)), to(camera->WorldToScreenPoint(at + glm::vec3(1.0f, 0, 0)));
+    runtime::Input::PushPointer(runtime::PointerPhase::Down, from);
+    _w.Frames(1);
+    for (int i = 1; i <= 3; ++i) {
+      runtime::Input::PushPointer(runtime::PointerPhase::Move, from + (to - from) * (i / 3.0f));
+      _w.Frames(1);
+    }
+    runtime::Input::PushPointer(runtime::PointerPhase::Up, to);
+    _w.Frames(1);
+  }
+  // A tap in the middle of a HUD node, through the UI's own hit-testing.
+  void Tap(const runtime::GameObject& node) {
+    runtime::Canvas::ForceUpdateCanvases();
+    const auto c = node.GetComponent<runtime::RectTransform>()->GetWorldCorners();
+    const glm::vec2 screen((c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f);
+    runtime::Input::PushPointer(runtime::PointerPhase::Down, screen);
+    runtime::Input::PushPointer(runtime::PointerPhase::Up, screen);
+    _w.Frames(1);
+  }
+
+  bool built = false;
+
+private:
+  ScreensWorld& _w;
+};
+
+TEST(MainQuaroPanel, AFullStreetHoldsLaunchesAndButtonsForTwoSeconds) {
+  ScreensWorld w;
+  runtime::Input::Reset();
+  MainQuaroPanel& hud = w.OpenHud();
+  BoardUnderHud board(w);
+  ASSERT_TRUE(board.built);
+  GameLogic::HeroCar* hero = board.WaitingHero();
+  ASSERT_NE(hero, nullptr);
+  runtime::Ref<GameLogic::HeroCar> heroRef(hero);
+
+  board.FillStreet(40);
+  w.Seconds(0.3f);
+  EXPECT_EQ(hud.CarCount->text, "40/40");
+  EXPECT_TRUE(w.ui().Mask->activeSelf());
+  board.SwipeHero(*hero);
+  EXPECT_TRUE(heroRef && heroRef->IsWaiting()) << "a launch under the full street's hold";
+  board.Tap(hud.SettingBtn->gameObject());
+  w.Seconds(0.3f);
+  EXPECT_FALSE(w.ui().IsOpen("SettingQuaroPanel")) << "a button under the full street's hold";
+
+  // Cars go meanwhile: the hold still lasts its 2 s, then no fail screen, and play goes on.
+  for (int i = 0; i < 3; ++i) BoardUnderHud::Logic().destroySingleEnemy(board.Cars()[static_cast<size_t>(i)], true);
+  w.Seconds(1.0f);  // 1.7 s of the hold
+  EXPECT_TRUE(w.ui().Mask->activeSelf());
+  board.Tap(hud.SettingBtn->gameObject());
+  EXPECT_FALSE(w.ui().IsOpen("SettingQuaroPanel"));
+  w.Seconds(0.5f);
+  EXPECT_FALSE(w.ui().Mask->activeSelf());
+  EXPECT_FALSE(w.ui().IsOpen(PassLevelFailQuaroPanel::kPanelName));
+  ASSERT_TRUE(heroRef && heroRef->IsWaiting());
+  board.SwipeHero(*heroRef);
+  EXPECT_FALSE(heroRef && heroRef->IsWaiting()) << "the hero launches once the hold is over";
+  board.Tap(hud.SettingBtn->gameObject());
+  EXPECT_TRUE(w.ui().IsOpen("SettingQuaroPanel"));
 }
 
 // The level-up screen waits behind the merge-reward screen; merges under the level-up screen or

@@ -48,6 +48,7 @@ public:
   void MergeRewardOffered(std::shared_ptr<MergeRewardQuaroS2C> answer) override { _screens->MergeRewardOffered(answer); }
   void AppraiseDue() override { _screens->AppraiseDue(); }
   bool MergeCountHeld() override { return _screens->MergeCountHeld(); }
+  bool LevelFailShown() override { return _screens->LevelFailShown(); }
   bool Car2048CountScreenPoint(glm::vec2& p) override { return _screens->Car2048CountScreenPoint(p); }
 
 private:
