@@ -73,7 +73,7 @@ void MergeRewardQuaroPanel::Claim(MergeClaimKind kind) {
     // The server has booked the reward: show it even when this panel was closed meanwhile.
     GetInfo gain{ItemType::Gold, reward::ParseMoney(answer->resData->amount),
                  reward::ParseMoney(answer->resData->balance)};
-    ui->ShowPanel<RewardQuaroPanel>(std::vector<GetInfo>{gain});
+    RewardQuaroPanel::Show({gain});
     if (auto* panel = self.Get()) panel->CloseOnce();
     ui->CallListAction(1);
   });

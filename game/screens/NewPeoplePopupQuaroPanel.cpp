@@ -36,7 +36,7 @@ void NewPeoplePopupQuaroPanel::FreeGetCall() {
   if (_data && _data->resData) {
     GetInfo gain{ItemType::Gold, reward::ParseMoney(_data->resData->amount),
                  reward::ParseMoney(_data->resData->balance)};
-    if (UIQuaroManager* ui = reward::Ui()) ui->ShowPanel<RewardQuaroPanel>(std::vector<GetInfo>{gain});
+    RewardQuaroPanel::Show({gain});
   }
   PanelClose();
 }

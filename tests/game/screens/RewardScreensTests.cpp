@@ -200,6 +200,44 @@ int ActTypeOf(const std::string& body) {
   return at == std::string::npos ? -1 : std::stoi(body.substr(at + 11));
 }
 
+TEST(RewardQuaroPanel, TwoRewardsInARowBothReachTheBalanceAndShowOneAfterTheOther) {
+  RewardWorld w;
+  ConfigQuaroS2CData& config = *w.record().ConfigQuaroS2CData;
+  config.AdData = "0-*_1000_1000";  // plain claims ask for no advertisement
+  config.Init();
+  w.record().Gold.cents = 100;
+  auto claim = [&](const char* offer, const char* answer) {
+    auto* panel = w.ui().ShowPanel<MergeRewardQuaroPanel>(Offer(offer));
+    ASSERT_NE(panel, nullptr);
+    w.Seconds(0.3f);
+    w.Answer("/pop/award/draw", answer);
+    Press(w, panel->GetBtn);
+    w.Frames(3);
+  };
+  claim("0.30", kClaimAnswer);
+  ASSERT_TRUE(w.ui().IsOpenUIPanel<RewardQuaroPanel>());
+  EXPECT_EQ(w.record().Gold.cents, 130);
+  w.Seconds(0.3f);
+  // The second claim is answered while the first gain still shows.
+  claim("0.50", R"({"resCode":"SUC-ERR","resData":{"amount":"0.50","balance":"1.80"}})");
+  EXPECT_EQ(w.record().Gold.cents, 180) << "the second reward is booked as it comes";
+  // The first show flies its cash and closes; then the second one opens and flies its own.
+  w.Seconds(1.3f);
+  EXPECT_EQ(std::count(TestHud::calls.begin(), TestHud::calls.end(), "gold tip 0.30"), 1);
+  EXPECT_EQ(std::count(TestHud::calls.begin(), TestHud::calls.end(), "gold tip 0.50"), 0);
+  // A credit between the two shows is not undone when the second one opens.
+  w.record().Gold.cents = 185;
+  ASSERT_TRUE(w.RunUntil([&] { return std::count(TestHud::calls.begin(), TestHud::calls.end(), "gold tip 0.50") == 1; }, 5));
+  auto* second = w.ui().GetUIPanel<RewardQuaroPanel>();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->GoldText->text, "+$0.50");
+  EXPECT_EQ(w.record().Gold.cents, 185);
+  w.Seconds(1.2f);
+  EXPECT_FALSE(w.ui().IsOpenUIPanel<RewardQuaroPanel>());
+  EXPECT_EQ(std::count(TestHud::calls.begin(), TestHud::calls.end(), "gold tip 0.30"), 1);
+  EXPECT_EQ(std::count(TestHud::calls.begin(), TestHud::calls.end(), "gold tip 0.50"), 1);
+}
+
 TEST(MergeRewardQuaroPanel, PlainClaimsShowInterstitialsUpToInterADThenRewardedVideos) {
   RewardWorld w;
   ConfigQuaroS2CData& config = *w.record().ConfigQuaroS2CData;
@@ -312,7 +350,7 @@ TEST(MergeRewardQuaroPanel, AnAnswerAfterTheSecondPressStillShowsTheBookedGain) 
   runtime::Log::Capture capture;
   EXPECT_TRUE(w.RunUntil([&] { return w.ui().IsOpenUIPanel<RewardQuaroPanel>(); }));
   EXPECT_EQ(w.record().Gold.cents, 130);
-  EXPECT_FALSE(capture.Contains("panel not exist")) << "the closed panel is not touched";
+  EXPECT_FALSE(capture.Contains("panel not exist")) << "the closed panel is not touched" << testing::PrintToString(capture.Errors());
 }
 
 // --- the new player's gift ---
