@@ -140,11 +140,15 @@ inline constexpr std::string_view kAccountTooNew = "ACCOUNT-TOO-NEW";  // a with
 // The Idempotency-Key's answers (see idempotency above).
 inline constexpr std::string_view kKeyInProgress = "KEY-IN-PROGRESS";  // 409: the first is still being worked on
 inline constexpr std::string_view kKeyReused = "KEY-REUSED";            // 422: the key came with another body
+// Claims the merges the server counted cannot have earned (a spin beyond them is kDrawRefused, a
+// level beyond them a withdrawal refused with withdrawal::kLevelTooLow).
+inline constexpr std::string_view kUploadUnearned = "UPLOAD-UNEARNED";  // a 2048 car the merges cannot have made
+inline constexpr std::string_view kCashDayLimit = "CASH-DAY-LIMIT";     // the player's cash for the day is credited
 // Every code above: a new one goes here too.
 inline constexpr std::string_view kAll[] = {
     kSuccess, kBadRequest, kUnknownPlayer, kRateLimited, kNoOffer, kAlreadyClaimed, kDrawRefused,
     kWithdrawRefused, kTooLarge, kNotFound, kServerError, kRegistrationLimited, kUploadTooSoon, kUploadDayLimit,
-    kAccountTooNew, kKeyInProgress, kKeyReused};
+    kAccountTooNew, kKeyInProgress, kKeyReused, kUploadUnearned, kCashDayLimit};
 }  // namespace code
 
 // What a withdrawal's answer carries as resData: kAccepted when the payout is booked, else the

@@ -216,9 +216,46 @@ class Reader {
            Int(item, "car2048Burst", "limits", out.car2048Burst, 1) &&
            Int(item, "car2048PerDay", "limits", out.car2048PerDay, 0) && Text(item, "reasoning", "limits", note);
   }
+
+  bool Claims(const json& object, ClaimLimits& out) {
+    auto it = object.find("claims");
+    if (it == object.end()) return true;
+    const json& item = *it;
+    if (!OnlyKeys(item, "claims",
+                  {"spinPointsPerMerge", "expPerMerge", "mergesPer2048", "cashPerDay", "levelExp", "reasoning"}))
+      return false;
+    std::string note;
+    if (!(Int(item, "spinPointsPerMerge", "claims", out.spinPointsPerMerge, 0) &&
+          Int(item, "expPerMerge", "claims", out.expPerMerge, 0) &&
+          Int(item, "mergesPer2048", "claims", out.mergesPer2048, 0) &&
+          Money(item, "cashPerDay", "claims", out.cashPerDay) && Text(item, "reasoning", "claims", note)))
+      return false;
+    if (auto levels = item.find("levelExp"); levels != item.end()) {
+      if (!levels->is_array() || levels->empty()) return Fail("claims.levelExp", "must be a non-empty list");
+      std::vector<std::int32_t> exp;
+      for (const json& value : *levels) {
+        if (!value.is_number_integer() || value.get<std::int64_t>() < 0 || value.get<std::int64_t>() > 1000000)
+          return Fail("claims.levelExp", "must hold whole numbers from 0 to 1000000");
+        exp.push_back(value.get<std::int32_t>());
+      }
+      out.levelExp = std::move(exp);
+    }
+    return true;
+  }
 };
 
 }  // namespace
+
+std::int64_t ExperienceFor(const ClaimLimits& claims, std::int32_t level) {
+  std::int64_t total = 0;
+  if (claims.levelExp.empty()) return 0;
+  // Levels far past the list all need its last figure: no loop runs long on a huge claim.
+  const std::int64_t steps = std::max<std::int64_t>(0, std::int64_t{level} - 1);
+  const auto listed = static_cast<std::int64_t>(claims.levelExp.size());
+  for (std::int64_t i = 0; i < std::min(steps, listed); ++i) total += claims.levelExp[static_cast<std::size_t>(i)];
+  if (steps > listed) total += (steps - listed) * claims.levelExp.back();
+  return total;
+}
 
 Economy DefaultEconomy() {
   Economy e;
@@ -236,6 +273,12 @@ Economy DefaultEconomy() {
                 CarTier{"300", 30000, 30, 30, 0, 15, 336}};
   e.limits = AbuseLimits{};
   e.dayOffsetMinutes = 0;
+  e.claims.spinPointsPerMerge = 120;
+  e.claims.expPerMerge = 130;
+  e.claims.mergesPer2048 = 10;
+  e.claims.cashPerDay = 25000;
+  e.claims.levelExp = {50,  80,  110, 140, 170, 200, 230, 260, 290, 320, 350, 380, 410, 440, 470,
+                       500, 530, 560, 590, 620, 650, 680, 710, 740, 770, 800, 830, 860, 890};
   e.adRevenue.byDefault = AdRevenue{200, 80};
   e.adRevenue.byCountry = {{"BR", AdRevenue{80, 30}}, {"ID", AdRevenue{40, 15}}, {"IN", AdRevenue{40, 15}},
                            {"PH", AdRevenue{40, 15}}};
@@ -254,13 +297,13 @@ EconomyLoad ParseEconomy(std::string_view text) {
   const bool ok =
       r.OnlyKeys(root, "", {"config", "newPlayerReward", "mergeDirect", "mergeOffer", "offerAdMultiplier",
                             "luckyDraw", "minPayout", "cashTiers", "carTiers", "dayOffsetMinutes", "limits",
-                            "adRevenue"}) &&
+                            "adRevenue", "claims"}) &&
       r.Config(root, e.config) && r.Money(root, "newPlayerReward", "", e.newPlayerReward) &&
       r.Bands(root, "mergeDirect", e.mergeDirect) && r.Bands(root, "mergeOffer", e.mergeOffer) &&
       r.Int(root, "offerAdMultiplier", "", e.offerAdMultiplier, 1) && r.Bands(root, "luckyDraw", e.luckyDraw) &&
       r.Money(root, "minPayout", "", e.minPayout) && r.CashTiers(root, e.cashTiers) &&
       r.CarTiers(root, e.carTiers) && r.Int(root, "dayOffsetMinutes", "", e.dayOffsetMinutes, -24 * 60) &&
-      r.Limits(root, e.limits) && r.AdRevenues(root, e.adRevenue);
+      r.Limits(root, e.limits) && r.AdRevenues(root, e.adRevenue) && r.Claims(root, e.claims);
   if (ok && (e.dayOffsetMinutes > 24 * 60)) r.Fail("dayOffsetMinutes", "is out of range");
   if (ok && e.offerAdMultiplier > 100) r.Fail("offerAdMultiplier", "is out of range");
   if (!r.error.empty()) {

@@ -82,6 +82,31 @@ struct AdRevenueTable {
 // "0.0150" → 150: digits, at most four decimals, never negative; anything else is refused.
 std::optional<std::int64_t> ParseRevenue(std::string_view text);
 
+// What a client may claim for the merges the server was told of. The game reports one merge per
+// launch (the first it counts) and none while the lucky draw or the level screen is open, so a
+// counted merge stands for several made; these bounds are that many, measured with the built-in
+// player, with a margin (economy/default.json says how). 0 turns one off.
+struct ClaimLimits {
+  // Lucky-draw points one counted merge may stand for: spin n (400 points each, 150 to start)
+  // needs 400 n - 150 <= this x the counted merges.
+  std::int32_t spinPointsPerMerge = 0;
+  // Experience one counted merge may stand for: the level a withdrawal reports needs no more
+  // experience, from level 1, than this x the counted merges.
+  std::int32_t expPerMerge = 0;
+  // Counted merges between two merged 2048 cars; one sooner is taken as a lucky-draw prize
+  // while the spins the counted merges allow have not all brought one, and refused after that.
+  std::int32_t mergesPer2048 = 0;
+  // Cash credited to one player in one day, whatever it is for.
+  Cents cashPerDay = 0;
+  // The experience each player level needs to leave it, from level 1 (the game's level table);
+  // the last one holds for every level above.
+  std::vector<std::int32_t> levelExp;
+  bool operator==(const ClaimLimits&) const = default;
+};
+
+// The experience a player needs, from level 1, to stand at `level`.
+std::int64_t ExperienceFor(const ClaimLimits& claims, std::int32_t level);
+
 struct Economy {
   wire::ConfigQuaroS2CData config;
   Cents newPlayerReward = 3000;
@@ -95,6 +120,7 @@ struct Economy {
   std::int32_t dayOffsetMinutes = 0;    // calendar days start at 00:00 UTC + this offset
   AbuseLimits limits;
   AdRevenueTable adRevenue;
+  ClaimLimits claims;
   bool operator==(const Economy&) const = default;
 };
 

@@ -182,6 +182,8 @@ struct GameService::Context {
   std::string keyEntry;  // in the service's keys in flight
   std::int64_t fingerprint = 0;
   bool keyConflict = false;  // the key was used with another body
+  // Which claim check refused the request, counted once it is answered; none.
+  enum class Refused { None, Spin, Car2048, Level, Cash } refused = Refused::None;
   wire::S2CBase base;
   Payload payload;  // resData, once decided; none for an answer of the envelope alone
 };
@@ -359,6 +361,7 @@ void GameService::Work(Context& ctx, SqlConnection& conn) {
   ctx.signOk = true;
   ctx.limited = false;
   ctx.keyConflict = false;
+  ctx.refused = Context::Refused::None;
   ctx.found = sql::RunOnPlayer(conn, *ctx.body.appUuid, ctx.nowMs, [this, &ctx, &conn](PlayerTx& tx) {
     // The caller names its player; the sign count captured at registration proves it.
     if (tx.Player().signCount != ctx.signCount) {
@@ -404,6 +407,11 @@ void GameService::Work(Context& ctx, SqlConnection& conn) {
                                         ctx.nowMs},
                         replaceKey);
   });
+}
+
+GameService::ClaimRefusals GameService::Refusals() const {
+  return ClaimRefusals{_refusedSpins.load(std::memory_order_relaxed), _refusedCars2048.load(std::memory_order_relaxed),
+                       _refusedLevels.load(std::memory_order_relaxed), _refusedCash.load(std::memory_order_relaxed)};
 }
 
 bool GameService::StartKey(const std::string& entry) {
@@ -484,6 +492,13 @@ void GameService::Finish(Context& ctx, std::exception_ptr error) {
       out = Failure(200, code::kRateLimited, "too many requests, try again shortly", ctx.nowMs, std::move(uuid));
     } else {
       out = Compose(ctx, std::move(uuid));
+      switch (ctx.refused) {
+        case Context::Refused::None: break;
+        case Context::Refused::Spin: _refusedSpins.fetch_add(1, std::memory_order_relaxed); break;
+        case Context::Refused::Car2048: _refusedCars2048.fetch_add(1, std::memory_order_relaxed); break;
+        case Context::Refused::Level: _refusedLevels.fetch_add(1, std::memory_order_relaxed); break;
+        case Context::Refused::Cash: _refusedCash.fetch_add(1, std::memory_order_relaxed); break;
+      }
     }
   } catch (const std::exception&) {
     out.emplace();
@@ -526,6 +541,7 @@ void GameService::Register(wire::RequestBody body, const ServiceRequest& request
     row.firstDay = today;
     row.mergeDay = today;
     row.cars2048Day = today;
+    row.addressTag = std::string(request.clientAddress);
     registration->nowMs = nowMs;
     registration->address = std::string(request.clientAddress);
     if (request.idempotencyKey) {
@@ -623,6 +639,40 @@ void GameService::Apply(Context& ctx, PlayerTx& tx) {
   }
 }
 
+namespace {
+// The claim checks: what the merges the server counted can have earned. Each also keeps how near
+// the player came to its bound (in hundredths of the bound's unit), for the operator.
+constexpr std::int64_t kFirstSpinPoints = 150;  // a new record's lucky-draw score
+constexpr std::int64_t kPointsPerSpin = 400;
+
+std::int32_t Hundredths(std::int64_t needed, std::int32_t merges) {
+  const std::int64_t per = merges <= 0 ? std::int64_t{1} << 30 : (needed * 100 + merges - 1) / merges;
+  return static_cast<std::int32_t>(std::min<std::int64_t>(per, std::int64_t{1} << 30));
+}
+
+std::int64_t SpinsEarned(const ClaimLimits& c, std::int32_t merges) {
+  return (kFirstSpinPoints + std::int64_t{c.spinPointsPerMerge} * merges) / kPointsPerSpin;
+}
+
+bool SpinEarned(const ClaimLimits& c, PlayerRow& p, std::int32_t spin) {
+  const std::int64_t points = std::max<std::int64_t>(0, kPointsPerSpin * spin - kFirstSpinPoints);
+  p.peakSpinNeed = std::max(p.peakSpinNeed, Hundredths(points, p.merges));
+  return c.spinPointsPerMerge == 0 || spin <= SpinsEarned(c, p.merges);
+}
+
+bool LevelEarned(const ClaimLimits& c, PlayerRow& p, std::int32_t level) {
+  const std::int64_t exp = ExperienceFor(c, level);
+  p.peakExpNeed = std::max(p.peakExpNeed, Hundredths(exp, p.merges));
+  return c.expPerMerge == 0 || exp <= std::int64_t{c.expPerMerge} * p.merges;
+}
+
+void CountCash(PlayerRow& p, Cents amount) {
+  p.cashToday += amount;
+  p.peakCashDay = std::max(p.peakCashDay, p.cashToday);
+}
+
+}  // namespace
+
 void GameService::Reset(Context& ctx, PlayerTx& tx) {
   PlayerRow& p = tx.Player();
   // The ledger keeps every entry; the reset is one more entry that takes the balance to zero.
@@ -640,6 +690,8 @@ void GameService::Reset(Context& ctx, PlayerTx& tx) {
   p.drawCount = 0;
   p.lastDrawAmount = 0;
   p.lastDrawBalance = 0;
+  p.mergesAtCar2048 = 0;
+  p.wheelCars2048 = 0;
   ctx.payload = std::string("0");
 }
 
@@ -692,6 +744,11 @@ void GameService::Withdraw(Context& ctx, PlayerTx& tx) {
   // A tier's level is the player level: the game reports it in `req-val` (the same level its
   // withdrawal screen measures the tier against); the server keeps no record of levels.
   const std::int32_t playerLevel = b.reqVal.value_or(0);
+  if (!LevelEarned(_economy.claims, p, playerLevel)) {
+    ++p.refusedLevels;
+    ctx.refused = Context::Refused::Level;
+    return refuse(protocol::withdrawal::kLevelTooLow, "the level reported is beyond what the merges counted give");
+  }
   const Cents balance = p.balance;
   const std::int64_t ageMs = ctx.nowMs - p.createdMs;
   auto oldEnough = [&](std::int32_t hours) { return ageMs >= static_cast<std::int64_t>(hours) * 3600000; };
@@ -756,6 +813,22 @@ void GameService::Withdraw(Context& ctx, PlayerTx& tx) {
   ctx.payload = std::string(withdrawal::kAccepted);
 }
 
+
+bool GameService::CashFits(Context& ctx, PlayerRow& p, Cents amount) {
+  if (p.cashDay != ctx.today) {
+    p.cashDay = ctx.today;
+    p.cashToday = 0;
+  }
+  const Cents cap = _economy.claims.cashPerDay;
+  if (cap == 0 || p.cashToday + amount <= cap) return true;
+  ++p.refusedCash;
+  ctx.refused = Context::Refused::Cash;
+  ctx.base.resCode = std::string(code::kCashDayLimit);
+  ctx.base.resMsg = "no more cash is credited today";
+  ctx.payload = std::monostate{};
+  return false;
+}
+
 void GameService::LuckyDraw(Context& ctx, PlayerTx& tx) {
   PlayerRow& p = tx.Player();
   const std::int32_t spin = *ctx.body.rdmCount;
@@ -770,8 +843,18 @@ void GameService::LuckyDraw(Context& ctx, PlayerTx& tx) {
     ctx.payload = std::monostate{};
     return;
   }
+  if (!SpinEarned(_economy.claims, p, spin)) {
+    ++p.refusedSpins;
+    ctx.refused = Context::Refused::Spin;
+    ctx.base.resCode = std::string(code::kDrawRefused);
+    ctx.base.resMsg = "this spin is more than the merges counted can have earned";
+    ctx.payload = std::monostate{};
+    return;
+  }
   const Cents amount = PickAmount(_economy.luckyDraw, p.balance, _draws.Next(p, "luckyDraw", spin));
+  if (!CashFits(ctx, p, amount)) return;
   tx.Post("luckyDraw", amount, "spin:" + std::to_string(spin));
+  CountCash(p, amount);
   p.drawCount = spin;
   p.lastDrawAmount = amount;
   p.lastDrawBalance = p.balance;
@@ -812,7 +895,9 @@ void GameService::MergeClaim(Context& ctx, PlayerTx& tx) {
   }
   const std::int32_t actType = ctx.body.actType.value_or(0);
   const Cents paid = offer->amount * (actType == 1 ? _economy.offerAdMultiplier : 1);
+  if (!CashFits(ctx, tx.Player(), paid)) return;  // the offer stays open
   tx.Post("mergeClaim", paid, "offer:" + std::to_string(offer->id));
+  CountCash(tx.Player(), paid);
   offer->state = OfferState::Claimed;
   offer->paid = paid;
   offer->balanceAfter = tx.Player().balance;
@@ -825,7 +910,9 @@ void GameService::MergeDirect(Context& ctx, PlayerTx& tx) {
   PlayerRow& p = tx.Player();
   CountMerge(p, ctx.today);
   const Cents amount = PickAmount(_economy.mergeDirect, p.balance, _draws.Next(p, "merge", p.merges));
+  if (!CashFits(ctx, p, amount)) return;  // the merge still counts: it was made
   tx.Post("mergeDirect", amount, "");
+  CountCash(p, amount);
   ctx.payload = PaidAnswer{amount, p.balance};
 }
 
@@ -837,8 +924,10 @@ void GameService::NewPlayerReward(Context& ctx, PlayerTx& tx) {
     ctx.payload = std::monostate{};
     return;
   }
+  if (!CashFits(ctx, p, _economy.newPlayerReward)) return;
   p.newPlayerClaimed = true;
   tx.Post("newPlayer", _economy.newPlayerReward, "");
+  CountCash(p, _economy.newPlayerReward);
   ctx.payload = PaidAnswer{_economy.newPlayerReward, p.balance};
 }
 
@@ -868,10 +957,28 @@ void GameService::Car2048(Context& ctx, PlayerTx& tx) {
       ctx.payload = wire::UploadQuaroS2CData{p.cars2048, p.cars2048Today};
       return;
     }
-    p.lastCar2048Ms = due + intervalMs;
-  } else {
-    p.lastCar2048Ms = ctx.nowMs;
   }
+  // And whether the merges counted can have made it: enough since the last merged one, or else
+  // a lucky-draw prize while the spins those merges allow have not all brought one.
+  const ClaimLimits& claims = _economy.claims;
+  const std::int32_t gap = p.merges - p.mergesAtCar2048;
+  p.leastCar2048Gap = p.leastCar2048Gap < 0 ? gap : std::min(p.leastCar2048Gap, gap);
+  if (claims.mergesPer2048 == 0 || gap >= claims.mergesPer2048) {
+    p.mergesAtCar2048 = p.merges;
+  } else if (claims.spinPointsPerMerge == 0 || p.wheelCars2048 < SpinsEarned(claims, p.merges)) {
+    ++p.wheelCars2048;
+  } else {
+    ++p.refusedCars2048;
+    ctx.refused = Context::Refused::Car2048;
+    ctx.base.resCode = std::string(code::kUploadUnearned);
+    ctx.base.resMsg = "the merges counted cannot have made this 2048 car";
+    ctx.payload = wire::UploadQuaroS2CData{p.cars2048, p.cars2048Today};
+    return;
+  }
+  if (intervalMs > 0)
+    p.lastCar2048Ms = std::max(p.lastCar2048Ms, ctx.nowMs) + intervalMs;
+  else
+    p.lastCar2048Ms = ctx.nowMs;
   ++p.cars2048;
   ++p.cars2048Today;
   ctx.payload = wire::UploadQuaroS2CData{p.cars2048, p.cars2048Today};

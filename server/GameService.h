@@ -76,6 +76,15 @@ class GameService {
   // cheap and never throwing. Set before the first request.
   void ObserveCommits(std::function<void(bool committed)> observer) { _observeCommits = std::move(observer); }
 
+  // Claims refused by the checks against the merges counted, since the start, by check.
+  struct ClaimRefusals {
+    std::uint64_t spins = 0;     // a lucky-draw spin the counted merges cannot have earned
+    std::uint64_t cars2048 = 0;  // a 2048 car with too few counted merges since the last
+    std::uint64_t levels = 0;    // a withdrawal's level beyond the counted merges' experience
+    std::uint64_t cash = 0;      // a credit past the day's cash per player
+  };
+  ClaimRefusals Refusals() const;
+
   // The calendar day (days since 1970) that `nowMs` falls on, with the economy's offset.
   std::int32_t DayOf(std::int64_t nowMs) const;
   static bool IsPlayerId(std::string_view text);
@@ -99,6 +108,8 @@ class GameService {
   void NewPlayerReward(Context& ctx, PlayerTx& tx);
   void Car2048(Context& ctx, PlayerTx& tx);
   void Reset(Context& ctx, PlayerTx& tx);
+  // Whether a credit of `amount` fits the player's cash of the day; refuses the request if not.
+  bool CashFits(Context& ctx, PlayerRow& p, Cents amount);
   // The answer's text, from what the transaction decided.
   ServiceAnswer Compose(const Context& ctx, std::string playerUuid) const;
   // A keyed request being worked on, by player and key: false when one is already.
@@ -123,6 +134,8 @@ class GameService {
   std::unordered_set<std::string> _keysInFlight;
   // When the next clearing out of old keys is due (steady seconds); claimed by one thread.
   std::atomic<double> _nextForget{0};
+  // Counted when the refusal is answered, so a request whose work ran twice counts once.
+  std::atomic<std::uint64_t> _refusedSpins{0}, _refusedCars2048{0}, _refusedLevels{0}, _refusedCash{0};
   sql::KeySweep _keySweep;  // the job clearing out old keys is its only user
 };
 

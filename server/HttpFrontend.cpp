@@ -229,6 +229,11 @@ struct HttpFrontend::Impl {
               s.refusedConnectionsPerAddress = counts.refusedPerAddress;
               s.timedOutConnections = counts.timedOut;
               s.evictedConnections = counts.evicted;
+              const GameService::ClaimRefusals claims = service.Refusals();
+              s.refusedSpinClaims = claims.spins;
+              s.refusedCar2048Claims = claims.cars2048;
+              s.refusedLevelClaims = claims.levels;
+              s.refusedCashPerDay = claims.cash;
               s.pendingPayouts = failed ? -1 : pending->count;
               s.pendingPayoutCents = failed ? 0 : pending->cents;
               const Store::BatchSizes batches = store.CommitBatches();

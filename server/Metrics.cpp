@@ -134,6 +134,12 @@ std::string Metrics::Text(const MetricsSnapshot& s) const {
   for (const LimitCode& l : kLimitCodes)
     Line(out, "quaro_refusals_total{limit=\"%s\"} %llu\n", l.limit,
          static_cast<unsigned long long>(byCode[CodeIndex(l.code)]));
+  // The claims checked against the merges the server counted.
+  for (const auto& [limit, count] : {std::pair<const char*, std::uint64_t>{"claim_spin", s.refusedSpinClaims},
+                                     {"claim_car2048", s.refusedCar2048Claims},
+                                     {"claim_level", s.refusedLevelClaims},
+                                     {"cash_per_day", s.refusedCashPerDay}})
+    Line(out, "quaro_refusals_total{limit=\"%s\"} %llu\n", limit, static_cast<unsigned long long>(count));
   Line(out, "quaro_refusals_total{limit=\"connections\"} %llu\n",
        static_cast<unsigned long long>(s.refusedConnectionsTotal));
   Line(out, "quaro_refusals_total{limit=\"connections_per_address\"} %llu\n",

@@ -21,6 +21,11 @@ struct MetricsSnapshot {
   std::uint64_t refusedConnectionsPerAddress = 0;  // the per-address connection limit
   std::uint64_t timedOutConnections = 0;
   std::uint64_t evictedConnections = 0;  // idle ones closed to make room at the limit
+  // Claims refused by the checks against the merges counted (GameService::Refusals).
+  std::uint64_t refusedSpinClaims = 0;
+  std::uint64_t refusedCar2048Claims = 0;
+  std::uint64_t refusedLevelClaims = 0;
+  std::uint64_t refusedCashPerDay = 0;
   std::int64_t pendingPayouts = 0;
   std::int64_t pendingPayoutCents = 0;
   // Commits by the number of requests they carried: counts[i] for sizes up to bounds[i], the

@@ -15,6 +15,8 @@
 #include "server/AccessLog.h"
 #include "server/GameService.h"
 #include "server/HttpFrontend.h"
+#include "server/PayoutEvidence.h"
+#include "server/SqlConnection.h"
 #include "server/ServerOptions.h"
 
 namespace server {
@@ -25,8 +27,10 @@ std::int64_t NowMs() {
       .count();
 }
 
-int ListPayouts(Store& store, const PayoutSealer& sealer) {
+int ListPayouts(Store& store, const PayoutSealer& sealer, const Economy& economy) {
   for (const PayoutRow& p : store.PendingPayouts()) {
+    PayoutReview review;
+    store.Run([&](SqlConnection& conn) { review = ReviewPayout(conn, p, economy); });
     nlohmann::json line = {{"id", p.id},           {"player", p.playerUuid},   {"amount", FormatMoney(p.amount)},
                            {"tier", p.tierKind},   {"tierIndex", p.tierIndex}, {"target", p.target},
                            {"channel", p.channel}, {"reportedLevel", p.reportedLevel},
@@ -38,6 +42,27 @@ int ListPayouts(Store& store, const PayoutSealer& sealer) {
       line["details"] = nullptr;
       line["error"] = "account details cannot be decrypted with this payout key";
     }
+    const PayoutEvidence& e = review.evidence;
+    nlohmann::json credits = nlohmann::json::object();
+    for (const auto& [kind, cents] : e.creditsByKind) credits[kind] = FormatMoney(cents);
+    line["evidence"] = {
+        {"accountAgeHours", e.accountAgeHours},
+        {"loginDays", e.loginDays},
+        {"countedMerges", e.countedMerges},
+        {"cars2048", e.cars2048},
+        {"creditsByKind", credits},
+        {"debits", FormatMoney(e.debits)},
+        {"ledgerMatchesBalance", e.ledgerMatchesBalance},
+        {"refusals",
+         {{"spins", e.refusedSpins}, {"cars2048", e.refusedCars2048}, {"levels", e.refusedLevels}, {"cash", e.refusedCash}}},
+        {"nearestToBounds",
+         {{"spinPointsPerMerge", e.peakSpinNeed / 100.0},
+          {"expPerMerge", e.peakExpNeed / 100.0},
+          {"fewestMergesBetween2048", e.leastCar2048Gap},
+          {"mostCashInADay", FormatMoney(e.peakCashDay)}}},
+        {"sameAddress", e.sameAddress},
+        {"sameDevice", e.sameDevice}};
+    line["doubtful"] = review.doubtful;
     std::printf("%s\n", line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
   }
   return 0;
@@ -90,7 +115,7 @@ int ServerMain(int argc, char** argv) {
     return 1;
   }
 
-  if (o.listPayouts) return ListPayouts(*store, *sealer);
+  if (o.listPayouts) return ListPayouts(*store, *sealer, economy);
   if (o.markPaid) {
     if (!store->MarkPayoutPaid(*o.markPaid, NowMs())) {
       std::fprintf(stderr, "quaro-server: no pending payout %lld\n", static_cast<long long>(*o.markPaid));

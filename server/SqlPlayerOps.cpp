@@ -12,12 +12,17 @@ namespace {
 // previous one, so a player's history is a chain from the row, and neither the ledger nor the
 // offers need an index by player: an entry is appended, never inserted in the middle of an
 // index, which saves the disk a page per credit.
-constexpr std::array<const char*, 23> kPlayerColumnNames = {
+constexpr std::array<const char*, 36> kPlayerColumnNames = {
     "uuid",         "sign_count",     "prdt_code",    "prd_code",          "country",
     "created_ms",   "balance_cents",  "login_days",   "last_day",          "first_day",
     "merges",       "merges_today",   "merge_day",    "cars2048",          "cars2048_today",
     "cars2048_day", "draw_count",     "last_draw_amount", "last_draw_balance", "new_player_claimed",
-    "last_car2048_ms", "last_ledger_id", "last_offer_id"};
+    "last_car2048_ms", "last_ledger_id", "last_offer_id", "address_tag", "merges_at_car2048",
+    "wheel_cars2048", "cash_day", "cash_today", "refused_spins", "refused_cars2048",
+    "refused_levels", "refused_cash", "peak_spin_need", "peak_exp_need", "least_car2048_gap",
+    "peak_cash_day"};
+// The text columns among them; the rest are whole numbers.
+constexpr bool IsTextColumn(std::size_t i) { return i < 5 || i == 23; }
 using PlayerValueList = std::array<SqlValue, kPlayerColumnNames.size()>;
 
 struct StoredPlayer {
@@ -64,6 +69,19 @@ StoredPlayer ReadPlayer(const SqlRows::Row& r) {
   p.lastCar2048Ms = AsInt(r[20]);
   stored.lastLedgerId = AsInt(r[21]);
   stored.lastOfferId = AsInt(r[22]);
+  p.addressTag = AsText(r[23]);
+  p.mergesAtCar2048 = I32(r[24]);
+  p.wheelCars2048 = I32(r[25]);
+  p.cashDay = I32(r[26]);
+  p.cashToday = AsInt(r[27]);
+  p.refusedSpins = I32(r[28]);
+  p.refusedCars2048 = I32(r[29]);
+  p.refusedLevels = I32(r[30]);
+  p.refusedCash = I32(r[31]);
+  p.peakSpinNeed = I32(r[32]);
+  p.peakExpNeed = I32(r[33]);
+  p.leastCar2048Gap = I32(r[34]);
+  p.peakCashDay = AsInt(r[35]);
   return stored;
 }
 
@@ -76,7 +94,11 @@ PlayerValueList StoredValues(const StoredPlayer& s) {
           std::int64_t{p.mergesToday}, std::int64_t{p.mergeDay}, std::int64_t{p.cars2048},
           std::int64_t{p.cars2048Today}, std::int64_t{p.cars2048Day}, std::int64_t{p.drawCount},
           p.lastDrawAmount, p.lastDrawBalance, std::int64_t{p.newPlayerClaimed ? 1 : 0},
-          p.lastCar2048Ms, s.lastLedgerId, s.lastOfferId};
+          p.lastCar2048Ms, s.lastLedgerId, s.lastOfferId, p.addressTag, std::int64_t{p.mergesAtCar2048},
+          std::int64_t{p.wheelCars2048}, std::int64_t{p.cashDay}, p.cashToday, std::int64_t{p.refusedSpins},
+          std::int64_t{p.refusedCars2048}, std::int64_t{p.refusedLevels}, std::int64_t{p.refusedCash},
+          std::int64_t{p.peakSpinNeed}, std::int64_t{p.peakExpNeed}, std::int64_t{p.leastCar2048Gap},
+          p.peakCashDay};
 }
 
 const std::string& InsertPlayerSql() {
@@ -103,14 +125,15 @@ const std::string& SelectPlayerSql(bool forUpdate) {
 // "UPDATE players SET a = $2, b = $3 … WHERE uuid = $1" for the columns set in `changed`. A
 // credit changes a handful of columns; writing only those keeps the statement short. Each
 // thread keeps its own texts, so the PostgreSQL workers share nothing.
-const std::string& UpdatePlayerSql(std::uint32_t changed, bool byRowid) {
-  thread_local std::unordered_map<std::uint32_t, std::string> texts[2];
+const std::string& UpdatePlayerSql(std::uint64_t changed, bool byRowid) {
+  static_assert(kPlayerColumnNames.size() <= 64, "the changed columns are one bit each");
+  thread_local std::unordered_map<std::uint64_t, std::string> texts[2];
   std::string& sql = texts[byRowid ? 1 : 0][changed];
   if (sql.empty()) {
     sql = "UPDATE players SET ";
     int next = 2;
     for (std::size_t i = 1; i < kPlayerColumnNames.size(); ++i) {
-      if ((changed & (1u << i)) == 0) continue;
+      if ((changed & (std::uint64_t{1} << i)) == 0) continue;
       if (next > 2) sql += ", ";
       sql += kPlayerColumnNames[i];
       sql += " = $" + std::to_string(next++);
@@ -122,11 +145,10 @@ const std::string& UpdatePlayerSql(std::uint32_t changed, bool byRowid) {
 
 // The row as read, as values to compare with: views into `r`, so nothing is copied.
 PlayerValueList RowValues(const SqlRows::Row& r) {
-  constexpr std::size_t kTextColumns = 5;  // uuid … country
   PlayerValueList values;
   for (std::size_t i = 0; i < values.size(); ++i) {
     const SqlCell cell = r[i];
-    if (i >= kTextColumns)
+    if (!IsTextColumn(i))
       values[i] = AsInt(cell);
     else if (cell.kind == SqlCell::Kind::Text)
       values[i] = cell.text;
@@ -145,10 +167,10 @@ void WritePlayerChanges(SqlConnection& conn, const PlayerValueList& was, const S
   else
     params[0] = was[0];
   std::size_t count = 1;
-  std::uint32_t changed = 0;
+  std::uint64_t changed = 0;
   for (std::size_t i = 1; i < now.size(); ++i) {
     if (now[i] == was[i]) continue;
-    changed |= 1u << i;
+    changed |= std::uint64_t{1} << i;
     params[count++] = now[i];
   }
   if (changed != 0)

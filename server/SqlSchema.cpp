@@ -275,6 +275,26 @@ CREATE TABLE request_keys (
 CREATE UNIQUE INDEX request_keys_key ON request_keys(request_key, player_tag);
 )sql";
 
+// Version 6: what the claims are checked against and what an operator reads beside a payout:
+// the address tag a player registered from (indexed, as the device codes are, to find the accounts
+// made from one address or device),
+// the 2048 cars taken for merges and for lucky-draw prizes, the day's credited cash, the claims
+// refused by each check, and how near the player came to each bound.
+const char* kV6Columns[] = {
+    "address_tag TEXT NOT NULL DEFAULT ''",  "merges_at_car2048 INTEGER NOT NULL DEFAULT 0",
+    "wheel_cars2048 INTEGER NOT NULL DEFAULT 0", "cash_day INTEGER NOT NULL DEFAULT 0",
+    "cash_today BIGINT NOT NULL DEFAULT 0",   "refused_spins INTEGER NOT NULL DEFAULT 0",
+    "refused_cars2048 INTEGER NOT NULL DEFAULT 0", "refused_levels INTEGER NOT NULL DEFAULT 0",
+    "refused_cash INTEGER NOT NULL DEFAULT 0", "peak_spin_need INTEGER NOT NULL DEFAULT 0",
+    "peak_exp_need INTEGER NOT NULL DEFAULT 0", "least_car2048_gap INTEGER NOT NULL DEFAULT -1",
+    "peak_cash_day BIGINT NOT NULL DEFAULT 0"};
+
+void MigrateV6(SqlConnection& conn) {
+  for (const char* column : kV6Columns) conn.Exec(std::string("ALTER TABLE players ADD COLUMN ") + column);
+  conn.Exec("CREATE INDEX players_address ON players(address_tag, created_ms)");
+  conn.Exec("CREATE INDEX players_device ON players(sign_count, prdt_code, created_ms)");
+}
+
 }  // namespace
 
 void MigrateSchema(SqlConnection& conn, int upTo) {
@@ -294,6 +314,7 @@ void MigrateSchema(SqlConnection& conn, int upTo) {
     if (version < 3 && upTo >= 3) conn.Exec(postgres ? kPostgresV3 : kSqliteV3);
     if (version < 4 && upTo >= 4) conn.Exec(postgres ? kPostgresV4 : kSqliteV4);
     if (version < 5 && upTo >= 5) conn.Exec(postgres ? kPostgresV5 : kSqliteV5);
+    if (version < 6 && upTo >= 6) MigrateV6(conn);
     // Later versions add their steps here, each moving the version up by one.
     const std::int64_t reached = std::max<std::int64_t>(version, std::min(upTo, kSchemaVersion));
     if (reached != version) {

@@ -3,7 +3,7 @@
 
 namespace server {
 
-inline constexpr int kSchemaVersion = 5;
+inline constexpr int kSchemaVersion = 6;
 
 // Creates the tables on first start, brings an older database up to date, and refuses one
 // written by a newer server. Runs in one transaction; PostgreSQL servers starting together take

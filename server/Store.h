@@ -45,6 +45,26 @@ struct PlayerRow {
   Cents lastDrawAmount = 0;
   Cents lastDrawBalance = 0;
   bool newPlayerClaimed = false;
+  // The keyed tag of the address the player registered from (as the registrations table keeps it).
+  std::string addressTag;
+  // The claims checked against the merges counted (GameService): the counted merges when the
+  // last 2048 car was taken for a merged one, and the 2048 cars taken as lucky-draw prizes.
+  std::int32_t mergesAtCar2048 = 0;
+  std::int32_t wheelCars2048 = 0;
+  std::int32_t cashDay = 0;  // the day cashToday is of
+  Cents cashToday = 0;       // cash credited that day
+  // Claims refused, by check.
+  std::int32_t refusedSpins = 0;
+  std::int32_t refusedCars2048 = 0;
+  std::int32_t refusedLevels = 0;
+  std::int32_t refusedCash = 0;
+  // How near the player came to each bound, for the operator and for setting the bounds: the
+  // most lucky-draw points and experience per counted merge a claim stood for (in hundredths),
+  // the fewest counted merges between two merged 2048 cars (-1: none yet), the most cash a day.
+  std::int32_t peakSpinNeed = 0;
+  std::int32_t peakExpNeed = 0;
+  std::int32_t leastCar2048Gap = -1;
+  Cents peakCashDay = 0;
 
   bool operator==(const PlayerRow&) const = default;
 };

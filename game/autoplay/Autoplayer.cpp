@@ -13,6 +13,7 @@
 #include "game/cars/EnemyCar.h"
 #include "game/cars/HeroCar.h"
 #include "game/net/RequestQuaroManager.h"
+#include "game/net/RequestWatch.h"
 #include "game/platform/AudioQuaroManager.h"
 #include "game/net/S2CRecords.h"
 #include "game/profile/UserQuaroManager.h"
@@ -102,7 +103,22 @@ Autoplayer::Autoplayer(AutoplaySettings settings)
     : _settings(std::move(settings)), _random(_settings.seed ^ 0x9E3779B97F4A7C15ull) {
   _report.seed = _settings.seed;
   _report.adRevenue = _settings.adRevenue;
+  // Every logical request and what became of it, to hold against the server's ledger.
+  RequestWatch::Listen([this](const RequestOutcome& outcome) {
+    RequestTally& t = _report.requests[std::string(protocol::PathOf(outcome.op))];
+    ++t.made;
+    if (!outcome.answered) {
+      ++t.unanswered;
+      if (!outcome.key.empty()) t.unansweredKeys.push_back(outcome.key);
+    } else if (outcome.resCode == protocol::code::kSuccess) {
+      ++t.succeeded;
+    } else {
+      ++t.refused;
+    }
+  });
 }
+
+Autoplayer::~Autoplayer() { RequestWatch::Listen({}); }
 
 void Autoplayer::AfterFrame() {
   const double now = runtime::Time::timeAsDouble();

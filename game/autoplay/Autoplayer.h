@@ -49,6 +49,9 @@ struct AutoplaySettings {
 class Autoplayer {
 public:
   explicit Autoplayer(AutoplaySettings settings);
+  ~Autoplayer();
+  Autoplayer(const Autoplayer&) = delete;
+  Autoplayer& operator=(const Autoplayer&) = delete;
 
   // After each frame: look, decide, and queue the finger's samples for the coming frames.
   void AfterFrame();

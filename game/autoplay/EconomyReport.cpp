@@ -121,6 +121,14 @@ std::string EconomyReport::ToJson() const {
   nlohmann::ordered_json sounds = nlohmann::ordered_json::object();
   for (const auto& [name, n] : soundsHeard) sounds[name] = n;
   j["sounds_heard"] = sounds;
+  nlohmann::ordered_json requestsJson = nlohmann::ordered_json::object();
+  for (const auto& [path, t] : requests)
+    requestsJson[path] = {{"made", t.made},
+                          {"succeeded", t.succeeded},
+                          {"refused", t.refused},
+                          {"unanswered", t.unanswered},
+                          {"unanswered_keys", t.unansweredKeys}};
+  j["requests"] = requestsJson;
   nlohmann::ordered_json samplesJson = nlohmann::ordered_json::array();
   for (const auto& s : samples)
     samplesJson.push_back({Round(s.t, 0.01), Cents(s.cash), s.coins, s.level, s.playerLevel});

@@ -56,6 +56,15 @@ struct DayRow {
   int64_t levelsFailed = 0;
 };
 
+// The logical requests of one operation (all attempts of each together) and what became of them.
+struct RequestTally {
+  int64_t made = 0;
+  int64_t succeeded = 0;   // answered with success
+  int64_t refused = 0;     // answered with any other result code
+  int64_t unanswered = 0;  // no attempt got an answer: the server may or may not have done it
+  std::vector<std::string> unansweredKeys;  // their request keys, to look up on the server
+};
+
 struct EconomyReport {
   uint64_t seed = 0;
   double seconds = 0;
@@ -91,6 +100,8 @@ struct EconomyReport {
   std::map<std::string, int64_t> screensUsed;
   // The sound effects that began, by name, as the player would have heard them.
   std::map<std::string, int64_t> soundsHeard;
+  // The requests made to the server, by operation path.
+  std::map<std::string, RequestTally> requests;
 
   std::string ToJson() const;
   std::string SummaryTable() const;

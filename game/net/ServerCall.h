@@ -19,6 +19,7 @@
 
 #include "game/net/HttpQuaroManager.h"
 #include "game/net/RequestKey.h"
+#include "game/net/RequestWatch.h"
 #include "game/net/ServerAnswer.h"
 #include "game/net/ServerOperations.h"
 #include "runtime/routine/Routine.h"
@@ -31,6 +32,12 @@ runtime::Routine Exchange(HttpQuaroManager::Exchange ex, std::string path,
   std::optional<runtime::HttpResult> result;
   co_await HttpQuaroManager::Attempts(ex, result);
   std::shared_ptr<TAnswer> answer = ServerAnswer::Decode<TAnswer>(result, ex.url, ex.json, path);
+  RequestOutcome outcome{protocol::OperationForPath(path).value_or(protocol::Operation::Logon), ex.idempotencyKey,
+                         result.has_value(), {}};
+  if constexpr (requires { answer->resCode; }) {
+    if (answer) outcome.resCode = answer->resCode;
+  }
+  RequestWatch::Heard(outcome);
   if (done) done(std::move(answer));
 }
 

@@ -11,6 +11,7 @@ namespace {
 
 // Registrations and 2048 cars are limited, the rest of the economy is the built-in one.
 const char* kLimitedEconomy = R"({
+  "claims": {"spinPointsPerMerge": 0, "expPerMerge": 0, "mergesPer2048": 0, "cashPerDay": "0.00"},
   "limits": {"registrationsPerAddressPerHour": 4, "car2048MinIntervalSeconds": 3600, "car2048Burst": 1, "car2048PerDay": 10}
 })";
 
@@ -88,8 +89,8 @@ TEST_P(AbuseLimitTest, LimitsHoldAcrossServersSharingOneDatabase) {
 
 TEST_P(AbuseLimitTest, FreshAccountsReachNoPayoutWithTheBuiltInEconomy) {
   // Fifty new players from one address, each reporting 2048 cars as fast as it can and a high
-  // level, then asking for every tier's payout: the registrations stop at the hour's share, the
-  // cars at the few that may come together, and no tier pays an account made a moment ago.
+  // level, then asking for every tier's payout: the registrations stop at the hour's share, no car
+  // or level is taken without merges, and no tier pays an account made a moment ago.
   Start({"--rate-limit", "1000", "--test-clock"});
   int registered = 0;
   int limited = 0;
@@ -106,18 +107,20 @@ TEST_P(AbuseLimitTest, FreshAccountsReachNoPayoutWithTheBuiltInEconomy) {
     ++registered;
     client.set_uuid(reply.json["resData"]["userUuid"].get<std::string>());
     client.Call("/pop/newer/draw");
+    // Without a merge reported, no 2048 car is counted at all.
     std::vector<std::string> cars;
     for (int j = 0; j < 5; ++j) cars.push_back(Code(client.Call("/pop/sp/action")));
-    EXPECT_EQ(cars, (std::vector<std::string>{"SUC-ERR", "SUC-ERR", "SUC-ERR", "UPLOAD-TOO-SOON", "UPLOAD-TOO-SOON"}));
+    EXPECT_EQ(cars, std::vector<std::string>(5, std::string(protocol::code::kUploadUnearned)));
     const HttpReply withdrawal =
         client.Call("/pop/target/obj/trans", {{"req-val", 99}, {"getChannel", 0}, {"userEmail", "fast@example.org"}});
     withdrawals.push_back(Code(withdrawal) + ":" + withdrawal.json.value("resData", std::string("?")));
   }
   EXPECT_EQ(registered, 20);
   EXPECT_EQ(limited, 30);
-  // The balance (30.00 from the new-player reward) is below the first cash tier.
+  // Level 99 with no merge reported is beyond what the merges give (and the balance, 30.00 from
+  // the new-player reward, is below the first cash tier anyway).
   for (const std::string& w : withdrawals)
-    EXPECT_EQ(w, std::string(protocol::code::kWithdrawRefused) + ":" + std::string(protocol::withdrawal::kBalanceTooLow));
+    EXPECT_EQ(w, std::string(protocol::code::kWithdrawRefused) + ":" + std::string(protocol::withdrawal::kLevelTooLow));
   ASSERT_EQ(_server->Terminate(), 0);
   std::string pending;
   EXPECT_EQ(ServerProcess::RunToEnd({"--db", _db, "--payout-key", _dir.File("payout.key"), "--list-payouts"}, &pending,

@@ -14,8 +14,10 @@
 
 namespace servertest {
 
-// An economy whose first cash tier is in reach of a new player at level 3.
+// An economy whose first cash tier is in reach of a new player at level 3. Its scripted players
+// report no merges, so the claim checks are off (ClaimTests has them on).
 inline const char* kEasyEconomy = R"({
+  "claims": {"spinPointsPerMerge": 0, "expPerMerge": 0, "mergesPer2048": 0, "cashPerDay": "0.00"},
   "newPlayerReward": "30.00",
   "minPayout": "1.00",
   "cashTiers": [

@@ -178,6 +178,8 @@ TEST_P(ServerTest, RepeatedClaim_PaysOnce) {
 TEST_P(ServerTest, LuckyDraw_PaysEachSpinOnce) {
   Start();
   GameClient game = NewPlayer();
+  // Ten merges reported: the built-in economy's bound lets them stand for three spins.
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(Code(game.Call("/pop/award/show")), "SUC-ERR");
   const HttpReply first = game.Call("/pop/rdm/draw", {{"rdmCount", 1}});
   ASSERT_EQ(Code(first), "SUC-ERR");
   EXPECT_EQ(game.Call("/pop/rdm/draw", {{"rdmCount", 1}}).json["resData"], first.json["resData"]);
@@ -325,6 +327,8 @@ TEST_P(ServerTest, Reset_ClearsTheEconomyStateButNotTheLedger) {
   GameClient game = NewPlayer();
   game.Call("/pop/newer/draw");
   game.Call("/pop/award/action");
+  // Merges reported without a credit, so the spin and the 2048 car below are within their bounds.
+  for (int i = 0; i < 10; ++i) game.Call("/pop/award/show");
   game.Call("/pop/sp/action");
   game.Call("/pop/rdm/draw", {{"rdmCount", 2}});
   game.Call("/pop/award/show");
@@ -335,7 +339,8 @@ TEST_P(ServerTest, Reset_ClearsTheEconomyStateButNotTheLedger) {
   EXPECT_EQ(tiers.json["resData"]["tdyGates"], 0);
   EXPECT_EQ(Code(game.Call("/pop/award/draw", {{"act-type", 0}})), "NO-OFFER");     // the offer went with it
   EXPECT_EQ(Code(game.Call("/pop/newer/draw")), "ALREADY-CLAIMED");                  // no second gift
-  EXPECT_EQ(Code(game.Call("/pop/rdm/draw", {{"rdmCount", 1}})), "SUC-ERR");         // spins count anew
+  for (int i = 0; i < 3; ++i) game.Call("/pop/award/show");                          // merges count anew,
+  EXPECT_EQ(Code(game.Call("/pop/rdm/draw", {{"rdmCount", 1}})), "SUC-ERR");         // and so do spins
   _server->Terminate();
   _server.reset();
   const auto store = server::OpenStore({_db, 1});

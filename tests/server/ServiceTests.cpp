@@ -24,6 +24,10 @@ constexpr std::int64_t kStart = 20000LL * kDay + 10 * 3600000;  // 10:00 UTC on 
 class ServiceTest : public ::testing::Test {
  protected:
   void Make(Economy economy = DefaultEconomy()) {
+    // These players report no merges before their claims; the claim checks have tests of their
+    // own against a real server (ClaimTests).
+    economy.claims.spinPointsPerMerge = economy.claims.expPerMerge = economy.claims.mergesPer2048 = 0;
+    economy.claims.cashPerDay = 0;
     _store = std::make_unique<SqliteStore>(_dir.File("quaro.db"));
     ServiceClock clock;
     clock.nowMs = [this] { return _now; };

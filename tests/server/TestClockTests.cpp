@@ -15,6 +15,7 @@ namespace {
 
 // One cash tier that needs three login days and a two-day-old account.
 const char* kPatientEconomy = R"({
+  "claims": {"spinPointsPerMerge": 0, "expPerMerge": 0, "mergesPer2048": 0, "cashPerDay": "0.00"},
   "newPlayerReward": "30.00",
   "minPayout": "1.00",
   "dayOffsetMinutes": 0,
@@ -167,7 +168,11 @@ TEST(TestClock, RefusesToStartUnlessEveryListenAddressIsLoopback) {
 // The amounts one new player is paid: merge rewards, offers and lucky draws, in the order asked.
 std::vector<std::string> AmountsDrawn(const std::vector<std::string>& extra) {
   TempDir dir;
-  std::vector<std::string> args = {"--db", "sqlite:" + dir.File("q.db"), "--rate-limit", "0"};
+  // The player spins without the merges a spin needs: the claim checks are off.
+  WriteFile(dir.File("economy.json"),
+            R"({"claims": {"spinPointsPerMerge": 0, "expPerMerge": 0, "mergesPer2048": 0, "cashPerDay": "0.00"}})");
+  std::vector<std::string> args = {"--db", "sqlite:" + dir.File("q.db"), "--rate-limit", "0", "--economy",
+                                   dir.File("economy.json")};
   args.insert(args.end(), extra.begin(), extra.end());
   std::string error;
   auto server = ServerProcess::Start(args, &error);
