@@ -336,7 +336,8 @@ void GameService::Handle(const ServiceRequest& request, AnswerCallback reply) {
     registration.reset();
     atOnce = StoreFailure(request.op, std::current_exception(), nowMs);
   }
-  ForgetOldKeys();
+  // Keys are cleared out by the real clock: requests on a test clock carry times of their own.
+  if (!request.nowMs) ForgetOldKeys();
   if (registration) return Register(std::move(*registration), request, nowMs, std::move(reply));
   if (!ctx) {
     // Outside the try: a throwing callback must not be answered a second time.

@@ -11,7 +11,7 @@
 struct RequestOutcome {
   protocol::Operation op = protocol::Operation::Logon;
   std::string key;      // its Idempotency-Key; empty for the reads
-  bool answered = false;  // an answer came (of any result code)
+  bool answered = false;  // an answer came that could be read (of any result code)
   std::string resCode;  // the answer's result code; empty when none came or it had none
 };
 

@@ -32,8 +32,9 @@ runtime::Routine Exchange(HttpQuaroManager::Exchange ex, std::string path,
   std::optional<runtime::HttpResult> result;
   co_await HttpQuaroManager::Attempts(ex, result);
   std::shared_ptr<TAnswer> answer = ServerAnswer::Decode<TAnswer>(result, ex.url, ex.json, path);
+  // An answer that cannot be read (cut off, not JSON) tells the game nothing, as none does.
   RequestOutcome outcome{protocol::OperationForPath(path).value_or(protocol::Operation::Logon), ex.idempotencyKey,
-                         result.has_value(), {}};
+                         answer != nullptr, {}};
   if constexpr (requires { answer->resCode; }) {
     if (answer) outcome.resCode = answer->resCode;
   }

@@ -78,7 +78,12 @@ TEST(RealGameServer, AccountChainThenRewards_BothSidesAgreeOnTheWire) {
   EXPECT_EQ(users.LoginDays, 1);
   EXPECT_FALSE(status->resData->comList.empty());
 
-  // A 2048 car is counted by the server.
+  // A 2048 car is counted by the server, once the merges it stands on have been reported.
+  for (int i = 0; i < 2; ++i) {
+    merge.reset();
+    RequestQuaroManager::Instance().MergeRewardGet1([&](auto answer) { merge = std::move(answer); });
+    ASSERT_TRUE(world.RunUntil([&] { return merge != nullptr; }));
+  }
   bool refreshed = false;
   RequestQuaroManager::Instance().Links.RefreshCar2048 = [&] { refreshed = true; };
   RequestQuaroManager::Instance().UploadCar2048(nullptr);

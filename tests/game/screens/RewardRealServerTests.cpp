@@ -41,9 +41,11 @@ using testsupport::GameServerProcess;
 namespace {
 
 // One cash tier within reach of one merge reward and one spin: 1.00 after one login day at player
-// level 3. No advertisement before the thousandth collection; the wheel always lands on cash.
+// level 3. No advertisement before the thousandth collection; the wheel always lands on cash. The
+// test sets the score and level it claims without the merges behind them: no claim checks.
 constexpr const char* kEconomy = R"({
   "config": {"AdData": "0-*_1000_1000", "LDCfg": "4_1000000"},
+  "claims": {"spinPointsPerMerge": 0, "expPerMerge": 0, "mergesPer2048": 0, "cashPerDay": "0.00"},
   "cashTiers": [{"target": "1", "minBalance": "1.00", "loginDays": 1, "level": 3, "limit": 0, "tag": 0}],
   "carTiers": [{"target": "50", "shownBalance": "50.00", "cars2048": 3, "level": 10, "limit": 0}]
 })";
