@@ -171,6 +171,7 @@ void InputField::Update() {
 
 void InputField::Refresh() {
   if (Text* t = textComponent.Get()) {
+    t->bestFit = false;  // what is typed keeps its size and scrolls
     if (contentType == ContentType::Password) t->text = std::string(Utf8Length(_text), '*');
     else t->text = _text;
     // One line that does not wrap: a text longer than its box shows its start (the rest cut at

@@ -23,6 +23,7 @@ glm::vec2 Text::preferredSize() const {
 
 int32_t Text::FittedFontSize() const {
   const int32_t authored = std::max(1, fontSize);
+  if (!bestFit) return authored;
   const auto* rt = gameObject().GetComponent<RectTransform>();
   const UiRect box = rt ? rt->rect() : UiRect{};
   const bool wrap = horizontalOverflow == HorizontalWrap::Wrap;
@@ -70,6 +71,7 @@ void Text::Reflect(Fields& f) {
   if (f.IsReading() && !ParseTextAnchor(a, alignment)) Log::Error("Text: unknown alignment \"" + a + "\"");
   f("horizontalOverflow", horizontalOverflow);
   f("lineSpacing", lineSpacing);
+  f("bestFit", bestFit);
 }
 
 void Text::Populate(const UiDrawContext& ctx) {

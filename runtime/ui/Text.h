@@ -19,6 +19,9 @@ public:
   TextAnchor alignment = TextAnchor::UpperLeft;
   HorizontalWrap horizontalOverflow = HorizontalWrap::Wrap;
   float lineSpacing = 1.0f;
+  // Shrinks the text to fit its box when it does not (see FittedFontSize); off for what is typed
+  // into a field, which scrolls instead.
+  bool bestFit = true;
 
   Text() { raycastTarget = false; }
   // The size the text takes, in canvas units (for layouts and carets).

@@ -283,3 +283,36 @@ TEST_F(UiFixture, ATextChangingSizeKeepsOneRasterUntilItsSizeHolds) {
     EXPECT_NEAR(static_cast<float>(t.rasterSize) * t.unitsPerPixel, 60.0f, 1e-3f) << "at scale " << s.scale;
   }
 }
+
+namespace {
+// With the null engine's fixed metrics (a character is half an em wide, a line 1.2 em high) a
+// text of n characters on one line is n * size / 2 wide.
+TEST_F(UiFixture, TextThatDoesNotFitItsBoxIsDrawnSmallerDownToAFloor) {
+  auto& rt = Node("label", {0, 0}, {200, 60});
+  auto& text = rt.gameObject().AddComponent<runtime::Text>();
+  text.fontSize = 40;
+  text.horizontalOverflow = runtime::HorizontalWrap::Overflow;
+  struct Case {
+    const char* text;
+    int32_t fitted;
+  } cases[] = {
+      {"abcdefghij", 40},          // 200 wide: fits as it is
+      {"abcdefghijklmn", 28},      // the largest size at which 14 characters fit 200
+      {"abcdefghijklmnopqrstuvwxyz0123", 24},  // would need 13: stops at 60 % of 40
+      {"", 40},
+  };
+  for (const Case& c : cases) {
+    text.text = c.text;
+    EXPECT_EQ(text.FittedFontSize(), c.fitted) << c.text;
+  }
+  // Too tall for its box: the height counts too (1.2 em must fit 60).
+  text.text = "ab";
+  text.fontSize = 60;
+  EXPECT_EQ(text.FittedFontSize(), 50);
+  // What is typed into a field keeps its size.
+  text.bestFit = false;
+  text.text = "abcdefghijklmn";
+  text.fontSize = 40;
+  EXPECT_EQ(text.FittedFontSize(), 40);
+}
+}  // namespace
