@@ -363,6 +363,8 @@ void GameService::Work(Context& ctx, SqlConnection& conn) {
   ctx.limited = false;
   ctx.keyConflict = false;
   ctx.refused = Context::Refused::None;
+  // The key is looked up in the same exchange as the player's row.
+  if (!ctx.key.empty()) sql::ReadRequestKeyAhead(conn, ctx.key, *ctx.body.appUuid);
   ctx.found = sql::RunOnPlayer(conn, *ctx.body.appUuid, ctx.nowMs, [this, &ctx, &conn](PlayerTx& tx) {
     // The caller names its player; the sign count captured at registration proves it.
     if (tx.Player().signCount != ctx.signCount) {

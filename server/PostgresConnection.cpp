@@ -49,6 +49,7 @@ bool PostgresConnection::Reset() {
   _prepared.clear();
   _beginHeld = false;
   _held.clear();
+  _ahead.clear();
   _lastState.clear();
   if (Broken()) return false;
   PGresult* result = PQexec(_conn, "SET client_min_messages TO WARNING");
@@ -62,6 +63,7 @@ void PostgresConnection::Exec(std::string_view sql) {
     return;
   }
   if (sql == "ROLLBACK") {
+    _ahead.clear();
     const bool sentNothing = _beginHeld;
     _beginHeld = false;
     _held.clear();
@@ -76,6 +78,7 @@ void PostgresConnection::Exec(std::string_view sql) {
 }
 
 void PostgresConnection::Commit() {
+  _ahead.clear();
   if (_beginHeld && _held.empty()) {
     _beginHeld = false;  // nothing was sent: nothing to commit
     return;
@@ -133,6 +136,23 @@ void PostgresConnection::Write(std::string_view sql, std::span<const SqlValue> p
     return;
   }
   _held.push_back(Hold(sql, params));
+}
+
+std::string PostgresConnection::AheadKey(const Held& held) {
+  std::string key = held.name;
+  for (std::size_t i = 0; i < held.values.size(); ++i) {
+    key += held.nulls[i] ? '\x1e' : '\x1f';
+    key += held.values[i];
+  }
+  return key;
+}
+
+void PostgresConnection::ReadAhead(std::string_view sql, std::span<const SqlValue> params) {
+  // Only where a statement is still to come in this transaction to carry it.
+  if (!_beginHeld && PQtransactionStatus(_conn) != PQTRANS_INTRANS) return;
+  Held held = Hold(sql, params);
+  held.ahead = true;
+  _held.push_back(std::move(held));
 }
 
 SqlRows PostgresConnection::Flush(Held* last, std::string* lastTag) {
@@ -197,18 +217,19 @@ SqlRows PostgresConnection::Flush(Held* last, std::string* lastTag) {
     const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
     if (!ok && status != PGRES_PIPELINE_ABORTED) failed(result);
     if (e.prepare && !ok) _prepared.erase(items[e.item].sql);
-    if (!e.prepare && ok && e.item == lastIndex) {
-      lastRan = true;
-      if (lastTag) *lastTag = PQcmdStatus(result);
+    if (!e.prepare && ok && (e.item == lastIndex || items[e.item].ahead)) {
+      SqlRows& into = e.item == lastIndex ? rows : _ahead[AheadKey(items[e.item])];
+      if (e.item == lastIndex) lastRan = true;
+      if (e.item == lastIndex && lastTag) *lastTag = PQcmdStatus(result);
       const int count = PQntuples(result);
       const int columns = PQnfields(result);
       for (int r = 0; r < count; ++r) {
-        rows.StartRow(static_cast<std::size_t>(columns));
+        into.StartRow(static_cast<std::size_t>(columns));
         for (int c = 0; c < columns; ++c) {
           if (PQgetisnull(result, r, c))
-            rows.AddNull();
+            into.AddNull();
           else
-            rows.AddText(std::string_view(PQgetvalue(result, r, c), static_cast<std::size_t>(PQgetlength(result, r, c))));
+            into.AddText(std::string_view(PQgetvalue(result, r, c), static_cast<std::size_t>(PQgetlength(result, r, c))));
         }
       }
     }
@@ -238,6 +259,14 @@ SqlRows PostgresConnection::Flush(Held* last, std::string* lastTag) {
 }
 
 SqlRows PostgresConnection::Query(std::string_view sql, std::span<const SqlValue> params) {
+  if (!_ahead.empty() && _prepared.find(sql) != _prepared.end()) {
+    const auto found = _ahead.find(AheadKey(Hold(sql, params)));
+    if (found != _ahead.end()) {
+      SqlRows rows = std::move(found->second);
+      _ahead.erase(found);
+      return rows;
+    }
+  }
   if (_beginHeld || !_held.empty()) {
     Held held = Hold(sql, params);
     return Flush(&held);

@@ -28,6 +28,8 @@ class PostgresConnection final : public SqlConnection {
   SqlRows Query(std::string_view sql, std::span<const SqlValue> params) override;
   using SqlConnection::Write;
   void Write(std::string_view sql, std::span<const SqlValue> params) override;
+  using SqlConnection::ReadAhead;
+  void ReadAhead(std::string_view sql, std::span<const SqlValue> params) override;
   using SqlConnection::Insert;
   std::int64_t Insert(std::string_view sql, std::span<const SqlValue> params) override;
   // COMMIT, failing when the server rolled the transaction back instead.
@@ -49,7 +51,9 @@ class PostgresConnection final : public SqlConnection {
     std::string sql;   // set when it is still to be prepared
     std::vector<std::string> values;
     std::vector<bool> nulls;
+    bool ahead = false;  // read ahead: its rows are kept for a later Query
   };
+  static std::string AheadKey(const Held& held);
   Held Hold(std::string_view sql, std::span<const SqlValue> params);
   // Sends what is held and then `last` (if any) in one pipeline; the rows of `last`. Throws the
   // first failure once every result is read; `last` then counts as failed too.
@@ -60,6 +64,7 @@ class PostgresConnection final : public SqlConnection {
   bool _beginHeld = false;
   int _statements = 0;  // names prepared statements: never one twice on a connection
   std::vector<Held> _held;
+  std::unordered_map<std::string, SqlRows> _ahead;  // rows read ahead, by AheadKey
   std::unordered_map<std::string, std::string, SqlTextHash, std::equal_to<>> _prepared;  // sql → statement name
 };
 

@@ -131,6 +131,13 @@ class SqlConnection {
   void Write(std::string_view sql, std::initializer_list<SqlValue> params) {
     Write(sql, std::span<const SqlValue>(params.begin(), params.size()));
   }
+  // A statement whose rows the transaction will ask for later (Query with the same text and
+  // values): a connection may send it ahead with its next statement, in the same exchange, and
+  // answer that Query from what came back. Without it the Query simply runs then.
+  virtual void ReadAhead(std::string_view sql, std::span<const SqlValue> params) {}
+  void ReadAhead(std::string_view sql, std::initializer_list<SqlValue> params) {
+    ReadAhead(sql, std::span<const SqlValue>(params.begin(), params.size()));
+  }
   // One INSERT into a table with an `id` key; the new row's id. Throws StoreError.
   virtual std::int64_t Insert(std::string_view sql, std::span<const SqlValue> params) = 0;
   std::int64_t Insert(std::string_view sql, std::initializer_list<SqlValue> params) {

@@ -1,5 +1,7 @@
 #include "server/SqlPlayerOps.h"
 
+#include <utility>
+
 #include <array>
 #include <cstdint>
 #include <unordered_map>
@@ -122,6 +124,14 @@ const std::string& SelectPlayerSql(bool forUpdate) {
   return forUpdate ? locked : plain;
 }
 
+// PostgreSQL: the player's row, locked, with the id the next ledger entry may take, so the entry
+// needs no answer from the database and goes with the commit. An id not taken is a gap.
+const std::string& SelectPlayerWithLedgerIdSql() {
+  static const std::string sql =
+      "SELECT " + ColumnList() + ", nextval('ledger_id_seq') FROM players WHERE uuid = $1 FOR UPDATE";
+  return sql;
+}
+
 // "UPDATE players SET a = $2, b = $3 … WHERE uuid = $1" for the columns set in `changed`. A
 // credit changes a handful of columns; writing only those keeps the statement short. Each
 // thread keeps its own texts, so the PostgreSQL workers share nothing.
@@ -179,8 +189,8 @@ void WritePlayerChanges(SqlConnection& conn, const PlayerValueList& was, const S
 
 class SqlPlayerTx final : public PlayerTx {
  public:
-  SqlPlayerTx(SqlConnection& conn, StoredPlayer stored, std::int64_t nowMs)
-      : _conn(conn), _stored(std::move(stored)), _nowMs(nowMs) {}
+  SqlPlayerTx(SqlConnection& conn, StoredPlayer stored, std::int64_t nowMs, std::int64_t ledgerId = 0)
+      : _conn(conn), _stored(std::move(stored)), _nowMs(nowMs), _ledgerId(ledgerId) {}
 
   PlayerRow& Player() override { return _stored.row; }
   const StoredPlayer& Stored() const { return _stored; }
@@ -189,6 +199,16 @@ class SqlPlayerTx final : public PlayerTx {
     PlayerRow& row = _stored.row;
     const Cents after = row.balance + amount;
     if (after < 0) throw StoreError("a debit would make the balance negative");
+    if (_ledgerId != 0) {
+      // The id came with the player's row: nothing to wait for.
+      _conn.Write(
+          "INSERT INTO ledger (id, player_uuid, kind, amount_cents, balance_cents, ref, created_ms, prev_id) "
+          "VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
+          {_ledgerId, row.uuid, kind, amount, after, ref, _nowMs, _stored.lastLedgerId});
+      _stored.lastLedgerId = std::exchange(_ledgerId, 0);
+      row.balance = after;
+      return;
+    }
     _stored.lastLedgerId = _conn.Insert(
         "INSERT INTO ledger (player_uuid, kind, amount_cents, balance_cents, ref, created_ms, prev_id) "
         "VALUES ($1, $2, $3, $4, $5, $6, $7)",
@@ -258,6 +278,7 @@ class SqlPlayerTx final : public PlayerTx {
   SqlConnection& _conn;
   StoredPlayer _stored;
   std::int64_t _nowMs;
+  std::int64_t _ledgerId;  // an id kept for the next ledger entry; 0: ask the database
 };
 
 }  // namespace
@@ -280,10 +301,10 @@ struct KeptPlayers final : SqlConnection::KeptRows {
 bool RunOnPlayer(SqlConnection& conn, const std::string& uuid, std::int64_t nowMs,
                  const std::function<void(PlayerTx&)>& work) {
   if (!conn.KeepsRows()) {
-    const bool lock = conn.Dialect() == SqlDialect::Postgres;  // SQLite already holds the write lock
-    const auto rows = conn.Query(SelectPlayerSql(lock), {uuid});
+    const bool postgres = conn.Dialect() == SqlDialect::Postgres;  // SQLite already holds the write lock
+    const auto rows = conn.Query(postgres ? SelectPlayerWithLedgerIdSql() : SelectPlayerSql(false), {uuid});
     if (rows.empty()) return false;
-    SqlPlayerTx tx(conn, ReadPlayer(rows[0]), nowMs);
+    SqlPlayerTx tx(conn, ReadPlayer(rows[0]), nowMs, postgres ? AsInt(rows[0][kPlayerColumnNames.size()]) : 0);
     work(tx);
     WritePlayerChanges(conn, RowValues(rows[0]), tx.Stored());
     return true;
@@ -387,11 +408,18 @@ constexpr std::string_view kKeptSuccess = "SUC-ERR";
 std::string_view KeptCode(std::string_view resCode) { return resCode == kKeptSuccess ? std::string_view() : resCode; }
 }  // namespace
 
+namespace {
+constexpr std::string_view kFindRequestKeySql =
+    "SELECT fingerprint, res_code, res_msg, payload, created_ms FROM request_keys "
+    "WHERE request_key = $1 AND player_tag = $2";
+}  // namespace
+
+void ReadRequestKeyAhead(SqlConnection& conn, std::string_view key, std::string_view player) {
+  conn.ReadAhead(kFindRequestKeySql, {key, PlayerKeyTag(player)});
+}
+
 std::optional<KeptAnswer> FindRequestKey(SqlConnection& conn, std::string_view key, std::string_view player) {
-  const auto rows = conn.Query(
-      "SELECT fingerprint, res_code, res_msg, payload, created_ms FROM request_keys "
-      "WHERE request_key = $1 AND player_tag = $2",
-      {key, PlayerKeyTag(player)});
+  const auto rows = conn.Query(kFindRequestKeySql, {key, PlayerKeyTag(player)});
   if (rows.empty()) return std::nullopt;
   const auto& r = rows[0];
   std::string resCode = AsText(r[1]);

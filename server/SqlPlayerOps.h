@@ -29,6 +29,9 @@ struct KeptAnswer {
   std::string payload;  // the resData in short (GameService)
   std::int64_t createdMs = 0;  // also the answer's Time
 };
+// Sends the key's look-up ahead with the transaction's next statement (PostgreSQL), so that
+// FindRequestKey with the same key and player costs no exchange of its own.
+void ReadRequestKeyAhead(SqlConnection& conn, std::string_view key, std::string_view player);
 // The answer kept for `key` of `player` ('' for a registration), however old; none when the key
 // was never used or has been cleared out.
 std::optional<KeptAnswer> FindRequestKey(SqlConnection& conn, std::string_view key, std::string_view player);
