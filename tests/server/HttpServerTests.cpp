@@ -390,6 +390,11 @@ TEST_F(HttpServerTest, LimitsConnectionsPerAddress_AndWhenFullClosesTheLongestId
   ServerSettings settings;
   settings.maxConnections = 4;
   settings.maxPerAddress = 2;
+  // A connection counts as idle once its answer's write has finished, which the client may not
+  // wait for: with one loop, connections become idle in the order they were answered, as the
+  // test reads them. And none is closed for idling while a loaded machine runs the test.
+  settings.threads = 1;
+  settings.idleSeconds = 60;
   Start(settings);
   auto answered = [&](int fd) {
     SendAll(fd, "POST /echo HTTP/1.1\r\nContent-Length: 2\r\n\r\nok");
