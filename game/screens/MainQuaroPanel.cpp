@@ -38,11 +38,6 @@ const UserData* Record() { return UserQuaroManager::Instance().Record(); }
 
 UIQuaroManager* Ui() { return UIQuaroManager::Instance(); }
 
-// A gain's "+": where it starts above the balance's middle, how far it rises, and its colour.
-constexpr float kGainStart = 55.0f;
-constexpr float kGainRise = 35.0f;
-constexpr glm::vec4 kGainColour{1.0f, 0.84f, 0.29f, 1.0f};
-
 runtime::GameObject* ParentOf(const runtime::Component* c) {
   runtime::Transform* p = c ? c->transform().parent() : nullptr;
   return p ? &p->gameObject() : nullptr;
@@ -127,56 +122,40 @@ void MainQuaroPanel::GainAnimation(runtime::Image* image, runtime::Text* text, c
   runtime::Ref<runtime::Image> imageRef(image);
   runtime::Ref<runtime::Text> textRef(text);
   runtime::Ref<runtime::GameObject> pulseRef(pulse);
-  // A gain that comes while the last one still pulses takes its place: one pulse, one "+".
-  runtime::Tweens::KillOf(&pulse->transform(), true);
-  runtime::Tweens::Scale(pulse->transform(), 0.8f, 0.06f)
-      .SetLoops(12, runtime::LoopType::Yoyo)
+  // Every gain has its own pulse and its own "+": one that comes while another still shows joins it.
+  runtime::Tweens::Scale(pulse->transform(), kGainPulseScale, kGainPulseStep)
+      .SetLoops(kGainPulseSteps, runtime::LoopType::Yoyo)
       .SetEase(runtime::Ease::OutSine)
-      .SetDelay(0.6f)
+      .SetDelay(kGainPulseDelay)
       .OnStart([imageRef, textRef, gain] {
         if (!imageRef || !textRef) return;
         runtime::Transform& imageNode = imageRef->transform();
         runtime::Transform& textNode = textRef->transform();
-        const std::string imageName = imageRef->gameObject().name() + "Gain";
-        const std::string textName = textRef->gameObject().name() + "Gain";
-        for (const auto& [parent, name] : {std::pair{imageNode.parent(), imageName}, std::pair{textNode.parent(), textName}})
-          if (parent)
-            while (runtime::Transform* old = parent->Find(name)) {
-              old->gameObject().SetName(name + "Gone");  // destroyed at the end of the frame
-              runtime::Destroy(&old->gameObject());
-            }
         runtime::GameObject* imageCopy = runtime::Instantiate(imageRef->gameObject(), imageNode.parent(), false);
         runtime::GameObject* textCopy = runtime::Instantiate(textRef->gameObject(), textNode.parent(), false);
-        if (!imageCopy || !textCopy) return;
-        imageCopy->SetName(imageName);
-        textCopy->SetName(textName);
-        // The "+" rises from the top edge of the bar, smaller than the balance and in gold, so it
-        // never covers the balance's own figures: two amounts on one label read as neither.
-        glm::vec3 at = imageCopy->transform().localPosition();
-        imageCopy->transform().SetLocalPosition({at.x + 30.0f, at.y + kGainStart, 0.0f});
-        imageCopy->transform().SetLocalScale(glm::vec3(0.5f));
-        glm::vec3 textAt = textCopy->transform().localPosition();
-        textCopy->transform().SetLocalPosition({textAt.x, textAt.y + kGainStart, 0.0f});
-        if (auto* label = textCopy->GetComponent<runtime::Text>()) {
-          label->text = gain;
-          label->fontSize = label->fontSize * 3 / 4;
-          label->color = kGainColour;
+        if (!imageCopy || !textCopy) {
+          if (imageCopy) runtime::Destroy(imageCopy);
+          if (textCopy) runtime::Destroy(textCopy);
+          return;
         }
+        imageCopy->SetName(imageRef->gameObject().name() + "Gain");
+        textCopy->SetName(textRef->gameObject().name() + "Gain");
+        const glm::vec3 at = imageCopy->transform().localPosition();
+        imageCopy->transform().SetLocalPosition({at.x + kGainIconShift, at.y, 0.0f});
+        if (auto* label = textCopy->GetComponent<runtime::Text>()) label->text = gain;
         runtime::Ref<runtime::GameObject> imageAlive(imageCopy), textAlive(textCopy);
         for (runtime::GameObject* copy : {imageCopy, textCopy}) {
-          const float from = copy->transform().localPosition().y;
-          runtime::Tweens::LocalMoveAxis(copy->transform(), 1, from + kGainRise, 1.2f).SetEase(runtime::Ease::OutQuad);
+          runtime::Tweens::LocalMoveAxis(copy->transform(), 1, kGainRiseTo, kGainTime).SetEase(runtime::Ease::Linear);
           auto* graphic = copy->GetComponent<runtime::Graphic>();
           if (!graphic) continue;
           runtime::Ref<runtime::Graphic> g(graphic);
-          const glm::vec4 clear(glm::vec3(graphic->color), 0.0f);
           auto fade = runtime::Tweens::Color(
               runtime::Ref<runtime::Object>(graphic), [g] { return g ? g->color : glm::vec4(1.0f); },
               [g](const glm::vec4& c) {
                 if (g) g->color = c;
               },
-              clear, 1.2f);
-          fade.SetEase(runtime::Ease::InQuad);
+              glm::vec4(1.0f, 1.0f, 1.0f, 0.0f), kGainTime);
+          fade.SetEase(runtime::Ease::InCubic);
           if (copy == imageCopy)
             fade.OnComplete([imageAlive, textAlive] {
               if (imageAlive) runtime::Destroy(imageAlive.Get());

@@ -32,6 +32,16 @@ public:
   static constexpr float kBoxEdge = 900.0f;
   static constexpr float kBoxCrossing = 20.0f;
   static constexpr float kBoxWait = 5.0f;
+  // A gain: the icon's holder pulses to 0.8 and back, 12 steps of 0.06 s after 0.6 s; as it starts,
+  // copies of the icon (30 to the right) and of the balance, reading "+gain", rise to y 80 of
+  // their holders in 2 s and fade to clear white meanwhile.
+  static constexpr float kGainPulseScale = 0.8f;
+  static constexpr float kGainPulseStep = 0.06f;
+  static constexpr int kGainPulseSteps = 12;
+  static constexpr float kGainPulseDelay = 0.6f;
+  static constexpr float kGainIconShift = 30.0f;
+  static constexpr float kGainRiseTo = 80.0f;
+  static constexpr float kGainTime = 2.0f;
 
   runtime::Ref<runtime::Button> BombBtn, DoubleBtn, GoldGetBtn, CoinGetBtn, CarBtn, SceneBtn, InfoBtn,
       LuckyDrawBtn, SettingBtn, LuckyBoxBtn, PMDBtn;

@@ -42,37 +42,41 @@ QUARO_TEMPLATE("Prefab/Panels/MainQuaroPanel") {
           {{"BombBtn", Ref("BombBtn")},
            {"DoubleBtn", Ref("DoubleBtn")},
            {"GoldGetBtn", Ref("GoldGetBtn")},
-           {"CoinGetBtn", Ref("CoinBar")},
+           {"CoinGetBtn", Ref("TopBar/CoinBar")},
            {"CarBtn", Ref("CarBtn")},
            {"SceneBtn", Ref("SceneBtn")},
            {"InfoBtn", Ref("InfoBtn")},
            {"LuckyDrawBtn", Ref("LuckyDrawBtn")},
-           {"SettingBtn", Ref("SettingBtn")},
+           {"SettingBtn", Ref("TopBar/SettingBtn")},
            {"LuckyBoxBtn", Ref("LuckyBoxLane/LuckyBoxRoot/LuckyBoxBtn")},
            {"PMDBtn", Ref("PMDBtn")},
-           {"GoldImage", Ref("GoldBar/GoldIconRoot/GoldImage")},
-           {"CoinImage", Ref("CoinBar/CoinIconRoot/CoinImage")},
-           {"GoldText", Ref("GoldBar/GoldText")},
-           {"CoinText", Ref("CoinBar/CoinText")},
+           {"GoldImage", Ref("TopBar/GoldBar/GoldIconRoot/GoldImage")},
+           {"CoinImage", Ref("TopBar/CoinBar/CoinIconRoot/CoinImage")},
+           {"GoldText", Ref("TopBar/GoldBar/GoldText")},
+           {"CoinText", Ref("TopBar/CoinBar/CoinText")},
            {"GoldGetTip", Ref("GoldGetTipBubble/GoldGetTip")},
            {"LuckyDrawRedPoint", Ref("LuckyDrawBtn/RedPoint")},
            {"InfoRedPoints", Ref("InfoBtn/RedPoint")},
            {"CarRedPoint", Ref("CarBtn/RedPoint")},
            {"SceneRedPoint", Ref("SceneBtn/RedPoint")},
-           {"CoinGetPoints", Ref("CoinBar/Badge/CoinGetPoints")},
+           {"CoinGetPoints", Ref("TopBar/CoinBar/Badge/CoinGetPoints")},
            {"CarCount", Ref("CarCountBar/CarCount")},
            {"CarTarget", Ref("TargetBar/CarTarget")},
            {"GameLevelSlider", Ref("LevelBar/GameLevelSlider")},
            {"GameLevel", Ref("LevelBar/GameLevel")},
            {"Car2048Count", Ref("Car2048Bar/Car2048Count")}});
 
-  // Balances.
-  Node& gold = PillNode(hud, "GoldBar", -300, 860, 400, 120);
+  // Balances, on the top bar. A gain's copies of the icon and the balance rise to y 80 of their
+  // holders: the bar sits low enough for them to stay on the screen all the way up (the country's
+  // cash icon takes its picture's size, 128 high), and the rows below make room for it.
+  Node& top = Box(hud, "TopBar", 0, 812, 1080, 120);
+  top.Add("UIFixUtil");
+  Node& gold = PillNode(top, "GoldBar", -300, 0, 400, 120);
   Node& goldIcon = Box(gold, "GoldIconRoot", -140, 0, 100, 100);
   Pic(goldIcon, "GoldImage", 0, 0, 100, 80, "Atlas/Icons/cash").Add("GoldUtil", {{"IsDui", false}});
   Label(gold, "GoldText", 60, 0, 260, 96, "", 44, kWhite, "MiddleLeft");
 
-  Node& coin = PillNode(hud, "CoinBar", 110, 860, 380, 120);
+  Node& coin = PillNode(top, "CoinBar", 110, 0, 380, 120);
   coin.Component("Image")->operator[]("raycastTarget") = true;
   coin.Add("Button");
   Node& coinIcon = Box(coin, "CoinIconRoot", -135, 0, 90, 90);
@@ -82,32 +86,32 @@ QUARO_TEMPLATE("Prefab/Panels/MainQuaroPanel") {
   Node& badge = RedDot(coin, "Badge", 170, 48);
   Label(badge, "CoinGetPoints", 0, 0, 52, 44, "", 32, kWhite);
 
-  IconBtn(hud, "SettingBtn", 450, 860, 130, "Atlas/Icons/settings");
+  IconBtn(top, "SettingBtn", 450, 0, 120, "Atlas/Icons/settings");
 
   // Withdraw, level, account.
-  Btn(hud, "GoldGetBtn", -330, 722, 300, 120, kBtnGreen, 3, 48);
-  Node& bubble = PillNode(hud, "GoldGetTipBubble", -330, 630, 300, 64);
+  Btn(hud, "GoldGetBtn", -330, 690, 300, 120, kBtnGreen, 3, 48);
+  Node& bubble = PillNode(hud, "GoldGetTipBubble", -330, 600, 300, 64);
   Label(bubble, "GoldGetTip", 0, 0, 280, 56, "", 30, kWhite);
 
-  Node& level = PillNode(hud, "LevelBar", 40, 722, 420, 100);
+  Node& level = PillNode(hud, "LevelBar", 40, 690, 420, 100);
   Label(level, "GameLevel", -145, 0, 120, 80, "Lv1", 40, kWhite);
   Node& slider = Box(level, "GameLevelSlider", 60, 0, 270, 40);
   slider.Add("Image", {{"sprite", Res(kBarBg)}, {"imageType", 1}, {"raycastTarget", false}});
   slider.Add("Slider", {{"fillRect", Ref("LevelBar/GameLevelSlider/Fill Area/Fill")}, {"interactable", false}, {"transition", 0}});
   Stretch(Stretch(slider, "Fill Area"), "Fill").Add("Image", {{"sprite", Res(kBarFill)}, {"imageType", 1}, {"raycastTarget", false}});
 
-  Node& info = IconBtn(hud, "InfoBtn", 450, 722, 130, "Atlas/Icons/info");
+  Node& info = IconBtn(hud, "InfoBtn", 450, 690, 120, "Atlas/Icons/info");
   RedDot(info, "RedPoint", 48, 48);
 
   // The street: cars against the limit, the next target, 2048 cars made.
-  Node& cars = PillNode(hud, "CarCountBar", -330, 590, 300, 100);
+  Node& cars = PillNode(hud, "CarCountBar", -330, 575, 300, 100);
   Pic(cars, "Icon", -100, 0, 80, 80, "Atlas/Icons/cars");
   Label(cars, "CarCount", 40, 0, 190, 84, "0/0", 44, kWhite);
-  Node& target = PillNode(hud, "TargetBar", 0, 590, 320, 100);
+  Node& target = PillNode(hud, "TargetBar", 0, 575, 320, 100);
   Pic(target, "Icon", -115, 0, 70, 70, "Atlas/Icons/target");
   Label(target, "Caption", 30, 26, 230, 42, "", 28, kWhite, "MiddleCenter", 514);
   Label(target, "CarTarget", 30, -18, 230, 60, "", 40, kWhite);
-  Node& made = PillNode(hud, "Car2048Bar", 330, 590, 300, 100);
+  Node& made = PillNode(hud, "Car2048Bar", 330, 575, 300, 100);
   Pic(made, "Icon", -100, 0, 80, 80, "Atlas/Icons/trophy");
   Label(made, "Car2048Count", 40, 0, 190, 84, "0", 44, kWhite);
 

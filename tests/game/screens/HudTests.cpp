@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -377,7 +378,15 @@ TEST(MainQuaroPanel, TheLuckyBoxWaitsCrossesAndComesBackAfterTheServersInterval)
   EXPECT_FLOAT_EQ(lane.localPosition().x, -900.0f);
 }
 
-TEST(MainQuaroPanel, GainsPulseTheIconAndFloatThePlusAway) {
+// The copies a gain makes of a node, by the node's name + "Gain", under `parent`.
+std::vector<runtime::GameObject*> GainCopies(runtime::Transform& parent, const std::string& name) {
+  std::vector<runtime::GameObject*> found;
+  for (runtime::Transform* t : parent.Children())
+    if (t->gameObject().name() == name + "Gain" && !t->gameObject().IsDestroyPending()) found.push_back(&t->gameObject());
+  return found;
+}
+
+TEST(MainQuaroPanel, AGainPulsesTheIconThenItsCopiesRiseTo80AndFadeToClearWhiteIn2s) {
   ScreensWorld w("en", "US");
   MainQuaroPanel& hud = w.OpenHud();
   w.record().Gold.cents = 350;
@@ -385,62 +394,105 @@ TEST(MainQuaroPanel, GainsPulseTheIconAndFloatThePlusAway) {
   EXPECT_EQ(hud.GoldText->text, "$3.50");
   runtime::Transform& pulse = *hud.GoldImage->transform().parent();
   runtime::Transform& textParent = *hud.GoldText->transform().parent();
-  auto gain = [&]() -> runtime::GameObject* {
-    runtime::Transform* t = textParent.Find("GoldTextGain");
-    return t ? &t->gameObject() : nullptr;
-  };
-  w.Seconds(0.5f);
-  EXPECT_EQ(gain(), nullptr);  // the pulse starts after 0.6 s
+  const glm::vec3 iconAt = hud.GoldImage->transform().localPosition();
+  const glm::vec3 textAt = hud.GoldText->transform().localPosition();
+  auto icon = [&] { auto v = GainCopies(pulse, "GoldImage"); return v.size() == 1 ? v[0] : nullptr; };
+  auto plus = [&] { auto v = GainCopies(textParent, "GoldText"); return v.size() == 1 ? v[0] : nullptr; };
+
+  w.Seconds(0.56f);
+  EXPECT_EQ(plus(), nullptr) << "nothing before the pulse starts at 0.6 s";
   EXPECT_EQ(pulse.localScale(), glm::vec3(1.0f));
-  w.Seconds(0.2f);
-  ASSERT_NE(gain(), nullptr);
-  EXPECT_EQ(gain()->GetComponent<runtime::Text>()->text, "+$1.25");
+  w.Seconds(0.06f);  // 0.62 s
+  ASSERT_NE(plus(), nullptr);
+  ASSERT_NE(icon(), nullptr);
+  EXPECT_EQ(plus()->GetComponent<runtime::Text>()->text, "+$1.25");
+  EXPECT_EQ(plus()->GetComponent<runtime::Text>()->fontSize, hud.GoldText->fontSize) << "a copy of the balance";
+  EXPECT_FLOAT_EQ(icon()->transform().localPosition().x, iconAt.x + 30.0f);
+  EXPECT_FLOAT_EQ(icon()->transform().localPosition().z, 0.0f);
+  EXPECT_FLOAT_EQ(plus()->transform().localPosition().x, textAt.x);
+  EXPECT_EQ(icon()->transform().localScale(), hud.GoldImage->transform().localScale());
   EXPECT_LT(pulse.localScale().x, 1.0f);
-  w.Seconds(2.0f);
-  EXPECT_EQ(gain(), nullptr);  // faded out and gone
-  EXPECT_EQ(pulse.localScale(), glm::vec3(1.0f));
+
+  // Half way (1.6 s): half way up, linearly; the fade, in-cubic, has taken an eighth.
+  float least = 1.0f;
+  for (int i = 0; i < 49; ++i) {
+    w.Frames(1);
+    least = std::min(least, pulse.localScale().x);
+  }
+  EXPECT_NEAR(least, 0.8f, 0.01f) << "the pulse reaches 0.8";
+  EXPECT_EQ(pulse.localScale(), glm::vec3(1.0f)) << "12 steps of 0.06 s after 0.6 s: back to 1 at 1.32 s";
+  for (runtime::GameObject* copy : {icon(), plus()}) {
+    EXPECT_NEAR(copy->transform().localPosition().y, 40.0f, 1.5f) << copy->name();
+    const glm::vec4 c = copy->GetComponent<runtime::Graphic>()->color;
+    EXPECT_NEAR(c.a, 1.0f - 0.125f, 0.03f) << copy->name();
+  }
+  // Just before the end (2.58 s): all but at 80 and all but clear; then both are gone.
+  w.Seconds(0.98f);
+  ASSERT_NE(plus(), nullptr);
+  for (runtime::GameObject* copy : {icon(), plus()}) {
+    EXPECT_NEAR(copy->transform().localPosition().y, 80.0f * 1.96f / 2.0f, 1.5f) << copy->name();
+    const glm::vec4 c = copy->GetComponent<runtime::Graphic>()->color;
+    EXPECT_LT(c.a, 0.1f) << copy->name();
+    EXPECT_GT(c.r, 0.9f);
+    EXPECT_GT(c.b, 0.9f) << "towards white";
+  }
+  w.Seconds(0.06f);
+  EXPECT_TRUE(GainCopies(pulse, "GoldImage").empty());
+  EXPECT_TRUE(GainCopies(textParent, "GoldText").empty());
+  EXPECT_EQ(hud.GoldText->text, "$3.50") << "the balance itself never moved";
+  EXPECT_EQ(hud.GoldText->transform().localPosition(), textAt);
 }
 
-TEST(MainQuaroPanel, AGainsPlusStaysClearOfTheBalanceAndAQuickSecondGainReplacesIt) {
+TEST(MainQuaroPanel, EachGainRisesOnItsOwnAndStaysOnTheScreenToTheTop) {
   ScreensWorld w("en", "US");
   MainQuaroPanel& hud = w.OpenHud();
   runtime::Transform& coinRow = *hud.CoinText->transform().parent();
-  const auto gains = [&] {
-    std::vector<runtime::Text*> found;
-    for (runtime::Transform* t : coinRow.Children())
-      if (t->gameObject().name() == "CoinTextGain") found.push_back(t->gameObject().GetComponent<runtime::Text>());
-    return found;
-  };
+  runtime::Transform& coinPulse = *hud.CoinImage->transform().parent();
   w.record().Coin = 62;
   hud.RefreshCoin(true, 12);
   w.Seconds(0.1f);
   w.record().Coin = 86;
   hud.RefreshCoin(true, 24);
+  hud.RefreshGold(true, 50);
   EXPECT_EQ(hud.CoinText->text, "86");
-  for (float t : {0.7f, 0.3f, 0.3f}) {
-    w.Seconds(t);
-    const auto shown = gains();
-    ASSERT_EQ(shown.size(), 1u) << "two pluses drawn over each other";
-    EXPECT_EQ(shown[0]->text, "+24");
-    // The lines of the balance and of the plus never share a pixel row.
-    const float apart = shown[0]->transform().localPosition().y - hud.CoinText->transform().localPosition().y;
-    EXPECT_GE(apart, (hud.CoinText->fontSize + shown[0]->fontSize) * 0.5f);
-    EXPECT_LT(shown[0]->fontSize, hud.CoinText->fontSize);
+  w.Seconds(0.65f);
+  auto texts = [&] {
+    std::vector<std::string> out;
+    for (runtime::GameObject* g : GainCopies(coinRow, "CoinText")) out.push_back(g->GetComponent<runtime::Text>()->text);
+    return out;
+  };
+  EXPECT_EQ(texts(), (std::vector<std::string>{"+12", "+24"})) << "a second gain does not cut the first short";
+  EXPECT_EQ(GainCopies(coinPulse, "CoinImage").size(), 2u);
+
+  // Near the top of the rise every copy is wholly on the screen: the HUD's top bar sits low enough.
+  w.Seconds(1.8f);  // the first coin gain at 2.55 s, 0.05 s before its end
+  const float screenTop = static_cast<float>(runtime::Screen::height());
+  const auto top = [](const runtime::GameObject& g) {
+    auto* rect = g.GetComponent<runtime::RectTransform>();
+    const auto corners = rect->GetWorldCorners();
+    const auto* camera = runtime::EventCameraOf(*rect);
+    const float y = runtime::RectTransformUtility::WorldToScreenPoint(camera, corners[1]).y;
+    const float bottom = runtime::RectTransformUtility::WorldToScreenPoint(camera, corners[0]).y;
+    const auto* label = g.GetComponent<runtime::Text>();
+    if (!label) return y;
+    // The text's line, not its box: the line is the font size high, in the middle of the box.
+    const float pixelsPerUnit = (y - bottom) / rect->rect().height;
+    return y - (rect->rect().height - static_cast<float>(label->fontSize)) * 0.5f * pixelsPerUnit;
+  };
+  std::vector<runtime::GameObject*> copies = GainCopies(coinRow, "CoinText");
+  for (runtime::GameObject* g : GainCopies(coinPulse, "CoinImage")) copies.push_back(g);
+  for (runtime::GameObject* g : GainCopies(hud.GoldText->transform().parent()->transform(), "GoldText")) copies.push_back(g);
+  for (runtime::GameObject* g : GainCopies(*hud.GoldImage->transform().parent(), "GoldImage")) copies.push_back(g);
+  ASSERT_EQ(copies.size(), 6u);
+  for (runtime::GameObject* g : copies) {
+    EXPECT_GT(g->transform().localPosition().y, 70.0f) << g->name();
+    EXPECT_LE(top(*g), screenTop) << g->name() << " rises off the top of the screen";
   }
-  // At the top of its rise, the "+" is still wholly on the screen (the balance bar is near the
-  // top edge).
-  w.Seconds(0.45f);
-  const auto shown = gains();
-  ASSERT_EQ(shown.size(), 1u);
-  auto* rect = shown[0]->gameObject().GetComponent<runtime::RectTransform>();
-  ASSERT_NE(rect, nullptr);
-  const auto corners = rect->GetWorldCorners();
-  const float top = runtime::RectTransformUtility::WorldToScreenPoint(runtime::EventCameraOf(*rect), corners[1]).y;
-  const float textTop = top - (rect->rect().height - shown[0]->fontSize) * 0.5f;
-  EXPECT_LE(textTop, static_cast<float>(runtime::Screen::height())) << "the plus rises off the top of the screen";
-  w.Seconds(2.0f);
-  EXPECT_TRUE(gains().empty());
-  EXPECT_EQ(hud.CoinImage->transform().parent()->localScale(), glm::vec3(1.0f));
+  w.Seconds(0.1f);  // 2.65 s: the first one is done, the second has 0.05 s to go
+  EXPECT_EQ(texts(), std::vector<std::string>{"+24"});
+  w.Seconds(0.2f);
+  EXPECT_TRUE(texts().empty());
+  EXPECT_EQ(coinPulse.localScale(), glm::vec3(1.0f));
 }
 
 }  // namespace
