@@ -130,7 +130,6 @@ TEST_P(AbuseLimitTest, FreshAccountsReachNoPayoutWithTheBuiltInEconomy) {
 }
 
 TEST_P(AbuseLimitTest, BehindAProxyTheForwardedAddressIsCounted) {
-  if (GetParam() != "sqlite") GTEST_SKIP() << "the address is read by the front end; one store is enough";
   WriteFile(_dir.File("limited.json"), kLimitedEconomy);
   Start({"--economy", _dir.File("limited.json"), "--forwarded-for", "--test-clock"});
   auto logon = [&](const std::string& forwardedFor) {
@@ -145,8 +144,10 @@ TEST_P(AbuseLimitTest, BehindAProxyTheForwardedAddressIsCounted) {
   EXPECT_EQ(logon("10.9.9.9, 198.51.100.1"), "REGISTER-LIMITED");
   EXPECT_EQ(logon("198.51.100.2"), "SUC-ERR");
   EXPECT_EQ(logon(""), "SUC-ERR");  // the proxy's own address, counted on its own
-  // The database counts addresses by their keyed tag and never holds one.
+  // The database counts addresses by their keyed tag and never holds one (SQLite's files are
+  // read whole for it).
   ASSERT_EQ(_server->Terminate(), 0);
+  if (GetParam() != "sqlite") return;
   const std::string path = _db.substr(std::string("sqlite:").size());
   const std::string stored = ReadFile(path) + ReadFile(path + "-wal");
   ASSERT_FALSE(stored.empty());
