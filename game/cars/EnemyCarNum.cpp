@@ -178,18 +178,36 @@ void EnemyCarNum::CorrectAngle() {
   const glm::vec3 tops[4] = {{0, 1, 0}, {-1, 0, 0}, {0, -1, 0}, {1, 0, 0}};
   const glm::quat faceRotation = face->rotation();
   const glm::vec3 at = face->position();
-  const glm::vec2 atOnScreen = camera ? glm::vec2(camera->WorldToScreenPoint(at)) : glm::vec2(0);
-  auto score = [&](int k) {
-    const glm::vec3 top = faceRotation * tops[k];
-    if (!camera) return glm::dot(top, glm::vec3(0, 0, 1));
-    const glm::vec2 d = glm::vec2(camera->WorldToScreenPoint(at + top * 0.2f)) - atOnScreen;
-    const float length = glm::length(d);
-    return length > 1e-4f ? d.y / length : -1.0f;
+  // The camera's matrices and rectangle once for the five points, as WorldToScreenPoint works
+  // them out (it builds and inverts them for every point).
+  glm::mat4 view(1.0f), projection(1.0f);
+  glm::vec4 rect(0.0f);
+  if (camera) {
+    view = camera->worldToCameraMatrix();
+    projection = camera->projectionMatrix();
+    rect = camera->pixelRect();
+  }
+  auto onScreen = [&](const glm::vec3& world) {
+    const glm::vec4 clip = projection * (view * glm::vec4(world, 1.0f));
+    const float w = std::abs(clip.w) < 1e-12f ? 1e-12f : clip.w;
+    return glm::vec2(rect.x + (clip.x / w + 1.0f) * 0.5f * rect.z, rect.y + (clip.y / w + 1.0f) * 0.5f * rect.w);
   };
+  const glm::vec2 atOnScreen = camera ? onScreen(at) : glm::vec2(0);
+  float score[4];
+  for (int k = 0; k < 4; ++k) {
+    const glm::vec3 top = faceRotation * tops[k];
+    if (!camera) {
+      score[k] = glm::dot(top, glm::vec3(0, 0, 1));
+      continue;
+    }
+    const glm::vec2 d = onScreen(at + top * 0.2f) - atOnScreen;
+    const float length = glm::length(d);
+    score[k] = length > 1e-4f ? d.y / length : -1.0f;
+  }
   int best = _quarters[i];
   for (int k = 0; k < 4; ++k)
-    if (score(k) > score(best)) best = k;
-  if (best != _quarters[i] && score(best) > score(_quarters[i]) + 0.1f) {
+    if (score[k] > score[best]) best = k;
+  if (best != _quarters[i] && score[best] > score[_quarters[i]] + 0.1f) {
     _quarters[i] = best;
     FitLabel(i);
   }
