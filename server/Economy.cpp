@@ -276,7 +276,7 @@ Economy DefaultEconomy() {
   e.claims.spinPointsPerMerge = 120;
   e.claims.expPerMerge = 130;
   e.claims.mergesPer2048 = 10;
-  e.claims.cashPerDay = 25000;
+  e.claims.cashPerDay = 100000;
   e.claims.levelExp = {50,  80,  110, 140, 170, 200, 230, 260, 290, 320, 350, 380, 410, 440, 470,
                        500, 530, 560, 590, 620, 650, 680, 710, 740, 770, 800, 830, 860, 890};
   e.adRevenue.byDefault = AdRevenue{200, 80};
