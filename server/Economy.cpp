@@ -259,29 +259,36 @@ std::int64_t ExperienceFor(const ClaimLimits& claims, std::int32_t level) {
 
 Economy DefaultEconomy() {
   Economy e;
-  e.newPlayerReward = 3000;
-  e.mergeDirect = {Band(5000, 50, 100), Band(8000, 10, 30), Band(9500, 2, 8), Band(9900, 1, 2), Band({}, 1, 1)};
-  e.mergeOffer = {Band(5000, 150, 300), Band(8000, 30, 90), Band(9500, 6, 24), Band(9900, 3, 6), Band({}, 1, 2)};
+  e.newPlayerReward = 10;
+  e.mergeDirect = {Band({}, 0, 0)};
+  e.mergeOffer = {Band({}, 0, 1)};
   e.offerAdMultiplier = 2;
-  e.luckyDraw = {Band(5000, 200, 500), Band(8000, 50, 150), Band(9500, 10, 40), Band(9900, 5, 10), Band({}, 1, 3)};
+  e.luckyDraw = {Band({}, 1, 3)};
   e.minPayout = 100;
   // An account must have been open for the login days it shows: n calendar days can be touched
   // in little over (n - 1) days, so (n - 1) x 24 hours.
-  e.cashTiers = {CashTier{"100", 10000, 3, 5, 1, 1, 48}, CashTier{"200", 20000, 7, 10, 0, 0, 144},
-                 CashTier{"500", 50000, 15, 20, 0, 0, 336}, CashTier{"1000", 100000, 30, 30, 0, 0, 696}};
-  e.carTiers = {CarTier{"50", 5000, 3, 10, 0, 3, 48}, CarTier{"100", 10000, 10, 20, 0, 7, 144},
-                CarTier{"300", 30000, 30, 30, 0, 15, 336}};
+  e.cashTiers = {CashTier{"3", 300, 3, 10, 1, 1, 48}, CashTier{"4", 400, 7, 25, 1, 0, 144},
+                 CashTier{"5", 500, 14, 40, 1, 0, 312}, CashTier{"7", 700, 28, 60, 1, 0, 648},
+                 CashTier{"20", 2000, 60, 90, 0, 0, 1416}};
+  e.carTiers = {CarTier{"5", 500, 60, 70, 1, 35, 816}, CarTier{"10", 1000, 150, 90, 1, 60, 1416},
+                CarTier{"20", 2000, 300, 120, 0, 90, 2136}};
   e.limits = AbuseLimits{};
   e.dayOffsetMinutes = 0;
   e.claims.spinPointsPerMerge = 120;
   e.claims.expPerMerge = 130;
   e.claims.mergesPer2048 = 10;
   e.claims.cashPerDay = 100000;
-  e.claims.levelExp = {50,  80,  110, 140, 170, 200, 230, 260, 290, 320, 350, 380, 410, 440, 470,
-                       500, 530, 560, 590, 620, 650, 680, 710, 740, 770, 800, 830, 860, 890};
-  e.adRevenue.byDefault = AdRevenue{200, 80};
-  e.adRevenue.byCountry = {{"BR", AdRevenue{80, 30}}, {"ID", AdRevenue{40, 15}}, {"IN", AdRevenue{40, 15}},
-                           {"PH", AdRevenue{40, 15}}};
+  e.claims.levelExp = {60, 120, 200, 300, 420, 560, 720, 900, 1100, 1400, 1450, 1490, 1540, 1590, 1630, 1680, 1720,
+                       1770, 1820, 1860, 1910, 1960, 2000, 2050, 2100, 2140, 2190, 2240, 2280, 2330, 2380, 2420,
+                       2470, 2510, 2560, 2610, 2650, 2700, 2750, 2790, 2840, 2890, 2930, 2980, 3020, 3070, 3120,
+                       3160, 3210, 3260, 3300, 3350, 3400, 3440, 3490, 3540, 3580, 3630, 3680, 3720, 3770, 3810,
+                       3860, 3910, 3950, 4000};
+  e.adRevenue.byDefault = AdRevenue{250, 100};
+  const AdRevenue low{40, 15}, lowest{30, 12};
+  e.adRevenue.byCountry = {{"AR", AdRevenue{80, 35}}, {"BD", lowest},          {"BR", AdRevenue{80, 35}},
+                           {"ID", low},                {"IN", low},             {"MX", AdRevenue{90, 40}},
+                           {"NP", lowest},             {"PE", AdRevenue{70, 30}}, {"PH", low},
+                           {"PK", lowest}};
   return e;
 }
 

@@ -18,6 +18,7 @@
 
 #include "runtime/services/SqliteKeyValueStore.h"
 #include "tests/apps/QuaroProcess.h"
+#include "tests/support/BandedEconomy.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -120,8 +121,7 @@ TEST_F(AutoplayRun, PlaysTheBoardThroughTheDragControlAndTheSameSeedGivesTheSame
 // for real. Here the first tier asks for 35.00, player level 2, two login days and a day of
 // account age, and a day of play lasts three minutes.
 TEST_F(AutoplayRun, OnTheGamesCalendarTheServerSeesTheDaysPassAndAWithdrawalIsPaidOut) {
-  const char* source = std::getenv("QUARO_SOURCE_DIR");
-  auto economy = nlohmann::json::parse(ReadFile(fs::path(source ? source : ".") / "server/economy/default.json"));
+  auto economy = nlohmann::json::parse(testsupport::kBandedEconomy);
   economy["cashTiers"][0] = {{"target", "100"}, {"minBalance", "35.00"}, {"loginDays", 2}, {"level", 2},
                              {"limit", 1}, {"tag", 1}, {"minAccountHours", 24}};
   std::ofstream(_dir / "easy.json") << economy.dump();

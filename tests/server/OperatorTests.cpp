@@ -60,7 +60,7 @@ std::map<std::string, double> Samples(const std::string& text) {
 
 TEST(ServerOperator, Metrics_CountRequestsRefusalsCommitsConnectionsAndPendingPayouts) {
   TempDir dir;
-  WriteFile(dir.File("easy.json"), kEasyEconomy);
+  WriteFile(dir.File("easy.json"), testsupport::BandedEconomyWith(kEasyEconomy));
   std::string error;
   auto server = ServerProcess::Start({"--db", "sqlite:" + dir.File("q.db"), "--economy", dir.File("easy.json"),
                                       "--rate-limit", "1000", "--access-log", "off"},

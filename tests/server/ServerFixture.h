@@ -10,6 +10,7 @@
 #include "tests/server/GameClient.h"
 #include "tests/server/PostgresCluster.h"
 #include "tests/server/ServerProcess.h"
+#include "tests/support/BandedEconomy.h"
 #include "tests/support/MissingPart.h"
 
 namespace servertest {
@@ -41,7 +42,7 @@ class ServerTest : public ::testing::TestWithParam<std::string> {
     } else {
       _db = "sqlite:" + _dir.File("quaro.db");
     }
-    WriteFile(_dir.File("easy.json"), kEasyEconomy);
+    WriteFile(_dir.File("easy.json"), testsupport::BandedEconomyWith(kEasyEconomy));
   }
 
   // Starts (or restarts) the server on this test's database.

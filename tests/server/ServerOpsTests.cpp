@@ -129,7 +129,7 @@ TEST(ServerOps, AccessLog_OneLinePerRequestWithoutPersonalDetails) {
   TempDir dir;
   const std::string db = dir.File("q.db");
   std::string error;
-  WriteFile(dir.File("easy.json"), kEasyEconomy);
+  WriteFile(dir.File("easy.json"), testsupport::BandedEconomyWith(kEasyEconomy));
   auto server =
       ServerProcess::Start({"--db", "sqlite:" + db, "--rate-limit", "100", "--economy", dir.File("easy.json")}, &error);
   ASSERT_TRUE(server) << error;

@@ -1,5 +1,9 @@
 #include "tests/server/ServerProcess.h"
 
+#include <cstdio>
+
+#include "tests/support/BandedEconomy.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -62,7 +66,19 @@ std::unique_ptr<ServerProcess> ServerProcess::Start(const std::vector<std::strin
   std::vector<std::string> full = args;
   full.push_back("--port");
   full.push_back("0");
+  std::string economyFile;
+  if (!testsupport::NamesEconomy(args)) {
+    // One file per process: servers of a test may start side by side.
+    static int made = 0;
+    const std::string economy = (std::filesystem::temp_directory_path() /
+                                 ("quaro-banded-economy-" + std::to_string(::getpid()) + "-" + std::to_string(made++) + ".json"))
+                                    .string();
+    std::ofstream(economy) << testsupport::kBandedEconomy;
+    full.insert(full.end(), {"--economy", economy});
+    economyFile = economy;
+  }
   std::unique_ptr<ServerProcess> server(new ServerProcess());
+  server->_economyFile = economyFile;
   for (std::size_t i = 0; i + 1 < args.size(); ++i)
     if (args[i] == "--access-log" && args[i + 1] != "-" && args[i + 1] != "off") server->_accessLogFile = args[i + 1];
   server->_pid = Spawn(full, outPipe[1], errPipe[1]);
@@ -123,6 +139,7 @@ ServerProcess::~ServerProcess() {
   if (_outReader.joinable()) _outReader.join();
   if (_errReader.joinable()) _errReader.join();
   CheckLogs();
+  if (!_economyFile.empty()) std::remove(_economyFile.c_str());
 }
 
 void ServerProcess::CheckLogs() {

@@ -41,6 +41,7 @@ class ServerProcess {
   std::string _out;
   std::string _err;
   std::string _accessLogFile;  // when the access log went to a file
+  std::string _economyFile;    // the banded economy written for it, removed with it
   std::thread _outReader;
   std::thread _errReader;
 };

@@ -12,22 +12,30 @@
 #include "server/SqlPlayerOps.h"
 #include "server/SqliteStore.h"
 #include "tests/server/ServerProcess.h"
+#include "tests/support/BandedEconomy.h"
 
 namespace server {
 namespace {
 
 using nlohmann::json;
 
+// The rules are tested on the banded economy (whole units, bands, tiers from 100 up).
+Economy BandedEconomy() { return *ParseEconomy(testsupport::kBandedEconomy).economy; }
+
 constexpr std::int64_t kDay = 86400000;
 constexpr std::int64_t kStart = 20000LL * kDay + 10 * 3600000;  // 10:00 UTC on some day
 
 class ServiceTest : public ::testing::Test {
  protected:
+<<<<<<< HEAD
   void Make(Economy economy = DefaultEconomy()) {
     // These players report no merges before their claims; the claim checks have tests of their
     // own against a real server (ClaimTests).
     economy.claims.spinPointsPerMerge = economy.claims.expPerMerge = economy.claims.mergesPer2048 = 0;
     economy.claims.cashPerDay = 0;
+=======
+  void Make(Economy economy = BandedEconomy()) {
+>>>>>>> 6d02c83 (WIP economy tuning: longer experience table, skins spread over the month, cent-sized rewards and tiers; rule tests run on the banded economy they were written against)
     _store = std::make_unique<SqliteStore>(_dir.File("quaro.db"));
     ServiceClock clock;
     clock.nowMs = [this] { return _now; };
@@ -91,7 +99,7 @@ TEST_F(ServiceTest, LoginDays_CountCalendarDaysWithARequest) {
 }
 
 TEST_F(ServiceTest, DayOffset_MovesTheStartOfTheDay) {
-  Economy economy = DefaultEconomy();
+  Economy economy = BandedEconomy();
   economy.dayOffsetMinutes = 120;
   Make(economy);
   const std::int64_t lateUtc = 20000LL * kDay + 23 * 3600000;  // 23:00 UTC is 01:00 the next day
@@ -110,7 +118,7 @@ TEST_F(ServiceTest, DirectMergeReward_ShrinksAsTheBalanceGrows) {
     EXPECT_LE(amount, 100);
   }
 
-  Economy rich = DefaultEconomy();
+  Economy rich = BandedEconomy();
   rich.newPlayerReward = 9950;  // past every bound: the smallest band pays
   _store.reset();
   _service.reset();
@@ -122,7 +130,7 @@ TEST_F(ServiceTest, DirectMergeReward_ShrinksAsTheBalanceGrows) {
 }
 
 TEST_F(ServiceTest, Withdrawal_WaitsForLoginDays_ThenMovesTheBalanceToAPayout) {
-  Economy economy = DefaultEconomy();
+  Economy economy = BandedEconomy();
   economy.cashTiers = {CashTier{"10", 2000, 2, 1, 0, 0}};
   economy.carTiers = {};
   Make(economy);
@@ -159,7 +167,7 @@ TEST_F(ServiceTest, Withdrawal_WaitsForLoginDays_ThenMovesTheBalanceToAPayout) {
 }
 
 TEST_F(ServiceTest, Withdrawal_ThroughA2048CarTier) {
-  Economy economy = DefaultEconomy();
+  Economy economy = BandedEconomy();
   economy.cashTiers = {CashTier{"100", 10000, 1, 1, 0, 0}};
   economy.carTiers = {CarTier{"50", 5000, 2, 3, 1}};
   Make(economy);
@@ -199,7 +207,7 @@ TEST_F(ServiceTest, Withdrawal_BelowTheSmallestPayout_IsRefusedEvenWhenACarTierI
 }
 
 TEST_F(ServiceTest, Withdrawal_ACarTierSpendsItsCars_SoTheSameCarsNeverPayTwice) {
-  Economy economy = DefaultEconomy();
+  Economy economy = BandedEconomy();
   economy.cashTiers = {CashTier{"100", 10000, 1, 1, 0, 0}};
   economy.carTiers = {CarTier{"50", 5000, 2, 1, 0}};  // no limit on the number of payouts
   Make(economy);
@@ -226,7 +234,7 @@ TEST_F(ServiceTest, Withdrawal_ACarTierSpendsItsCars_SoTheSameCarsNeverPayTwice)
 }
 
 TEST_F(ServiceTest, Car2048Uploads_PassAtAPlayersPaceAndTwoTogether_AndAreRefusedFasterOrPastTheDaysCap) {
-  Economy economy = DefaultEconomy();
+  Economy economy = BandedEconomy();
   economy.limits.car2048MinIntervalSeconds = 600;
   economy.limits.car2048Burst = 2;
   economy.limits.car2048PerDay = 5;
@@ -262,7 +270,7 @@ TEST_F(ServiceTest, Car2048Uploads_PassAtAPlayersPaceAndTwoTogether_AndAreRefuse
 }
 
 TEST_F(ServiceTest, Withdrawal_WaitsForTheTiersAccountAge_AndA2048TierForItsLoginDays) {
-  Economy economy = DefaultEconomy();
+  Economy economy = BandedEconomy();
   economy.cashTiers = {CashTier{"10", 2000, 1, 1, 0, 0, 30}};
   economy.carTiers = {};
   Make(economy);
@@ -297,7 +305,7 @@ TEST_F(ServiceTest, Withdrawal_WaitsForTheTiersAccountAge_AndA2048TierForItsLogi
 }
 
 TEST_F(ServiceTest, Registrations_AreCountedPerAddressAndHour) {
-  Economy economy = DefaultEconomy();
+  Economy economy = BandedEconomy();
   economy.limits.registrationsPerAddressPerHour = 3;
   Make(economy);
   auto registerFrom = [&](const char* address) {
@@ -388,7 +396,7 @@ TEST_F(ServiceTest, ManyThreadsAtOnce_EachGetsOneAnswer_AndTheLedgerHoldsExactly
   ServiceClock frozen;
   frozen.nowMs = [] { return kStart; };
   frozen.steadySeconds = [] { return 100.0; };
-  auto service = std::make_unique<GameService>(*_store, DefaultEconomy(), limiter, _sealer, frozen);
+  auto service = std::make_unique<GameService>(*_store, BandedEconomy(), limiter, _sealer, frozen);
 
   struct Outcome {
     std::atomic<int> calls{0};
@@ -475,7 +483,7 @@ TEST_F(ServiceTest, ARequestRunAgainAfterAFailureBesideIt_IsPaidAndCountedOnce) 
   ServiceClock frozen;
   frozen.nowMs = [] { return kStart; };
   frozen.steadySeconds = [] { return 1.0; };
-  GameService service(*_store, DefaultEconomy(), limiter, _sealer, frozen);
+  GameService service(*_store, BandedEconomy(), limiter, _sealer, frozen);
 
   // Hold the writer so that everything below runs in one transaction.
   std::mutex mutex;

@@ -1,5 +1,7 @@
 #include "tests/support/GameServerProcess.h"
 
+#include "tests/support/BandedEconomy.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -8,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <regex>
 #include <vector>
 
@@ -27,6 +30,11 @@ std::unique_ptr<GameServerProcess> GameServerProcess::Start(const fs::path& fold
   }
   std::vector<std::string> args{QUARO_SERVER_BINARY, "--port", "0", "--db", "sqlite:" + (folder / "server.db").string(),
                                 "--access-log", (folder / "access.log").string()};
+  if (!NamesEconomy(extraArgs)) {
+    const fs::path economy = folder / "banded-economy.json";
+    std::ofstream(economy) << kBandedEconomy;
+    args.insert(args.end(), {"--economy", economy.string()});
+  }
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
   const pid_t pid = fork();
   if (pid == 0) {

@@ -3,6 +3,8 @@
 // (the sum of its ledger) is what the screens show at every step.
 #include <gtest/gtest.h>
 
+#include "tests/support/BandedEconomy.h"
+
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -85,7 +87,7 @@ TEST(RewardScreensOnTheRealServer, MergeRewardThenSpinThenWithdrawAtTheTier_TheL
   const auto folder = std::filesystem::temp_directory_path() / ("quaro-rewards-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   const auto economy = folder / "economy.json";
-  std::ofstream(economy) << kEconomy;
+  std::ofstream(economy) << testsupport::BandedEconomyWith(kEconomy);
   std::string error;
   auto server = GameServerProcess::Start(folder / "server", &error, {"--economy", economy.string()});
   ASSERT_TRUE(server) << error;

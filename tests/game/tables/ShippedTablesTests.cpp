@@ -103,11 +103,12 @@ TEST_F(ShippedTables, Levels_RunFromEightTo2048_WithPoolsOfLadderNumbers) {
   }
 }
 
-TEST_F(ShippedTables, ThirtyPlayerLevels_EachHarderThanTheLast) {
+TEST_F(ShippedTables, PlayerLevels_OneRecordEach_EachHarderThanTheLast) {
   const auto& levels = Tables().LevelExpTable->list;
-  ASSERT_EQ(levels.size(), 30u);
+  ASSERT_GE(levels.size(), 30u);
+  const int count = static_cast<int>(levels.size());
   for (std::size_t i = 0; i < levels.size(); ++i) EXPECT_EQ(levels[i].level, static_cast<int32_t>(i) + 1);
-  for (int level = 1; level < 30; ++level) {
+  for (int level = 1; level < count; ++level) {
     EXPECT_GT(Tables().LevelExpTable->GetTotalExpByPlayerLevel(level), 0) << level;
     if (level > 1)
       EXPECT_GT(Tables().LevelExpTable->GetTotalExpByPlayerLevel(level),
