@@ -301,16 +301,16 @@ TEST(QuaroScreens, TheLevelUpWaitsForTheMergeRewardAndTheLevelUpHoldsTheMergeCou
 
 TEST(MainQuaroPanel, TheLevelBarHidesForTheLastTwoLevels) {
   ScreensWorld w;
-  // The table's last row is level 30.
-  ASSERT_EQ(TableQuaroManager::Instance().LevelExpTable->list.back().level, 30);
+  const int32_t last = TableQuaroManager::Instance().LevelExpTable->list.back().level;
+  ASSERT_GT(last, 3);
   MainQuaroPanel& hud = w.OpenHud();
   runtime::GameObject& bar = hud.GameLevelSlider->transform().parent()->gameObject();
-  w.record().Level = 28;
+  w.record().Level = last - 2;
   hud.RefreshPlayerLevel();
   EXPECT_TRUE(bar.activeSelf());
-  EXPECT_EQ(hud.GameLevel->text, "Lv28 ");
+  EXPECT_EQ(hud.GameLevel->text, "Lv" + std::to_string(last - 2) + " ");
   EXPECT_FLOAT_EQ(hud.GameLevelSlider->value(), UserQuaroManager::Instance().GetExpPercent());
-  w.record().Level = 29;
+  w.record().Level = last - 1;
   hud.RefreshPlayerLevel();
   EXPECT_FALSE(bar.activeSelf());
   w.record().Level = 3;  // nothing here shows it again

@@ -39,12 +39,12 @@ TEST(SkinOnTheBoard, BuyingACarSkinPutsItOnTheCarsOfTheBoard) {
   EXPECT_FALSE(Wears(hero->gameObject(), 2));
 
   UserData& r = w.record();
-  r.Level = 3;
-  r.Coin = 1000;
   const UnlockTable& table = *TableQuaroManager::Instance().UnlockTable;
   ASSERT_GE(table.CarUnlockInfos.size(), 2u);
   const UnlockInfo& taxi = table.CarUnlockInfos[1];
   ASSERT_EQ(taxi.unlock_id, 2);
+  r.Level = taxi.level;
+  r.Coin = 1000 + taxi.coin;
   auto& cell = runtime::GameObject::Create("cell")->AddComponent<SkinCell>();
   {
     runtime::Log::Capture capture;  // a bare cell has no button to wire
@@ -54,7 +54,7 @@ TEST(SkinOnTheBoard, BuyingACarSkinPutsItOnTheCarsOfTheBoard) {
   ASSERT_EQ(cell.state(), SkinCell::State::ForSale);
   cell.Click();
   EXPECT_EQ(r.CarId, 2);
-  EXPECT_EQ(r.Coin, 1000 - taxi.coin);
+  EXPECT_EQ(r.Coin, 1000);
 
   ASSERT_TRUE(w.Until([&] { return w.Hero() && w.Hero() != hero && !w.Cars().empty(); }, 5.0f));
   EXPECT_TRUE(Wears(w.Hero()->gameObject(), 2)) << "the new hero car wears the bought skin";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/screens/SkinPanel.h"
+#include "game/tables/TableQuaroManager.h"
 #include "game/ui/UIQuaroManager.h"
 #include "runtime/core/GameObject.h"
 #include "runtime/core/Transform.h"
@@ -27,12 +28,28 @@ using State = SkinCell::State;
 
 namespace {
 
-// A player at level 5 who owns car skins 1 and 2 and drives 2; the table's cars unlock at levels
-// 1, 3, 5, 8, ... for 0, 300, 600, 1000, ... coins.
+// The skins these tests describe, whatever the shipped table holds: cars unlock at levels 1, 3,
+// 5, 8, ... for 0, 300, 600, 1000, ... coins, scenes at 1, 6, 12, 18.
+std::vector<UnlockInfo> TestSkins() {
+  std::vector<UnlockInfo> list;
+  const int carLevels[] = {1, 3, 5, 8, 11, 15, 20, 25}, carCoins[] = {0, 300, 600, 1000, 1500, 2200, 3000, 4000};
+  const int sceneLevels[] = {1, 6, 12, 18}, sceneCoins[] = {0, 800, 1800, 2800};
+  int id = 1;
+  for (int i = 0; i < 8; ++i) list.push_back({id++, carLevels[i], "car", i + 1, 201 + i, carCoins[i]});
+  for (int i = 0; i < 4; ++i) list.push_back({id++, sceneLevels[i], "scene", i + 1, 301 + i, sceneCoins[i]});
+  return list;
+}
+
+// A player at level 5 who owns car skins 1 and 2 and drives 2, with the skins above.
 struct SkinWorld : RewardWorld {
   std::vector<bool> applied;  // true: a car skin, false: a scene
   std::filesystem::path pictures;
+  std::vector<UnlockInfo> shipped;  // put back when the test ends
   SkinWorld() {
+    UnlockTable& skins = *TableQuaroManager::Instance().UnlockTable;
+    shipped = skins.list;
+    skins.list = TestSkins();
+    skins.Init();
     // A small picture for every skin, in a content folder of this test's own.
     static int serial = 0;
     pictures = std::filesystem::temp_directory_path() / ("quaro-skins-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
@@ -54,6 +71,9 @@ struct SkinWorld : RewardWorld {
     SkinPanel::ApplySkin = [this](bool isCar) { applied.push_back(isCar); };
   }
   ~SkinWorld() {
+    UnlockTable& skins = *TableQuaroManager::Instance().UnlockTable;
+    skins.list = shipped;
+    skins.Init();
     std::error_code ignored;
     std::filesystem::remove_all(pictures, ignored);
   }
