@@ -177,10 +177,15 @@ void Autoplayer::CloseDay() {
   DayRow row;
   row.day = _day + 1;
   row.playerLevel = _report.playerLevel;
+  // What the player has seen unlock: skins by player level, and withdrawal tiers once their login
+  // days and level are met (the balance aside).
   const auto* unlocks = TableQuaroManager::Instance().UnlockTable.get();
   if (unlocks)
     for (const auto& u : unlocks->list)
-      if (u.level <= _report.playerLevel) ++row.unlocks;
+      if (u.level <= _report.playerLevel) ++row.skinsUnlocked;
+  for (const auto& tier : _report.tiers)
+    if (tier.loginDays <= _loginDays && tier.level <= _report.playerLevel) ++row.tiersOpen;
+  row.unlocks = row.skinsUnlocked + row.tiersOpen;
   row.coinsEarned = now.coinsEarned - _dayStart.coinsEarned;
   row.cashEarnedCents = now.cashEarnedCents - _dayStart.cashEarnedCents;
   row.cashWithdrawnCents = now.cashWithdrawnCents - _dayStart.cashWithdrawnCents;
@@ -305,6 +310,7 @@ void Autoplayer::Observe(double now) {
   // count when higher (a server with its test clock counts the same days; one without counts
   // on its own clock, where a fast run's days never pass).
   const int32_t loginDays = std::max(users.LoginDays, day + 1);
+  _loginDays = loginDays;
   for (auto& tier : _report.tiers)
     if (!tier.reachedAt && cash + 1e-4 >= tier.minBalance && loginDays >= tier.loginDays && record->Level >= tier.level)
       tier.reachedAt = now;

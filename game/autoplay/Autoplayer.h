@@ -109,6 +109,7 @@ private:
   int64_t _cashEarnedCents = 0;
   int64_t _cashWithdrawnCents = 0;
   int32_t _day = 0;             // the day being played
+  int32_t _loginDays = 0;       // as the player lives them
   DayRow _dayStart;             // the running totals when it began
   std::vector<std::string> _dayTiersPaid;
   std::map<std::string, int32_t> _payoutsByTier;  // as the server counts them, by "cash 100" / "cars 50"

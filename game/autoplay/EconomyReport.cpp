@@ -148,6 +148,8 @@ std::string EconomyReport::ToJson() const {
     row["day"] = d.day;
     row["player_level"] = d.playerLevel;
     row["unlocks"] = d.unlocks;
+    row["skins_unlocked"] = d.skinsUnlocked;
+    row["tiers_open"] = d.tiersOpen;
     row["coins_earned"] = d.coinsEarned;
     row["cash_earned"] = FromCents(d.cashEarnedCents);
     row["cash_withdrawn"] = FromCents(d.cashWithdrawnCents);

@@ -44,7 +44,9 @@ std::optional<AdRevenueEstimate> ParseAdRevenue(std::string_view text);
 struct DayRow {
   int32_t day = 0;  // 1 for the first
   int32_t playerLevel = 0;
-  int32_t unlocks = 0;  // skins the player level has made available so far
+  int32_t unlocks = 0;  // what has unlocked so far: the two below
+  int32_t skinsUnlocked = 0;  // skins the player level has made available
+  int32_t tiersOpen = 0;      // withdrawal tiers whose login days and level are met
   int64_t coinsEarned = 0;
   int64_t cashEarnedCents = 0;
   int64_t cashWithdrawnCents = 0;
@@ -90,7 +92,7 @@ struct EconomyReport {
   std::vector<TierSeen> tiers;
   std::vector<ReportSample> samples;
   int32_t maxPlayerLevel = 0;  // the experience table's last level
-  int32_t unlocksAtStart = 0;  // skins a new player has
+  int32_t unlocksAtStart = 0;  // skins a new player has (no tier is open on the first day)
   AdRevenueEstimate adRevenue;
   std::vector<DayRow> days;
 
