@@ -24,7 +24,8 @@ for file in "seed-$seed.json" "seed-$seed.svg"; do
     exit 1
   fi
 done
-# The runs met the server's amounts: cash came in.
+# The runs met the server's amounts: cash came in (the shipped economy pays cents: about 0.80 in
+# half an hour, from some forty offers of 0.00-0.01 and the lucky draw's 0.01-0.03).
 cash=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["cash_earned"])' "$work/a/seed-$seed.json")
-python3 -c 'import sys; sys.exit(0 if float(sys.argv[1]) > 50 else 1)' "$cash" || { echo "only $cash cash earned"; exit 1; }
+python3 -c 'import sys; sys.exit(0 if float(sys.argv[1]) > 0.3 else 1)' "$cash" || { echo "only $cash cash earned"; exit 1; }
 echo "two runs of seed $seed, $seconds s each: the same bytes (cash earned $cash)"
