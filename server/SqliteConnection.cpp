@@ -36,8 +36,12 @@ void SqlRows::AddText(std::string_view text) {
 std::unique_ptr<SqliteConnection> SqliteConnection::Open(const std::string& path, Sync sync) {
   // The database holds every player's uuid: a new file is the owner's alone (SQLite gives its
   // log and shared-memory files the database file's mode).
+  // Only a file that is not there yet is made here (O_EXCL): closing a descriptor of a file this
+  // process has open through SQLite drops every lock SQLite holds on it, and then another process
+  // that reads the database (an operator's sqlite3) takes itself for the last one when it closes,
+  // copies the log into the file and deletes it under the server.
   if (path != ":memory:" && path.rfind("file:", 0) != 0) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) ::close(fd);
   }
   sqlite3* db = nullptr;

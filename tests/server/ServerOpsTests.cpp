@@ -125,6 +125,26 @@ TEST(ServerOps, Ledger_RefusesChangesAndRemovals) {
   EXPECT_EQ(SqliteValue(db, "SELECT SUM(amount_cents) FROM ledger"), 3000);
 }
 
+// Another process reading the database while the server runs (an operator's sqlite3, a backup
+// tool) leaves the server's log alone: had the server dropped its locks on the file, the reader
+// would take itself for the last connection when it closes and delete the log under the server,
+// whose next commit then fails to sync.
+TEST(ServerOps, AReaderInAnotherProcessLeavesTheServersLog) {
+  TempDir dir;
+  const std::string db = dir.File("q.db");
+  std::string error;
+  auto server = ServerProcess::Start({"--db", "sqlite:" + db}, &error);
+  ASSERT_TRUE(server) << error;
+  GameClient game(server->port());
+  ASSERT_TRUE(game.Register());
+  ASSERT_TRUE(std::filesystem::exists(db + "-wal"));
+  EXPECT_EQ(SqliteValue(db, "SELECT COUNT(*) FROM players"), 1);  // its own process and connection
+  EXPECT_TRUE(std::filesystem::exists(db + "-wal")) << "the reader deleted the server's log";
+  EXPECT_EQ(Code(game.Call("/pop/newer/draw")), "SUC-ERR");
+  ASSERT_EQ(server->Terminate(), 0);
+  EXPECT_EQ(SqliteValue(db, "SELECT COUNT(*) FROM ledger"), 1);
+}
+
 TEST(ServerOps, AccessLog_OneLinePerRequestWithoutPersonalDetails) {
   TempDir dir;
   const std::string db = dir.File("q.db");
