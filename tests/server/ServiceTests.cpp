@@ -27,15 +27,11 @@ constexpr std::int64_t kStart = 20000LL * kDay + 10 * 3600000;  // 10:00 UTC on 
 
 class ServiceTest : public ::testing::Test {
  protected:
-<<<<<<< HEAD
-  void Make(Economy economy = DefaultEconomy()) {
+  void Make(Economy economy = BandedEconomy()) {
     // These players report no merges before their claims; the claim checks have tests of their
     // own against a real server (ClaimTests).
     economy.claims.spinPointsPerMerge = economy.claims.expPerMerge = economy.claims.mergesPer2048 = 0;
     economy.claims.cashPerDay = 0;
-=======
-  void Make(Economy economy = BandedEconomy()) {
->>>>>>> 6d02c83 (WIP economy tuning: longer experience table, skins spread over the month, cent-sized rewards and tiers; rule tests run on the banded economy they were written against)
     _store = std::make_unique<SqliteStore>(_dir.File("quaro.db"));
     ServiceClock clock;
     clock.nowMs = [this] { return _now; };
@@ -187,7 +183,7 @@ TEST_F(ServiceTest, Withdrawal_ThroughA2048CarTier) {
 }
 
 TEST_F(ServiceTest, Withdrawal_BelowTheSmallestPayout_IsRefusedEvenWhenACarTierIsMet) {
-  Economy economy = DefaultEconomy();
+  Economy economy = BandedEconomy();
   economy.cashTiers = {CashTier{"100", 10000, 1, 1, 0, 0}};
   economy.carTiers = {CarTier{"50", 5000, 1, 1, 0}};
   economy.minPayout = 5000;
