@@ -12,7 +12,8 @@ namespace {
 using nlohmann::json;
 
 // Bounds small enough to reach in a test: 60 lucky-draw points and 40 experience a counted merge,
-// 30 counted merges between two merged 2048 cars, 5.00 of cash a day.
+// 30 counted merges between two merged 2048 cars, 5.00 of cash a day; player levels of 50, 80,
+// 110 and 140 experience.
 const char* kClaimEconomy = R"({
   "newPlayerReward": "1.00",
   "minPayout": "1.00",
@@ -21,7 +22,8 @@ const char* kClaimEconomy = R"({
   "cashTiers": [{"target": "1", "minBalance": "1.00", "loginDays": 1, "level": 1}],
   "carTiers": [],
   "limits": {"registrationsPerAddressPerHour": 0, "car2048MinIntervalSeconds": 0, "car2048PerDay": 0},
-  "claims": {"spinPointsPerMerge": 60, "expPerMerge": 40, "mergesPer2048": 30, "cashPerDay": "5.00"}
+  "claims": {"spinPointsPerMerge": 60, "expPerMerge": 40, "mergesPer2048": 30, "cashPerDay": "5.00",
+             "levelExp": [50, 80, 110, 140]}
 })";
 
 const json kAccount = {{"getChannel", 1}, {"userName", "Claim Tester"}, {"cellPhoneNumber", "5511900001111"}};
