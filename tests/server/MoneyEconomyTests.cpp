@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <limits>
+
+#include <nlohmann/json.hpp>
 
 #include "server/Economy.h"
 #include "server/Money.h"
@@ -46,6 +49,22 @@ TEST(Economy, ShippedDefaultFile_EqualsTheBuiltInDefaults) {
   EXPECT_EQ(c.AdData, "0-20_5_5|21-60_5_4|61-150_4_3|151-*_3_3");
   EXPECT_EQ(c.KS, "");
   EXPECT_EQ(c.BID, "1");
+}
+
+TEST(Economy, ClaimsLevelTable_FollowsTheGamesLevelTable) {
+  // The withdrawal's level check adds up the experience of each level the player left; a table
+  // that drifted from the game's would refuse honest players or let claims through.
+  const char* source = std::getenv("QUARO_SOURCE_DIR");
+  const std::string top = source ? source : QUARO_SOURCE_TOP;
+  std::ifstream in(top + "/content/tables/level_exp.json");
+  ASSERT_TRUE(in) << "content/tables/level_exp.json";
+  const nlohmann::json table = nlohmann::json::parse(in, nullptr, false);
+  ASSERT_TRUE(table.is_object() && table.contains("list"));
+  std::vector<std::int32_t> game;
+  for (const auto& row : table["list"])
+    if (row.at("level").get<int>() >= 2) game.push_back(row.at("exp").get<std::int32_t>());
+  ASSERT_FALSE(game.empty());
+  EXPECT_EQ(DefaultEconomy().claims.levelExp, game);
 }
 
 TEST(Economy, PartialFile_KeepsDefaultsForMissingKeys) {
