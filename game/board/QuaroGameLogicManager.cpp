@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/base/TableNumbers.h"
 #include "game/base/TimeUtil.h"
 #include "game/board/ComboTip.h"
 #include "game/board/Game.h"
@@ -219,6 +220,9 @@ void QuaroGameLogicManager::MergeEnemy(int32_t carNumber) {
       RequestQuaroManager::Instance().MergeRewardGet1([](std::shared_ptr<MergeRewardGetQuaroS2C> answer) {
         if (!answer || !answer->IsSuccess() || !answer->resData) return;
         UserQuaroManager::Instance().SetGold(answer->resData->balance, true);
+        // A reward of nothing flies no cash: the balance did not move.
+        int64_t credited = 0;
+        if (TableNumbers::ParseCents(answer->resData->amount, credited) && credited == 0) return;
         QuaroGameLogicManager::Instance().Events().MergeCashCredited();
       });
     }

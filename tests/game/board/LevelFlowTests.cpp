@@ -242,6 +242,26 @@ TEST(Board, MergeConsequences_CountOneMergePerLaunch_RewardsAndRating) {
   EXPECT_GT(world.http().Requests().size(), requests);
 }
 
+TEST(Board, DirectMergeReward_FliesCashOnlyWhenSomethingWasCredited) {
+  const struct {
+    const char* body;
+    int flights;
+  } cases[] = {
+      {R"({"resCode":"SUC-ERR","resData":{"amount":"0.01","balance":"1.01"}})", 1},
+      {R"({"resCode":"SUC-ERR","resData":{"amount":"0.00","balance":"1.00"}})", 0},
+  };
+  for (const auto& c : cases) {
+    BoardWorld world;
+    world.record().ConfigQuaroS2CData.emplace();  // no merge-reward offers: every counted merge is paid directly
+    world.http().AnswerUrl("/pop/award/action", runtime::ScriptedHttpTransport::Ok(c.body));
+    world.logic().IsAddMergeCount = true;
+    world.logic().MergeEnemy(8);
+    world.Seconds(0.5f);
+    EXPECT_EQ(world.events().Count("MergeCashCredited"), c.flights) << c.body;
+    EXPECT_EQ(UserQuaroManager::Instance().Wallet().CashCents(), c.flights ? 101 : 100) << c.body;
+  }
+}
+
 TEST(Board, PlayerLevelUp_HoldsInputForASecondThenTellsTheScreens) {
   BoardWorld world;
   auto& users = UserQuaroManager::Instance();
