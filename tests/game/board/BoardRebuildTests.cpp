@@ -17,16 +17,11 @@ namespace {
 
 using boardtest::BoardOptions;
 using boardtest::BoardWorld;
+using boardtest::WithRecord;
 using GameLogic::EnemyCar;
 
-BoardOptions Record(std::function<void(UserData&)> edit) {
-  BoardOptions o;
-  o.record = std::move(edit);
-  return o;
-}
-
 TEST(Board, StartingTheStreetAgain_ClearsItAndPlacesAFreshBoard_KeepingThePowerUps) {
-  BoardWorld world(Record([](UserData& r) {
+  BoardWorld world(WithRecord([](UserData& r) {
     r.CarMaxNumber = 1024;
     r.BombCarCount = 5;
     r.DoubleCarCount = 4;

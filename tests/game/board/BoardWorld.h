@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -75,6 +76,13 @@ struct BoardOptions {
   // A real window (offscreen under SDL_VIDEODRIVER=offscreen) with the GL drawing back end.
   bool windowed = false;
 };
+
+// Options whose record is edited before the board is built.
+inline BoardOptions WithRecord(std::function<void(UserData&)> edit) {
+  BoardOptions o;
+  o.record = std::move(edit);
+  return o;
+}
 
 class BoardWorld {
 public:

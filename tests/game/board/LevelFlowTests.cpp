@@ -35,13 +35,8 @@ namespace {
 
 using boardtest::BoardOptions;
 using boardtest::BoardWorld;
+using boardtest::WithRecord;
 using GameLogic::EnemyCar;
-
-BoardOptions Record(std::function<void(UserData&)> edit) {
-  BoardOptions o;
-  o.record = std::move(edit);
-  return o;
-}
 
 void Crash(BoardWorld& world, int32_t number, float z) {
   world.Car(number, {0.0f, z});
@@ -51,7 +46,7 @@ void Crash(BoardWorld& world, int32_t number, float z) {
 }
 
 TEST(Board, StartsWithChunksNamedForTheirLevels_AndAFreshBoardOfFourFours) {
-  BoardOptions o = Record([](UserData& r) { r.GameLevel = 7; });
+  BoardOptions o = WithRecord([](UserData& r) { r.GameLevel = 7; });
   o.waitForBoard = false;
   BoardWorld world(o);
   ASSERT_TRUE(world.built());
@@ -156,7 +151,7 @@ TEST(Board, CarsThatLeftTheStreet_AreRemovedOnTheLeavingCarCheck_WithoutPayingTh
 }
 
 TEST(Board, CoinCar_PaysWhenMerged_NotWhenTheBoardIsCleared) {
-  BoardWorld world(Record([](UserData& r) { r.CarMaxNumber = 256; }));
+  BoardWorld world(WithRecord([](UserData& r) { r.CarMaxNumber = 256; }));
   world.ClearStreet();
   EnemyCar* a = world.Car(16, {0.0f, 16.0f});
   a->SetCoinCar();
@@ -384,7 +379,7 @@ TEST(Board, PassingALevel_KeepsOrDropsCarsByRankAndLevel) {
       {5, {16, 32, 64, 128}, {16, 32}},
   };
   for (const Case& c : cases) {
-    BoardWorld world(Record([&](UserData& r) { r.GameLevel = c.gameLevel; }));
+    BoardWorld world(WithRecord([&](UserData& r) { r.GameLevel = c.gameLevel; }));
     world.ClearStreet();
     float x = -2.2f;
     for (int32_t n : c.board) {
@@ -444,7 +439,7 @@ TEST(Board, AFullStreet_HoldsInputAndOpensTheFailScreenAfterTwoSeconds_OnlyIfSti
 }
 
 TEST(Board, ContinueAfterAFailure_ClearsTheShareOfCars_ThenTheWholeStreet) {
-  BoardWorld world(Record([](UserData& r) { r.CarMaxNumber = 1024; }));
+  BoardWorld world(WithRecord([](UserData& r) { r.CarMaxNumber = 1024; }));
   world.ClearStreet();
   world.FillStreet(20);
   world.Frames(2);
@@ -511,7 +506,7 @@ TEST(Board, SurvivesASaveAndARestart_PositionsNumbersAndCoins) {
     saved = UserQuaroManager::Instance().Store()->GetString(UserQuaroManager::kUserDataKey);
   }
   ASSERT_FALSE(saved.empty());
-  BoardOptions o = Record([&](UserData& r) {
+  BoardOptions o = WithRecord([&](UserData& r) {
     auto read = runtime::FromJsonText<UserData>(saved);
     ASSERT_TRUE(read.has_value());
     r = std::move(*read);
@@ -536,7 +531,7 @@ TEST(Board, SurvivesASaveAndARestart_PositionsNumbersAndCoins) {
 }
 
 TEST(Board, SavingWhileTheBoardIsStillBeingPlaced_KeepsTheWholeStoredBoard) {
-  BoardOptions o = Record([](UserData& r) {
+  BoardOptions o = WithRecord([](UserData& r) {
     for (int i = 0; i < 6; ++i)
       r.EnemyKeyInfos.emplace_back(GameLogic::TransformCopy({-2.0f + 0.8f * i, 0, 14}, glm::quat(1, 0, 0, 0), glm::vec3(1)),
                                    8 << (i % 3), false);
@@ -553,7 +548,7 @@ TEST(Board, SavingWhileTheBoardIsStillBeingPlaced_KeepsTheWholeStoredBoard) {
 
 // A stored stack goes back bottom first, so each car is placed onto the one it stood on.
 TEST(Board, AStoredBoard_IsPlacedBottomFirst) {
-  BoardOptions o = Record([](UserData& r) {
+  BoardOptions o = WithRecord([](UserData& r) {
     auto car = [](int32_t number, float y) {
       GameLogic::EnemyKeyInfo info(GameLogic::TransformCopy({0.5f, y, 14}, glm::quat(1, 0, 0, 0), glm::vec3(1)), number, false);
       info.ToCustomVector3S();
@@ -573,7 +568,7 @@ TEST(Board, AStoredBoard_IsPlacedBottomFirst) {
 
 TEST(Board, ADamagedStoredBoard_PlacesTheKnownCars_AndLogsTheRest) {
   runtime::Log::Capture capture;
-  BoardOptions o = Record([](UserData& r) {
+  BoardOptions o = WithRecord([](UserData& r) {
     auto car = [](int32_t number, glm::vec3 at) {
       GameLogic::EnemyKeyInfo info(GameLogic::TransformCopy(at, glm::quat(1, 0, 0, 0), glm::vec3(1)), number, false);
       info.ToCustomVector3S();
