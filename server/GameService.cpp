@@ -271,7 +271,8 @@ void GameService::Handle(const ServiceRequest& request, AnswerCallback reply) {
       if (keyed) {
         ctx->key = std::string(*request.idempotencyKey);
         ctx->fingerprint = Fingerprint(request.op, request.body);
-        ctx->keyEntry = *ctx->body.appUuid + '\n' + ctx->key;
+        ctx->keyTag = _keysInFlight.Tag(*ctx->body.appUuid, ctx->key);
+        ctx->playerTag = sql::PlayerKeyTag(*ctx->body.appUuid);
       }
       ctx->reply = std::move(reply);
     }
@@ -288,7 +289,7 @@ void GameService::Handle(const ServiceRequest& request, AnswerCallback reply) {
     if (atOnce) reply(std::move(*atOnce));
     return;
   }
-  if (!ctx->keyEntry.empty() && !StartKey(ctx->keyEntry))
+  if (!ctx->key.empty() && !_keysInFlight.Start(ctx->keyTag))
     return ctx->reply(KeyFailure(true, nowMs, *ctx->body.appUuid));
   // From here the store owns the request: `done` runs exactly once and frees it.
   Started();
@@ -308,7 +309,7 @@ void GameService::Work(Context& ctx, SqlConnection& conn) {
   ctx.keyConflict = false;
   ctx.refused = Context::Refused::None;
   // The key is looked up in the same exchange as the player's row.
-  if (!ctx.key.empty()) sql::ReadRequestKeyAhead(conn, ctx.key, *ctx.body.appUuid);
+  if (!ctx.key.empty()) sql::ReadRequestKeyAhead(conn, ctx.key, ctx.playerTag);
   ctx.found = sql::RunOnPlayer(conn, *ctx.body.appUuid, ctx.nowMs, [this, &ctx, &conn](PlayerTx& tx) {
     // The caller names its player; the sign count captured at registration proves it.
     if (tx.Player().signCount != ctx.signCount) {
@@ -319,7 +320,7 @@ void GameService::Work(Context& ctx, SqlConnection& conn) {
     // Either way nothing changes, and the rate limit does not count it.
     bool replaceKey = false;
     if (!ctx.key.empty()) {
-      if (const auto kept = sql::FindRequestKey(conn, ctx.key, *ctx.body.appUuid)) {
+      if (const auto kept = sql::FindRequestKey(conn, ctx.key, ctx.playerTag)) {
         if (kept->createdMs > ctx.nowMs - kKeyWindowMs) {
           if (!sql::SameFingerprint(kept->fingerprint, ctx.fingerprint)) {
             ctx.keyConflict = true;
@@ -349,7 +350,7 @@ void GameService::Work(Context& ctx, SqlConnection& conn) {
     Apply(ctx, tx);
     if (ctx.key.empty()) return;
     // The answer is kept with the work it answers, in one transaction.
-    sql::KeepRequestKey(conn, ctx.key, *ctx.body.appUuid,
+    sql::KeepRequestKey(conn, ctx.key, ctx.playerTag,
                         sql::KeptAnswer{ctx.fingerprint, ctx.base.resCode, ctx.base.resMsg, ShortPayload(ctx.payload),
                                         ctx.nowMs},
                         replaceKey);
@@ -359,16 +360,6 @@ void GameService::Work(Context& ctx, SqlConnection& conn) {
 GameService::ClaimRefusals GameService::Refusals() const {
   return ClaimRefusals{_refusedSpins.load(std::memory_order_relaxed), _refusedCars2048.load(std::memory_order_relaxed),
                        _refusedLevels.load(std::memory_order_relaxed), _refusedCash.load(std::memory_order_relaxed)};
-}
-
-bool GameService::StartKey(const std::string& entry) {
-  std::lock_guard lock(_keysMutex);
-  return _keysInFlight.insert(entry).second;
-}
-
-void GameService::EndKey(const std::string& entry) {
-  std::lock_guard lock(_keysMutex);
-  _keysInFlight.erase(entry);
 }
 
 void GameService::ForgetOldKeys() {
@@ -424,7 +415,7 @@ ServiceAnswer GameService::Compose(const Context& ctx, std::string playerUuid) c
 void GameService::Finish(Context& ctx, std::exception_ptr error) {
   const std::unique_ptr<Context> owned(&ctx);
   // Answered either way: a repeat of the key from now on is served from the store.
-  if (!ctx.keyEntry.empty()) EndKey(ctx.keyEntry);
+  if (!ctx.key.empty()) _keysInFlight.End(ctx.keyTag);
   if (_observeCommits) _observeCommits(error == nullptr);
   std::optional<ServiceAnswer> out;
   try {
@@ -468,7 +459,7 @@ void GameService::Register(wire::RequestBody body, const ServiceRequest& request
     bool limited = false;
     AnswerCallback reply;
     std::string key;  // the Idempotency-Key, when one came
-    std::string keyEntry;
+    std::uint64_t keyTag = 0;
     std::int64_t fingerprint = 0;
     bool keyConflict = false;
     std::optional<sql::KeptAnswer> repeated;  // the first answer to the key
@@ -494,13 +485,13 @@ void GameService::Register(wire::RequestBody body, const ServiceRequest& request
     if (request.idempotencyKey) {
       // A registration has no player yet; the device's headers are part of what it asked.
       registration->key = std::string(*request.idempotencyKey);
-      registration->keyEntry = '\n' + registration->key;
+      registration->keyTag = _keysInFlight.Tag("", registration->key);
       registration->fingerprint = Fingerprint(Operation::Logon, request.body, request.signCount, request.prdtCode);
     }
   } catch (const std::exception&) {
     return reply(StoreFailure(Operation::Logon, std::current_exception(), nowMs));
   }
-  if (!registration->keyEntry.empty() && !StartKey(registration->keyEntry)) return reply(KeyFailure(true, nowMs));
+  if (!registration->key.empty() && !_keysInFlight.Start(registration->keyTag)) return reply(KeyFailure(true, nowMs));
   registration->reply = std::move(reply);
   Started();
   Registration* owned = registration.release();
@@ -510,7 +501,7 @@ void GameService::Register(wire::RequestBody body, const ServiceRequest& request
                   owned->repeated.reset();
                   bool replaceKey = false;
                   if (!owned->key.empty()) {
-                    if (const auto kept = sql::FindRequestKey(conn, owned->key, "")) {
+                    if (const auto kept = sql::FindRequestKey(conn, owned->key, sql::PlayerKeyTag(""))) {
                       if (kept->createdMs > owned->nowMs - kKeyWindowMs) {
                         if (!sql::SameFingerprint(kept->fingerprint, owned->fingerprint))
                           owned->keyConflict = true;
@@ -531,13 +522,13 @@ void GameService::Register(wire::RequestBody body, const ServiceRequest& request
                   sql::InsertPlayer(conn, owned->row);
                   if (owned->key.empty()) return;
                   sql::KeepRequestKey(
-                      conn, owned->key, "",
+                      conn, owned->key, sql::PlayerKeyTag(""),
                       sql::KeptAnswer{owned->fingerprint, std::string(code::kSuccess), "", owned->row.uuid, owned->nowMs},
                       replaceKey);
                 },
                 [this, owned](std::exception_ptr error) {
                   const std::unique_ptr<Registration> done(owned);
-                  if (!done->keyEntry.empty()) EndKey(done->keyEntry);
+                  if (!done->key.empty()) _keysInFlight.End(done->keyTag);
                   ServiceAnswer out;
                   if (error) {
                     out = StoreFailure(Operation::Logon, error, done->nowMs);

@@ -11,10 +11,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 #include "server/AmountDraws.h"
 #include "server/Economy.h"
+#include "server/KeysInFlight.h"
 #include "server/PayoutSealer.h"
 #include "server/RateLimiter.h"
 #include "server/SqlPlayerOps.h"
@@ -112,9 +112,6 @@ class GameService {
   bool CashFits(Context& ctx, PlayerRow& p, Cents amount);
   // The answer's text, from what the transaction decided.
   ServiceAnswer Compose(const Context& ctx, std::string playerUuid) const;
-  // A keyed request being worked on, by player and key: false when one is already.
-  bool StartKey(const std::string& entry);
-  void EndKey(const std::string& entry);
   // Now and then clears out the keys past their window, in a job of its own.
   void ForgetOldKeys();
 
@@ -129,9 +126,8 @@ class GameService {
   std::atomic<std::size_t> _inFlight{0};
   std::mutex _inFlightMutex;
   std::condition_variable _allAnswered;
-  // Keyed requests handed in and not yet answered ("player\nkey"): a repeat meanwhile gets 409.
-  std::mutex _keysMutex;
-  std::unordered_set<std::string> _keysInFlight;
+  // Keyed requests handed in and not yet answered: a repeat meanwhile gets 409.
+  KeysInFlight _keysInFlight;
   // When the next clearing out of old keys is due (steady seconds); claimed by one thread.
   std::atomic<double> _nextForget{0};
   // Counted when the refusal is answered, so a request whose work ran twice counts once.

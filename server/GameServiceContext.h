@@ -51,7 +51,8 @@ struct GameService::Context {
   bool limitRefused = false;
   // The Idempotency-Key, when the request carries one and its operation changes state.
   std::string key;
-  std::string keyEntry;  // in the service's keys in flight
+  std::uint64_t keyTag = 0;  // in the service's keys in flight, while `key` is not empty
+  std::int64_t playerTag = 0;  // the player's tag the key is kept under
   std::int64_t fingerprint = 0;
   bool keyConflict = false;  // the key was used with another body
   // Which claim check refused the request, counted once it is answered; none.

@@ -414,12 +414,12 @@ constexpr std::string_view kFindRequestKeySql =
     "WHERE request_key = $1 AND player_tag = $2";
 }  // namespace
 
-void ReadRequestKeyAhead(SqlConnection& conn, std::string_view key, std::string_view player) {
-  conn.ReadAhead(kFindRequestKeySql, {key, PlayerKeyTag(player)});
+void ReadRequestKeyAhead(SqlConnection& conn, std::string_view key, std::int64_t playerTag) {
+  if (conn.Dialect() == SqlDialect::Postgres) conn.ReadAhead(kFindRequestKeySql, {key, playerTag});
 }
 
-std::optional<KeptAnswer> FindRequestKey(SqlConnection& conn, std::string_view key, std::string_view player) {
-  const auto rows = conn.Query(kFindRequestKeySql, {key, PlayerKeyTag(player)});
+std::optional<KeptAnswer> FindRequestKey(SqlConnection& conn, std::string_view key, std::int64_t playerTag) {
+  const auto rows = conn.Query(kFindRequestKeySql, {key, playerTag});
   if (rows.empty()) return std::nullopt;
   const auto& r = rows[0];
   std::string resCode = AsText(r[1]);
@@ -427,11 +427,11 @@ std::optional<KeptAnswer> FindRequestKey(SqlConnection& conn, std::string_view k
   return KeptAnswer{AsInt(r[0]), std::move(resCode), AsText(r[2]), AsText(r[3]), AsInt(r[4])};
 }
 
-void KeepRequestKey(SqlConnection& conn, std::string_view key, std::string_view player, const KeptAnswer& answer,
+void KeepRequestKey(SqlConnection& conn, std::string_view key, std::int64_t playerTag, const KeptAnswer& answer,
                     bool replace) {
   // 47 bits of the fingerprint are plenty to tell a repeat from another request, in six bytes.
   const std::int64_t fingerprint = answer.fingerprint & 0x7fffffffffffLL;
-  const std::int64_t tag = PlayerKeyTag(player);
+  const std::int64_t tag = playerTag;
   if (replace) {
     conn.Write(
         "UPDATE request_keys SET fingerprint = $3, res_code = $4, res_msg = $5, payload = $6, created_ms = $7 "

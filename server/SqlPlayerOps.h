@@ -29,19 +29,20 @@ struct KeptAnswer {
   std::string payload;  // the resData in short (GameService)
   std::int64_t createdMs = 0;  // also the answer's Time
 };
-// Sends the key's look-up ahead with the transaction's next statement (PostgreSQL), so that
-// FindRequestKey with the same key and player costs no exchange of its own.
-void ReadRequestKeyAhead(SqlConnection& conn, std::string_view key, std::string_view player);
-// The answer kept for `key` of `player` ('' for a registration), however old; none when the key
-// was never used or has been cleared out.
-std::optional<KeptAnswer> FindRequestKey(SqlConnection& conn, std::string_view key, std::string_view player);
-// The 64-bit tag a player's keys are kept under.
+// The 64-bit tag a player's keys are kept under ('' for a registration).
 std::int64_t PlayerKeyTag(std::string_view player);
+// Sends the key's look-up ahead with the transaction's next statement where the connection sends
+// statements ahead (PostgreSQL), so that FindRequestKey with the same key and player costs no
+// exchange of its own; elsewhere nothing.
+void ReadRequestKeyAhead(SqlConnection& conn, std::string_view key, std::int64_t playerTag);
+// The answer kept for `key` of the player with `playerTag`, however old; none when the key was
+// never used or has been cleared out.
+std::optional<KeptAnswer> FindRequestKey(SqlConnection& conn, std::string_view key, std::int64_t playerTag);
 // Whether a kept fingerprint is that of what is asked now (only part of it is kept).
 bool SameFingerprint(std::int64_t kept, std::int64_t asked);
 // Keeps the answer to `key`, in the transaction of the request's work. `replace`: the key was
 // kept before, past its window, and now starts afresh.
-void KeepRequestKey(SqlConnection& conn, std::string_view key, std::string_view player, const KeptAnswer& answer,
+void KeepRequestKey(SqlConnection& conn, std::string_view key, std::int64_t playerTag, const KeptAnswer& answer,
                     bool replace);
 // Where the clearing out of old keys goes on from: SQLite's keys are swept along their order,
 // a slice at a time (PostgreSQL's are taken oldest first and need none).

@@ -33,7 +33,21 @@ void SqlRows::AddText(std::string_view text) {
   _text.append(text);
 }
 
+namespace {
+// SQLite counts the memory it holds under a lock of its own around every allocation, which the
+// writer pays several times a statement; nothing here reads the count. Set before SQLite starts
+// (should something have started it first, it stays on: slower, not wrong).
+void TurnOffMemoryCounting() {
+  static const bool once = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)once;
+}
+}  // namespace
+
 std::unique_ptr<SqliteConnection> SqliteConnection::Open(const std::string& path, Sync sync) {
+  TurnOffMemoryCounting();
   // The database holds every player's uuid: a new file is the owner's alone (SQLite gives its
   // log and shared-memory files the database file's mode).
   // Only a file that is not there yet is made here (O_EXCL): closing a descriptor of a file this

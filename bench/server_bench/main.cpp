@@ -34,6 +34,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "server/Wire.h"
@@ -434,6 +435,50 @@ std::string LoadAverage() {
   return text.substr(0, text.find(' '));
 }
 
+// The server's processor time so far, by thread: the writer ("quaro-store"), the thread that
+// syncs the log and hands out answers ("quaro-answers"), and the rest (the network threads).
+struct ServerTimes {
+  double writer = 0;
+  double answers = 0;
+  double network = 0;
+};
+
+ServerTimes ReadServerTimes(pid_t pid) {
+  ServerTimes times;
+  const double tick = 1.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    const std::string stat = ReadAll(task.path().string() + "/stat");
+    const auto open = stat.find('(');
+    const auto close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    const std::string name = stat.substr(open + 1, close - open - 1);
+    std::istringstream rest(stat.substr(close + 2));
+    std::string field;
+    double user = 0;
+    double system = 0;
+    // After the name: state is field 3; utime and stime are fields 14 and 15.
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+      if (i == 14) user = std::stod(field);
+      if (i == 15) system = std::stod(field);
+    }
+    const double seconds = (user + system) * tick;
+    if (name == "quaro-store")
+      times.writer += seconds;
+    else if (name == "quaro-answers")
+      times.answers += seconds;
+    else if (name != "quaro-checkpoint")
+      times.network += seconds;
+  }
+  return times;
+}
+
+void AddTimes(ServerTimes& total, const ServerTimes& before, const ServerTimes& after) {
+  total.writer += after.writer - before.writer;
+  total.answers += after.answers - before.answers;
+  total.network += after.network - before.network;
+}
+
 long long LedgerRows(const std::string& db) {
   sqlite3* conn = nullptr;
   long long rows = -1;
@@ -535,6 +580,8 @@ int main(int argc, char** argv) {
   Run trivial;
   Run credits;
   Run keyed;
+  ServerTimes creditTimes;
+  ServerTimes keyedTimes;
   {
     Settings slice = s;
     slice.seconds = std::max(1, s.seconds / kSlices);
@@ -542,8 +589,12 @@ int main(int argc, char** argv) {
     trivial.valid = credits.valid = keyed.valid = true;
     for (int i = 0; i < kSlices && s.closedLoops; ++i) {
       Merge(trivial, RunWrk(slice, port, dir, "/vendra/bench/trivial"));
+      ServerTimes before = ReadServerTimes(pid);
       Merge(credits, RunWrk(slice, port, dir, "/vendra/pop/award/action"));
+      ServerTimes after = ReadServerTimes(pid);
+      AddTimes(creditTimes, before, after);
       Merge(keyed, RunWrk(slice, port, dir, "/vendra/pop/award/action", true));
+      AddTimes(keyedTimes, after, ReadServerTimes(pid));
     }
   }
   // The open loops take turns too, keys off and on, two turns each.
@@ -574,6 +625,19 @@ int main(int argc, char** argv) {
       std::printf("credited direct merge rewards, %s: %.0f credits/s, p50 %.2f ms, p99 %.2f ms, %lld refused, %lld "
                   "socket errors\n",
                   name, run.PerSecond(), run.p50Us / 1000.0, run.p99Us / 1000.0, run.failed, run.errors);
+    // What bounds a closed loop: a thread near 100 % busy is the limit, and the processor time
+    // each part spends on one credit is what a change there saves.
+    for (const auto& [name, run, times] :
+         {std::tuple<const char*, const Run&, const ServerTimes&>{"keys off", credits, creditTimes},
+          {"keys on ", keyed, keyedTimes}}) {
+      const double seconds = static_cast<double>(run.durationUs) * 1e-6;
+      const double perCredit = 1e6 / std::max(1.0, static_cast<double>(run.ok));
+      std::printf("server processor time, %s: writer %.0f %% busy, %.2f us a credit; answers %.0f %%, %.2f us; %d "
+                  "network threads %.0f %% each, %.2f us\n",
+                  name, 100 * times.writer / seconds, times.writer * perCredit, 100 * times.answers / seconds,
+                  times.answers * perCredit, s.serverThreads, 100 * times.network / seconds / s.serverThreads,
+                  times.network * perCredit);
+    }
     std::printf("cpp-httplib trivial handler: %.0f requests/s, p50 %.2f ms, p99 %.2f ms\n", library.PerSecond(),
                 library.p50Us / 1000.0, library.p99Us / 1000.0);
   }

@@ -177,6 +177,37 @@ TEST_P(RequestKeyTest, SixteenAtOnceWithOneKey_OneWorkOneAnswerTheRestToldToWait
   }
 }
 
+TEST_P(RequestKeyTest, PlayersSendingOneKeyAtOnce_EachHaveTheirOwnWorkAndAnswer) {
+  StartServer();
+  auto look = Look();
+  const PayingOp& op = PayingOps()[3];  // direct merge reward
+  ASSERT_STREQ(op.path, "/pop/award/action");
+  std::vector<GameClient> players;
+  for (int i = 0; i < 8; ++i) {
+    players.push_back(NewPlayer());
+    // Balances apart, so that one player's answer is not another's.
+    Merges(players.back(), i);
+  }
+  const std::string key = NewKey("shared");
+  std::vector<HttpReply> replies(players.size());
+  std::atomic<int> ready{0};
+  std::vector<std::thread> senders;
+  for (std::size_t i = 0; i < players.size(); ++i)
+    senders.emplace_back([&, i] {
+      ++ready;
+      while (ready.load() < static_cast<int>(players.size())) std::this_thread::yield();
+      replies[i] = players[i].Call(op.path, op.fields, key);
+    });
+  for (auto& t : senders) t.join();
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Code(replies[i]), "SUC-ERR") << replies[i].body;
+    EXPECT_EQ(Effect(*look, op, players[i].uuid()), static_cast<std::int64_t>(i) + 1);
+    EXPECT_EQ(players[i].Call(op.path, op.fields, key).body, replies[i].body);
+    EXPECT_EQ(Effect(*look, op, players[i].uuid()), static_cast<std::int64_t>(i) + 1);
+  }
+}
+
 TEST_P(RequestKeyTest, OneKeyWithAnotherBody_IsRefusedAndChangesNothing) {
   StartServer();
   auto look = Look();
