@@ -1,5 +1,7 @@
 #include "game/net/AnswerChecks.h"
 
+#include <utility>
+
 namespace AnswerChecks {
 namespace {
 
@@ -90,6 +92,18 @@ std::string Problem(const NewPeopleRewardGetS2C& answer) {
 std::string Problem(const UploadQuaroS2C& answer) {
   if (!answer.resData) return {};
   return First({Count("allSpActs", answer.resData->allSpActs), Count("todSpActs", answer.resData->todSpActs)});
+}
+
+std::string Problem(const ConfigQuaroS2CData& answer) {
+  const std::pair<const char*, int32_t> numbers[] = {
+      {"CoinInitCount", answer.CoinInitCount}, {"LBCoin", answer.LBCoin},   {"LBShowInterval", answer.LBShowInterval},
+      {"Merge1", answer.Merge1},               {"Merge2", answer.Merge2},   {"InterAD", answer.InterAD},
+      {"B1", answer.B1},                       {"B2", answer.B2},           {"EDTimes", answer.EDTimes},
+      {"EDCoin", answer.EDCoin},               {"VInterval", answer.VInterval}};
+  for (const auto& [name, value] : numbers)
+    if (value < 0 || value > kMaxConfigNumber)
+      return std::string(name) + " is " + std::to_string(value) + ", outside 0 to " + std::to_string(kMaxConfigNumber);
+  return {};
 }
 
 }  // namespace AnswerChecks

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "game/net/S2CRecords.h"
+#include "game/records/ConfigQuaroS2CData.h"
 
 namespace AnswerChecks {
 
@@ -21,6 +22,10 @@ bool IsPlayerUuid(std::string_view text);
 // is a value the answer did not carry, which the caller already treats as missing.
 bool IsAmount(std::string_view text);
 
+// Far above any count, coin grant or interval a configuration sets (defaults: tens to hundreds);
+// a negative one is none the game can act on.
+inline constexpr int32_t kMaxConfigNumber = 1'000'000;
+
 // Why an answer cannot be taken; empty when it can. Answers without a payload to check pass.
 std::string Problem(const RegisterS2C& answer);
 std::string Problem(const GoldRewardQuaroS2C& answer);
@@ -29,6 +34,8 @@ std::string Problem(const MergeRewardQuaroS2C& answer);
 std::string Problem(const MergeRewardGetQuaroS2C& answer);
 std::string Problem(const NewPeopleRewardGetS2C& answer);
 std::string Problem(const UploadQuaroS2C& answer);
+// The rule texts are read piece by piece by the configuration itself (a bad piece is skipped).
+std::string Problem(const ConfigQuaroS2CData& answer);
 template <class TAnswer>
 std::string Problem(const TAnswer&) {
   return {};

@@ -289,8 +289,10 @@ TEST(RequestQuaroManager, UserConfig_SecondCallInTheProcess_UsesTheFirstAnswerWi
   EXPECT_TRUE(ConfigCache::Has());
 }
 
-TEST(RequestQuaroManager, UserConfig_NoAnswer_OrNotJson_IsFalse_KeepsTheStoredOne_AndCachesNothing) {
-  for (const char* body : {static_cast<const char*>(nullptr), "<html>proxy error</html>", "\"text\"", ""}) {
+TEST(RequestQuaroManager, UserConfig_NoAnswer_NotJson_OrOutOfBounds_IsFalse_KeepsTheStoredOne_AndCachesNothing) {
+  for (const char* body : {static_cast<const char*>(nullptr), "<html>proxy error</html>", "\"text\"", "",
+                           R"({"B1":9,"EDCoin":-100})", R"({"B1":9,"CoinInitCount":2000000000})",
+                           R"({"B1":9,"LBShowInterval":-1})", R"({"B1":9,"Merge1":1000001})"}) {
     NetWorld world(Wire::Scripted);
     runtime::Log::Capture capture;
     ConfigQuaroS2CData stored;
