@@ -294,13 +294,13 @@ void GameService::Handle(const ServiceRequest& request, AnswerCallback reply) {
   // From here the store owns the request: `done` runs exactly once and frees it.
   Started();
   Context* owned = ctx.release();
-  _store.Submit([this, owned](SqlConnection& conn) { Work(*owned, conn); },
-                [this, owned](std::exception_ptr error) {
-                  if (!owned->finishOn) return Finish(*owned, error);
-                  // Writing the answer is left to the caller's thread; Finish frees the request.
-                  const auto finishOn = owned->finishOn;
-                  finishOn([this, owned, error] { Finish(*owned, error); });
-                });
+  _store.SubmitForPlayer(*owned->body.appUuid, [this, owned](SqlConnection& conn) { Work(*owned, conn); },
+                         [this, owned](std::exception_ptr error) {
+                           if (!owned->finishOn) return Finish(*owned, error);
+                           // Writing the answer is left to the caller's thread; Finish frees the request.
+                           const auto finishOn = owned->finishOn;
+                           finishOn([this, owned, error] { Finish(*owned, error); });
+                         });
 }
 
 void GameService::Work(Context& ctx, SqlConnection& conn) {

@@ -34,6 +34,9 @@ class PostgresConnection final : public SqlConnection {
   std::int64_t Insert(std::string_view sql, std::span<const SqlValue> params) override;
   // COMMIT, failing when the server rolled the transaction back instead.
   void Commit();
+  // One request's work in the transaction is done: what it read ahead and left unasked is let
+  // go, so the next request's work never takes it for its own.
+  void EndWork() { _ahead.clear(); }
   bool Broken() const;
   // The last statement failed because this server takes no writes (a standby, or a primary
   // since demoted): a new connection finds the one that does.

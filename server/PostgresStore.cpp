@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "server/SqlSchema.h"
 
@@ -42,6 +43,20 @@ std::exception_ptr RunTransaction(PostgresConnection& conn, const std::function<
   }
 }
 
+// How far down the queue a worker looks for players no other worker has: past it, jobs wait
+// for the ones before them.
+constexpr std::size_t kLookAhead = 256;
+
+void Answer(const StoreDone& done, std::exception_ptr error) {
+  try {
+    done(error);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "quaro-server: an answer failed: %s\n", failure.what());
+  } catch (...) {
+    std::fprintf(stderr, "quaro-server: an answer failed\n");
+  }
+}
+
 }  // namespace
 
 PostgresStore::PostgresStore(const std::string& url, int connections) {
@@ -67,38 +82,125 @@ void PostgresStore::Stop() {
   _workers.clear();
 }
 
-void PostgresStore::Submit(std::function<void(SqlConnection&)> work, StoreDone done) {
+void PostgresStore::Enqueue(Job job) {
   {
     std::unique_lock lock(_mutex);
     if (!_stopping) {
-      _queue.push_back(Job{std::move(work), std::move(done)});
+      _queue.push_back(std::move(job));
       lock.unlock();
       _wake.notify_one();
       return;
     }
   }
-  done(std::make_exception_ptr(StoreError("the store is shutting down")));
+  job.done(std::make_exception_ptr(StoreError("the store is shutting down")));
+}
+
+void PostgresStore::Submit(std::function<void(SqlConnection&)> work, StoreDone done) {
+  Enqueue(Job{std::move(work), std::move(done), {}});
+}
+
+void PostgresStore::SubmitForPlayer(std::string_view player, std::function<void(SqlConnection&)> work,
+                                    StoreDone done) {
+  Enqueue(Job{std::move(work), std::move(done), std::string(player)});
+}
+
+Store::BatchSizes PostgresStore::CommitBatches() const {
+  BatchSizes sizes;
+  sizes.bounds.assign(kBatchBounds.begin(), kBatchBounds.end());
+  for (const auto& count : _batchSizes) sizes.counts.push_back(count.load(std::memory_order_relaxed));
+  sizes.jobs = _jobs.load(std::memory_order_relaxed);
+  return sizes;
+}
+
+std::vector<PostgresStore::Job> PostgresStore::TakeLocked() {
+  std::vector<Job> taken;
+  std::size_t looked = 0;
+  for (auto it = _queue.begin(); it != _queue.end() && looked < kLookAhead && taken.size() < kMostPerCommit;
+       ++looked) {
+    if (it->player.empty()) {
+      if (!taken.empty()) {  // it commits alone: the next worker takes it
+        ++it;
+        continue;
+      }
+      taken.push_back(std::move(*it));
+      _queue.erase(it);
+      break;
+    }
+    // A player's jobs run one after another, in the order they came.
+    if (!_playersInWork.insert(it->player).second) {
+      ++it;
+      continue;
+    }
+    taken.push_back(std::move(*it));
+    it = _queue.erase(it);
+  }
+  return taken;
+}
+
+void PostgresStore::Run(PostgresConnection& conn, std::vector<Job>& jobs) {
+  auto counted = [&](std::size_t size) {
+    _jobs.fetch_add(size, std::memory_order_relaxed);
+    std::size_t bucket = 0;
+    while (bucket < kBatchBounds.size() && size > kBatchBounds[bucket]) ++bucket;
+    _batchSizes[bucket].fetch_add(1, std::memory_order_relaxed);
+  };
+  if (jobs.size() > 1) {
+    bool committing = false;
+    try {
+      if (conn.Broken() && !conn.Reset()) throw StoreError("PostgreSQL connection lost");
+      conn.Exec("BEGIN");
+      for (Job& job : jobs) {
+        job.work(conn);
+        conn.EndWork();
+      }
+      committing = true;
+      conn.Commit();
+      counted(jobs.size());
+      for (Job& job : jobs) Answer(job.done, nullptr);
+      return;
+    } catch (...) {
+      if (committing && conn.Broken()) {
+        // The COMMIT went out and no answer came: it may have been kept, so nothing runs again.
+        const std::exception_ptr error = std::current_exception();
+        for (Job& job : jobs) Answer(job.done, error);
+        return;
+      }
+      if (!conn.Broken()) {
+        try {
+          conn.Exec("ROLLBACK");
+        } catch (const StoreError&) {
+        }
+      }
+      // Nothing of it was kept: each job again, alone, so a failure undoes only itself.
+    }
+  }
+  for (Job& job : jobs) {
+    const std::exception_ptr error = RunTransaction(conn, job.work);
+    counted(1);
+    Answer(job.done, error);
+  }
 }
 
 void PostgresStore::WorkerLoop(PostgresConnection& conn) {
   pthread_setname_np(pthread_self(), "quaro-store");
+  std::unique_lock lock(_mutex);
   while (true) {
-    Job job;
-    {
-      std::unique_lock lock(_mutex);
-      _wake.wait(lock, [&] { return _stopping || !_queue.empty(); });
-      if (_queue.empty()) return;  // stopping and drained
-      job = std::move(_queue.front());
-      _queue.pop_front();
+    std::vector<Job> jobs = TakeLocked();
+    if (jobs.empty()) {
+      if (_stopping && _queue.empty()) return;  // stopping and drained
+      _wake.wait(lock);
+      continue;
     }
-    const std::exception_ptr error = RunTransaction(conn, job.work);
-    try {
-      job.done(error);
-    } catch (const std::exception& failure) {
-      std::fprintf(stderr, "quaro-server: an answer failed: %s\n", failure.what());
-    } catch (...) {
-      std::fprintf(stderr, "quaro-server: an answer failed\n");
-    }
+    // More queued than this worker took: another worker may take it.
+    const bool more = !_queue.empty();
+    lock.unlock();
+    if (more) _wake.notify_one();
+    Run(conn, jobs);
+    lock.lock();
+    for (const Job& job : jobs)
+      if (!job.player.empty()) _playersInWork.erase(job.player);
+    // A worker waiting to stop may be waiting for these players' queued work.
+    if (_stopping) _wake.notify_all();
   }
 }
 

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "server/Money.h"
@@ -138,6 +139,12 @@ class Store {
   // the same commit failed and was undone); only its last run counts, so it must leave nothing
   // behind outside the connection that a second run would repeat.
   virtual void Submit(std::function<void(SqlConnection&)> work, StoreDone done) = 0;
+  // The same for work on the rows of one player (named by uuid). A store may commit it together
+  // with other players' work, never with more of the same player's, which runs after it.
+  virtual void SubmitForPlayer(std::string_view player, std::function<void(SqlConnection&)> work, StoreDone done) {
+    (void)player;
+    Submit(std::move(work), std::move(done));
+  }
 
   // Commits by how many requests each carried, for the operator's metrics: counts[i] for sizes
   // up to bounds[i], the last for larger ones. Empty when every request commits on its own.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -116,7 +117,7 @@ class StoreTest : public ::testing::TestWithParam<std::string> {
   }
 
   bool Sqlite() const { return GetParam() == "sqlite"; }
-  std::unique_ptr<Store> Open() { return OpenStore({_url, 3}); }
+  std::unique_ptr<Store> Open(int connections = 3) { return OpenStore({_url, connections}); }
 
   // A connection of its own, apart from the store's.
   std::unique_ptr<SqlConnection> Connect() {
@@ -134,23 +135,33 @@ class StoreTest : public ::testing::TestWithParam<std::string> {
 };
 
 TEST_P(StoreTest, FailingJob_LeavesTheOthersOfItsBatchCommittedAndAnswered) {
-  auto store = Open();
+  // One PostgreSQL connection, so the jobs queued behind the held one are taken together.
+  auto store = Open(1);
   store->CreatePlayer(Player("taken"));
   Gate gate;
   Answers answers;
   store->Submit([&](SqlConnection&) { gate.Wait(); }, answers.For(0));
   ASSERT_TRUE(gate.WaitEntered());
   const auto before = Sqlite() ? static_cast<SqliteStore&>(*store).Stats() : SqliteStore::WriterStats{};
-  store->Submit([](SqlConnection& conn) { sql::InsertPlayer(conn, Player("a")); }, answers.For(1));
-  store->Submit(
+  std::atomic<int> runsOfA{0};
+  store->SubmitForPlayer(
+      "a",
+      [&runsOfA](SqlConnection& conn) {
+        ++runsOfA;
+        sql::InsertPlayer(conn, Player("a"));
+      },
+      answers.For(1));
+  store->SubmitForPlayer(
+      "b",
       [](SqlConnection& conn) {
         sql::InsertPlayer(conn, Player("b"));
         throw std::runtime_error("the request was refused");
       },
       answers.For(2));
-  store->Submit([](SqlConnection& conn) { sql::InsertPlayer(conn, Player("c")); }, answers.For(3));
+  store->SubmitForPlayer("c", [](SqlConnection& conn) { sql::InsertPlayer(conn, Player("c")); }, answers.For(3));
   // A repeated uuid fails inside the database rather than in the job's own code.
-  store->Submit([](SqlConnection& conn) { sql::InsertPlayer(conn, Player("taken")); }, answers.For(4));
+  store->SubmitForPlayer("taken", [](SqlConnection& conn) { sql::InsertPlayer(conn, Player("taken")); },
+                         answers.For(4));
   gate.Open();
   ASSERT_TRUE(answers.WaitFor(5));
 
@@ -165,11 +176,32 @@ TEST_P(StoreTest, FailingJob_LeavesTheOthersOfItsBatchCommittedAndAnswered) {
     // reaches first; the four always share one commit, so at most two in all.
     EXPECT_GE(after.batches - before.batches, 1u);
     EXPECT_LE(after.batches - before.batches, 2u) << "the four jobs should have shared one commit";
+  } else {
+    // Taken together, undone when one failed, and run again alone.
+    EXPECT_EQ(runsOfA.load(), 2);
   }
+
+  // A write held back to go with the next statement fails there, in the next job's exchange:
+  // the failure is still the job's that wrote it.
+  Gate second;
+  store->Submit([&](SqlConnection&) { second.Wait(); }, answers.For(5));
+  ASSERT_TRUE(second.WaitEntered());
+  store->SubmitForPlayer(
+      "taken",
+      [](SqlConnection& conn) { conn.Write("UPDATE players SET balance_cents = -1 WHERE uuid = $1", {"taken"}); },
+      answers.For(6));
+  store->SubmitForPlayer("d", [](SqlConnection& conn) { sql::InsertPlayer(conn, Player("d")); }, answers.For(7));
+  second.Open();
+  ASSERT_TRUE(answers.WaitFor(8));
+  EXPECT_TRUE(answers.Error(6));
+  EXPECT_FALSE(answers.Error(7)) << Message(answers.Error(7));
+
   auto conn = Connect();
   EXPECT_TRUE(HasPlayer(*conn, "a"));
   EXPECT_FALSE(HasPlayer(*conn, "b"));
   EXPECT_TRUE(HasPlayer(*conn, "c"));
+  EXPECT_TRUE(HasPlayer(*conn, "d"));
+  EXPECT_EQ(AsInt(conn->Query("SELECT balance_cents FROM players WHERE uuid = 'taken'", {})[0][0]), 0);
 }
 
 TEST_P(StoreTest, Done_RunsOnceTheChangeIsVisibleToAnotherConnection) {
@@ -289,6 +321,58 @@ TEST_P(StoreTest, OlderDatabase_IsLinkedUpWhenTheSchemaMovesOn) {
   // Only a player's newest offer can be open: the older one left open is expired.
   EXPECT_EQ(AsInt(conn->Query("SELECT state FROM offers WHERE amount_cents = 11", {})[0][0]), 2);
   EXPECT_THROW(conn->Query("UPDATE ledger SET amount_cents = 1", {}), StoreError);  // still append-only
+}
+
+// PostgreSQL commits the queued work of several players in one transaction; a player's next
+// request waits for the commit of the one before, and sees it.
+TEST(PostgresStoreBatch, PlayersQueuedTogetherShareACommitAndAPlayersNextRequestComesAfter) {
+  std::string why;
+  servertest::PostgresCluster* cluster = servertest::PostgresCluster::Shared(&why);
+  if (cluster == nullptr) QUARO_MISSING_PART("PostgreSQL run skipped: " << why);
+  const std::string url = cluster->NewDatabase();
+  ASSERT_FALSE(url.empty());
+  auto store = OpenStore({url, 1});
+  auto other = PostgresConnection::Open(url);
+  Gate gate;
+  Answers answers;
+  store->Submit([&](SqlConnection&) { gate.Wait(); }, answers.For(0));
+  ASSERT_TRUE(gate.WaitEntered());
+  const Store::BatchSizes before = store->CommitBatches();
+  std::mutex mutex;
+  std::vector<std::string> ran;
+  bool firstWasCommitted = false;
+  const auto insert = [&](const std::string& uuid) {
+    return [&, uuid](SqlConnection& conn) {
+      sql::InsertPlayer(conn, Player(uuid));
+      std::lock_guard lock(mutex);
+      ran.push_back(uuid);
+    };
+  };
+  store->SubmitForPlayer("a", insert("a"), answers.For(1));
+  store->SubmitForPlayer("b", insert("b"), answers.For(2));
+  store->SubmitForPlayer(
+      "a",
+      [&](SqlConnection& conn) {
+        firstWasCommitted = AsInt(other->Query("SELECT COUNT(*) FROM players WHERE uuid = 'a'", {})[0][0]) == 1;
+        conn.Query("UPDATE players SET country = 'pt' WHERE uuid = 'a'", {});
+        std::lock_guard lock(mutex);
+        ran.push_back("a again");
+      },
+      answers.For(3));
+  store->SubmitForPlayer("c", insert("c"), answers.For(4));
+  gate.Open();
+  ASSERT_TRUE(answers.WaitFor(5));
+  for (int job = 1; job <= 4; ++job) EXPECT_FALSE(answers.Error(job)) << job << ": " << Message(answers.Error(job));
+
+  EXPECT_EQ(ran, (std::vector<std::string>{"a", "b", "c", "a again"}));
+  EXPECT_TRUE(firstWasCommitted) << "a player's second request ran before the first one's commit";
+  const Store::BatchSizes after = store->CommitBatches();
+  ASSERT_EQ(after.bounds, (std::vector<std::uint64_t>{1, 2, 4, 8, 16}));
+  // The held job, then a, b and c in one commit, then a's second request alone.
+  EXPECT_EQ(after.jobs - before.jobs, 5u);
+  EXPECT_EQ(after.counts[2] - before.counts[2], 1u) << "a, b and c should have shared one commit";
+  EXPECT_EQ(after.counts[0] - before.counts[0], 2u);
+  EXPECT_EQ(AsText(other->Query("SELECT country FROM players WHERE uuid = 'a'", {})[0][0]), "pt");
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values("sqlite", "postgresql"),
