@@ -37,6 +37,8 @@ class PostgresConnection final : public SqlConnection {
   // One request's work in the transaction is done: what it read ahead and left unasked is let
   // go, so the next request's work never takes it for its own.
   void EndWork() { _ahead.clear(); }
+  bool WaitsForLocks() const override { return _waitsForLocks; }
+  void SetWaitsForLocks(bool waits) { _waitsForLocks = waits; }
   bool Broken() const;
   // The last statement failed because this server takes no writes (a standby, or a primary
   // since demoted): a new connection finds the one that does.
@@ -65,6 +67,7 @@ class PostgresConnection final : public SqlConnection {
   pg_conn* _conn;
   std::string _lastState;  // SQLSTATE of the last failed statement
   bool _beginHeld = false;
+  bool _waitsForLocks = true;
   int _statements = 0;  // names prepared statements: never one twice on a connection
   std::vector<Held> _held;
   std::unordered_map<std::string, SqlRows> _ahead;  // rows read ahead, by AheadKey

@@ -152,13 +152,19 @@ void PostgresStore::Run(PostgresConnection& conn, std::vector<Job>& jobs) {
       for (Job& job : jobs) {
         job.work(conn);
         conn.EndWork();
+        // Holding the rows of the work before, a lock held elsewhere is not waited for: another
+        // server's transaction could be waiting for one of ours (a player answered by two
+        // servers at once). The work is then undone and each job runs alone, waiting as it may.
+        conn.SetWaitsForLocks(false);
       }
+      conn.SetWaitsForLocks(true);
       committing = true;
       conn.Commit();
       counted(jobs.size());
       for (Job& job : jobs) Answer(job.done, nullptr);
       return;
     } catch (...) {
+      conn.SetWaitsForLocks(true);
       if (committing && conn.Broken()) {
         // The COMMIT went out and no answer came: it may have been kept, so nothing runs again.
         const std::exception_ptr error = std::current_exception();

@@ -138,6 +138,10 @@ class SqlConnection {
   void ReadAhead(std::string_view sql, std::initializer_list<SqlValue> params) {
     ReadAhead(sql, std::span<const SqlValue>(params.begin(), params.size()));
   }
+  // Whether a row lock another transaction holds may be waited for. A connection running the work
+  // of several requests in one transaction, holding their rows' locks, says no: a statement
+  // that would wait fails at once instead, so two such transactions never wait for each other.
+  virtual bool WaitsForLocks() const { return true; }
   // One INSERT into a table with an `id` key; the new row's id. Throws StoreError.
   virtual std::int64_t Insert(std::string_view sql, std::span<const SqlValue> params) = 0;
   std::int64_t Insert(std::string_view sql, std::initializer_list<SqlValue> params) {

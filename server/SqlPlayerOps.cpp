@@ -125,11 +125,13 @@ const std::string& SelectPlayerSql(bool forUpdate) {
 }
 
 // PostgreSQL: the player's row, locked, with the id the next ledger entry may take, so the entry
-// needs no answer from the database and goes with the commit. An id not taken is a gap.
-const std::string& SelectPlayerWithLedgerIdSql() {
+// needs no answer from the database and goes with the commit. An id not taken is a gap. NOWAIT:
+// when the connection may not wait for the lock (SqlConnection::WaitsForLocks).
+const std::string& SelectPlayerWithLedgerIdSql(bool wait) {
   static const std::string sql =
       "SELECT " + ColumnList() + ", nextval('ledger_id_seq') FROM players WHERE uuid = $1 FOR UPDATE";
-  return sql;
+  static const std::string nowait = sql + " NOWAIT";
+  return wait ? sql : nowait;
 }
 
 // "UPDATE players SET a = $2, b = $3 … WHERE uuid = $1" for the columns set in `changed`. A
@@ -302,7 +304,8 @@ bool RunOnPlayer(SqlConnection& conn, const std::string& uuid, std::int64_t nowM
                  const std::function<void(PlayerTx&)>& work) {
   if (!conn.KeepsRows()) {
     const bool postgres = conn.Dialect() == SqlDialect::Postgres;  // SQLite already holds the write lock
-    const auto rows = conn.Query(postgres ? SelectPlayerWithLedgerIdSql() : SelectPlayerSql(false), {uuid});
+    const auto rows =
+        conn.Query(postgres ? SelectPlayerWithLedgerIdSql(conn.WaitsForLocks()) : SelectPlayerSql(false), {uuid});
     if (rows.empty()) return false;
     SqlPlayerTx tx(conn, ReadPlayer(rows[0]), nowMs, postgres ? AsInt(rows[0][kPlayerColumnNames.size()]) : 0);
     work(tx);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <latch>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -373,6 +374,51 @@ TEST(PostgresStoreBatch, PlayersQueuedTogetherShareACommitAndAPlayersNextRequest
   EXPECT_EQ(after.counts[2] - before.counts[2], 1u) << "a, b and c should have shared one commit";
   EXPECT_EQ(after.counts[0] - before.counts[0], 2u);
   EXPECT_EQ(AsText(other->Query("SELECT country FROM players WHERE uuid = 'a'", {})[0][0]), "pt");
+}
+
+// Two servers on one database, each with the same two players' requests queued in the other
+// order: each commit of several players holds the first one's row while it asks for the next.
+// Were that a wait, each would wait for the other until PostgreSQL's deadlock check (set to a
+// minute here) broke one off; instead the second lock is not waited for, and all four requests
+// are answered at once.
+TEST(PostgresStoreBatch, TwoServersTakingTheSamePlayersInTurnsNeverWaitForEachOther) {
+  std::string why;
+  servertest::PostgresCluster* cluster = servertest::PostgresCluster::Shared(&why);
+  if (cluster == nullptr) QUARO_MISSING_PART("PostgreSQL run skipped: " << why);
+  const std::string url = cluster->NewDatabase();
+  ASSERT_FALSE(url.empty());
+  const std::string name = url.substr(url.rfind('/') + 1);
+  ASSERT_EQ(cluster->Exec("postgres", "ALTER DATABASE " + name + " SET deadlock_timeout = '60s'"), "");
+  auto one = OpenStore({url, 1});
+  auto two = OpenStore({url, 1});
+  one->CreatePlayer(Player("p"));
+  one->CreatePlayer(Player("q"));
+
+  Gate gateOne, gateTwo;
+  Answers answers;
+  one->Submit([&](SqlConnection&) { gateOne.Wait(); }, answers.For(0));
+  two->Submit([&](SqlConnection&) { gateTwo.Wait(); }, answers.For(1));
+  ASSERT_TRUE(gateOne.WaitEntered());
+  ASSERT_TRUE(gateTwo.WaitEntered());
+  // Each server's first request holds its player's row until the other's does too.
+  std::latch bothLocked(2);
+  std::atomic<bool> metOnce[2] = {false, false};
+  const auto credit = [&](const std::string& uuid, int first) {
+    return [&, uuid, first](SqlConnection& conn) {
+      ASSERT_TRUE(sql::RunOnPlayer(conn, uuid, 0, [](PlayerTx& tx) { tx.Post("mergeDirect", 5, ""); }));
+      if (first >= 0 && !metOnce[first].exchange(true)) bothLocked.arrive_and_wait();
+    };
+  };
+  one->SubmitForPlayer("p", credit("p", 0), answers.For(2));
+  one->SubmitForPlayer("q", credit("q", -1), answers.For(3));
+  two->SubmitForPlayer("q", credit("q", 1), answers.For(4));
+  two->SubmitForPlayer("p", credit("p", -1), answers.For(5));
+  gateOne.Open();
+  gateTwo.Open();
+  ASSERT_TRUE(answers.WaitFor(6)) << "the two servers' commits waited for each other";
+  for (int job = 2; job <= 5; ++job) EXPECT_FALSE(answers.Error(job)) << job << ": " << Message(answers.Error(job));
+  EXPECT_EQ(one->Ledger("p").size(), 2u);
+  EXPECT_EQ(one->Ledger("q").size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values("sqlite", "postgresql"),
