@@ -421,6 +421,49 @@ TEST(PostgresStoreBatch, TwoServersTakingTheSamePlayersInTurnsNeverWaitForEachOt
   EXPECT_EQ(one->Ledger("q").size(), 2u);
 }
 
+// The connection of a commit of several players is cut in the middle of it (the database
+// restarted, a node failed over): nothing of it was committed, so each request runs again on a
+// fresh connection, and each credit is in the ledger exactly once.
+TEST(PostgresStoreBatch, AConnectionCutBeforeTheCommit_RunsEachRequestAgainOnce) {
+  std::string why;
+  servertest::PostgresCluster* cluster = servertest::PostgresCluster::Shared(&why);
+  if (cluster == nullptr) QUARO_MISSING_PART("PostgreSQL run skipped: " << why);
+  const std::string url = cluster->NewDatabase();
+  ASSERT_FALSE(url.empty());
+  auto store = OpenStore({url, 1});
+  const std::vector<std::string> players = {"p", "q", "r"};
+  for (const std::string& uuid : players) store->CreatePlayer(Player(uuid));
+  auto other = PostgresConnection::Open(url);
+
+  Gate gate;
+  Answers answers;
+  store->Submit([&](SqlConnection&) { gate.Wait(); }, answers.For(0));
+  ASSERT_TRUE(gate.WaitEntered());
+  std::atomic<bool> cut{false};
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    const std::string uuid = players[i];
+    store->SubmitForPlayer(
+        uuid,
+        [&, uuid, i](SqlConnection& conn) {
+          ASSERT_TRUE(sql::RunOnPlayer(conn, uuid, 0, [](PlayerTx& tx) { tx.Post("mergeDirect", 5, ""); }));
+          if (i == 1 && !cut.exchange(true)) {
+            const std::int64_t pid = AsInt(conn.Query("SELECT pg_backend_pid()", {})[0][0]);
+            other->Query("SELECT pg_terminate_backend($1)", {pid});
+          }
+        },
+        answers.For(static_cast<int>(i) + 1));
+  }
+  gate.Open();
+  ASSERT_TRUE(answers.WaitFor(players.size() + 1));
+  ASSERT_TRUE(cut.load());
+  for (std::size_t i = 1; i <= players.size(); ++i)
+    EXPECT_FALSE(answers.Error(static_cast<int>(i))) << i << ": " << Message(answers.Error(static_cast<int>(i)));
+  for (const std::string& uuid : players) {
+    EXPECT_EQ(AsInt(other->Query("SELECT COUNT(*) FROM ledger WHERE player_uuid = $1", {uuid})[0][0]), 1) << uuid;
+    EXPECT_EQ(AsInt(other->Query("SELECT balance_cents FROM players WHERE uuid = $1", {uuid})[0][0]), 5) << uuid;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& info) { return info.param; });
 
