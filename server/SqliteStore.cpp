@@ -23,9 +23,17 @@ constexpr int kCheckpointFrames = 4000;
 constexpr int kLogFramesLimit = 20 * kCheckpointFrames;
 // A transaction commits after this many jobs even while the log is still being synced.
 constexpr std::size_t kMostPerCommit = 4096;
-// Threads that sync the log and answer. Several syncing at once measured no faster: one sync
-// covers every commit before it, so a second one mostly waits for the first.
-constexpr int kAnswerThreads = 1;
+// Threads that sync the log and answer. With one, every job that arrived during a sync waits for
+// the next commit, and those that come only once their answers are out (a client with a fixed
+// number of connections sends its next request then) find the writer idle meanwhile; a second
+// sync lets part of that work commit and be answered while the first is still under way.
+// Measured with server_bench (keyed credits, 512 connections): one thread 175-180k credits/s with
+// the writer 80 % busy, two 191-197k at 88-92 %; three no better than two.
+constexpr int kAnswerThreads = 2;
+// A second sync starts, while one is under way, only once this many jobs wait for it: a smaller
+// commit costs more than it saves (32: 190k; 64: 197k; 128: 192k credits/s), and a lone request
+// still commits at once whenever no sync is under way.
+constexpr std::size_t kSecondSyncAfter = 64;
 
 std::int64_t Nanos(std::chrono::steady_clock::duration d) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
@@ -76,11 +84,11 @@ bool SqliteStore::LogFile::Sync(std::string* error) {
 SqliteStore::SqliteStore(const std::string& path)
     : _conn(SqliteConnection::Open(path, SqliteConnection::Sync::External)) {
   MigrateSchema(*_conn);
-  _log = std::make_unique<LogFile>(_conn->FileSystem(), _conn->LogPath());
+  for (int i = 0; i < kAnswerThreads; ++i) _logs.push_back(std::make_unique<LogFile>(_conn->FileSystem(), _conn->LogPath()));
   {
     // What the schema set-up wrote is on disk before the first request is taken.
     std::string failure;
-    if (!_log->Sync(&failure)) throw StoreError(failure);
+    if (!_logs.front()->Sync(&failure)) throw StoreError(failure);
   }
   _checkpointConn = SqliteConnection::Open(path);
   // The writer is the only one changing players, so it keeps the rows it wrote (checked against
@@ -88,7 +96,7 @@ SqliteStore::SqliteStore(const std::string& path)
   _conn->KeepRows(true);
   _conn->OnCommit([this](int walFrames) { AfterCommit(walFrames); });
   _checkpointer = std::thread([this] { CheckpointLoop(); });
-  for (int i = 0; i < kAnswerThreads; ++i) _answerers.emplace_back([this] { AnswerLoop(); });
+  for (int i = 0; i < kAnswerThreads; ++i) _answerers.emplace_back([this, i] { AnswerLoop(*_logs[static_cast<std::size_t>(i)]); });
   _writer = std::thread([this] { WriterLoop(); });
 }
 
@@ -198,9 +206,12 @@ void SqliteStore::WriterLoop() {
     bool commitNow = false;
     {
       std::unique_lock lock(_mutex);
-      // Jobs run as they come; the transaction commits once the log's last sync is done, so
-      // everything that arrived during a sync shares the next one.
-      const auto syncFree = [&] { return _syncsBusy < kAnswerThreads; };
+      // Jobs run as they come; the transaction commits when no sync is under way, or when
+      // enough jobs wait for a second one, so everything that arrived meanwhile shares it.
+      const auto syncFree = [&] {
+        return _syncsBusy == 0 ||
+               (_syncsBusy < kAnswerThreads && _open.size() + _queue.size() + incoming.size() >= kSecondSyncAfter);
+      };
       _wake.wait(lock, [&] { return _stopping || !_queue.empty() || (_openTx && syncFree()); });
       if (_queue.empty() && !_openTx) return;  // stopping and drained
       incoming.swap(_queue);
@@ -219,7 +230,7 @@ void SqliteStore::WriterLoop() {
   }
 }
 
-void SqliteStore::AnswerLoop() {
+void SqliteStore::AnswerLoop(LogFile& log) {
   pthread_setname_np(pthread_self(), "quaro-answers");
   std::vector<Answer> answers;
   while (true) {
@@ -238,7 +249,7 @@ void SqliteStore::AnswerLoop() {
     if (anyCommitted) {
       const auto syncStart = std::chrono::steady_clock::now();
       std::string failure;
-      if (!_log->Sync(&failure)) {
+      if (!log.Sync(&failure)) {
         std::fprintf(stderr, "quaro-server: %s\n", failure.c_str());
         const auto error = std::make_exception_ptr(StoreError(failure));
         for (Answer& answer : answers)

@@ -83,7 +83,7 @@ class SqliteStore final : public Store {
   };
 
   void WriterLoop();
-  void AnswerLoop();
+  void AnswerLoop(LogFile& log);
   // Runs `jobs` in the open transaction, starting one if none is open.
   void RunJobs(std::vector<Job>& jobs);
   // Commits the open transaction and hands its answers to the answering thread.
@@ -109,7 +109,8 @@ class SqliteStore final : public Store {
   std::vector<Job> _open;
   std::exception_ptr _lost;  // why the open transaction can no longer commit, if it cannot
   std::thread _writer;
-  std::unique_ptr<LogFile> _log;
+  // One for each answering thread: two syncs at once each go through a handle of their own.
+  std::vector<std::unique_ptr<LogFile>> _logs;
 
   std::mutex _answerMutex;
   std::condition_variable _answerWake;
