@@ -77,6 +77,21 @@ json OtherBody(const PayingOp& op) {
   return fields;
 }
 
+// `n` requests sent at once, each from a thread of its own let go together; their replies in order.
+std::vector<HttpReply> AtOnce(std::size_t n, const std::function<HttpReply(std::size_t)>& send) {
+  std::vector<HttpReply> replies(n);
+  std::atomic<std::size_t> ready{0};
+  std::vector<std::thread> senders;
+  for (std::size_t i = 0; i < n; ++i)
+    senders.emplace_back([&, i] {
+      ++ready;
+      while (ready.load() < n) std::this_thread::yield();
+      replies[i] = send(i);
+    });
+  for (auto& t : senders) t.join();
+  return replies;
+}
+
 std::string NewKey(const std::string& tag) {
   static std::atomic<int> next{0};
   return "\"" + std::to_string(std::chrono::system_clock::now().time_since_epoch().count()) + "-" + tag + "-" +
@@ -148,16 +163,7 @@ TEST_P(RequestKeyTest, SixteenAtOnceWithOneKey_OneWorkOneAnswerTheRestToldToWait
     GameClient game = Ready(op);
     const std::int64_t before = Effect(*look, op, game.uuid());
     const std::string key = NewKey("sixteen");
-    std::vector<HttpReply> replies(16);
-    std::atomic<int> ready{0};
-    std::vector<std::thread> senders;
-    for (std::size_t i = 0; i < replies.size(); ++i)
-      senders.emplace_back([&, i] {
-        ++ready;
-        while (ready.load() < 16) std::this_thread::yield();
-        replies[i] = game.Call(op.path, op.fields, key);
-      });
-    for (auto& t : senders) t.join();
+    const std::vector<HttpReply> replies = AtOnce(16, [&](std::size_t) { return game.Call(op.path, op.fields, key); });
     std::string answer;
     int waiting = 0;
     for (const HttpReply& reply : replies) {
@@ -189,16 +195,8 @@ TEST_P(RequestKeyTest, PlayersSendingOneKeyAtOnce_EachHaveTheirOwnWorkAndAnswer)
     Merges(players.back(), i);
   }
   const std::string key = NewKey("shared");
-  std::vector<HttpReply> replies(players.size());
-  std::atomic<int> ready{0};
-  std::vector<std::thread> senders;
-  for (std::size_t i = 0; i < players.size(); ++i)
-    senders.emplace_back([&, i] {
-      ++ready;
-      while (ready.load() < static_cast<int>(players.size())) std::this_thread::yield();
-      replies[i] = players[i].Call(op.path, op.fields, key);
-    });
-  for (auto& t : senders) t.join();
+  const std::vector<HttpReply> replies =
+      AtOnce(players.size(), [&](std::size_t i) { return players[i].Call(op.path, op.fields, key); });
   for (std::size_t i = 0; i < players.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(Code(replies[i]), "SUC-ERR") << replies[i].body;
