@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "server/Fnv.h"
 #include "server/Store.h"
 
 namespace server {
@@ -16,8 +17,7 @@ std::uint64_t Mix(std::uint64_t x) {
 }
 
 std::uint64_t Add(std::uint64_t hash, std::string_view text) {
-  for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;  // FNV-1a
-  return Mix(hash ^ text.size());
+  return Mix(Fnv1a(text, hash) ^ text.size());
 }
 
 }  // namespace

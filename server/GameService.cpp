@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "server/Fnv.h"
 #include "server/GameServiceContext.h"
 #include "server/SqlPlayerOps.h"
 
@@ -48,15 +49,9 @@ std::string NewPlayerId() {
 // operation, the body and, for a registration, the two headers it keeps.
 std::int64_t Fingerprint(Operation op, std::string_view body, std::string_view signCount = {},
                          std::string_view prdtCode = {}) {
-  std::uint64_t hash = 0xcbf29ce484222325ull;
-  auto add = [&](std::string_view text) {
-    for (const char c : text) {
-      hash ^= static_cast<unsigned char>(c);
-      hash *= 0x100000001b3ull;
-    }
-    hash ^= 0xff;  // a separator no text byte equals in this position
-    hash *= 0x100000001b3ull;
-  };
+  std::uint64_t hash = kFnvStart;
+  // Each text ends with a separator no text byte equals in this position.
+  auto add = [&](std::string_view text) { hash = Fnv1a("\xff", Fnv1a(text, hash)); };
   add(wire::PathOf(op));
   add(body);
   add(signCount);

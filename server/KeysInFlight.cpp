@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include "server/Fnv.h"
+
 namespace server {
 
 KeysInFlight::KeysInFlight() {
@@ -10,17 +12,8 @@ KeysInFlight::KeysInFlight() {
 }
 
 std::uint64_t KeysInFlight::Tag(std::string_view player, std::string_view key) const {
-  // FNV-1a from the seed, with a separator no key or uuid holds between the two.
-  std::uint64_t hash = 0xcbf29ce484222325ull ^ _seed;
-  const auto add = [&hash](std::string_view text) {
-    for (const char c : text) {
-      hash ^= static_cast<unsigned char>(c);
-      hash *= 0x100000001b3ull;
-    }
-  };
-  add(player);
-  add("\n");
-  add(key);
+  // From the seed, with a separator no key or uuid holds between the two.
+  std::uint64_t hash = Fnv1a(key, Fnv1a("\n", Fnv1a(player, kFnvStart ^ _seed)));
   // FNV's low bits mix better than its high ones; the shard is picked from the top.
   hash ^= hash >> 29;
   hash *= 0xbf58476d1ce4e5b9ull;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "server/Fnv.h"
+
 namespace server::sql {
 namespace {
 
@@ -397,12 +399,7 @@ std::vector<LedgerRow> Ledger(SqlConnection& conn, const std::string& uuid) {
 }
 
 std::int64_t PlayerKeyTag(std::string_view player) {
-  std::uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a
-  for (const char c : player) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 0x100000001b3ull;
-  }
-  return static_cast<std::int64_t>(hash);
+  return static_cast<std::int64_t>(Fnv1a(player));
 }
 
 namespace {
